@@ -1,0 +1,262 @@
+#include "base/AtomicFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#ifndef RENAME_NOREPLACE
+ #define RENAME_NOREPLACE (1 << 0)
+#endif
+
+namespace tonekiln
+{
+namespace
+{
+std::function<bool (FileWriteStep)>& faultSeam()
+{
+    static std::function<bool (FileWriteStep)> seam;
+    return seam;
+}
+
+bool injected (FileWriteStep step)
+{
+    auto& seam = faultSeam();
+    return seam && seam (step);
+}
+
+juce::String errnoText (int code)
+{
+    return juce::String (std::strerror (code));
+}
+
+FileWriteResult failure (const juce::String& text)
+{
+    FileWriteResult r;
+    r.error = text;
+    return r;
+}
+
+FileWriteResult success()
+{
+    FileWriteResult r;
+    r.ok = true;
+    return r;
+}
+
+juce::String randomSuffix()
+{
+    juce::Random random;
+    return juce::String::toHexString ((juce::int64) random.nextInt64()).paddedLeft ('0', 16).getLastCharacters (12);
+}
+
+int renameNoReplace (const char* from, const char* to)
+{
+    if (::renameat2 (AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return 0;
+
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+
+    if (::link (from, to) != 0)
+        return -1;
+
+    ::unlink (from);
+    return 0;
+}
+} // namespace
+
+void setFileWriteFault (std::function<bool (FileWriteStep)> fault)
+{
+    faultSeam() = std::move (fault);
+}
+
+bool syncFolder (const juce::File& folder)
+{
+    if (injected (FileWriteStep::syncFolder))
+        return false;
+
+    const int fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+
+    const bool ok = ::fsync (fd) == 0;
+    ::close (fd);
+    return ok;
+}
+
+TempSibling::TempSibling (const juce::File& target, const juce::String& ending)
+    : finalFile (target)
+{
+    if (injected (FileWriteStep::createTemporary))
+    {
+        error = "could not create a temporary file";
+        return;
+    }
+
+    for (int attempt = 0; attempt < 16 && ! created; ++attempt)
+    {
+        temp = target.getSiblingFile (target.getFileName() + "." + randomSuffix() + ending);
+        const int fd = ::open (temp.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+
+        if (fd >= 0)
+        {
+            ::close (fd);
+            created = true;
+        }
+        else if (errno != EEXIST)
+        {
+            error = errnoText (errno);
+            break;
+        }
+    }
+
+    if (! created && error.isEmpty())
+        error = "could not create a unique temporary file";
+}
+
+TempSibling::~TempSibling()
+{
+    if (created && ! moved)
+        ::unlink (temp.getFullPathName().toRawUTF8());
+}
+
+FileWriteResult TempSibling::write (const void* data, size_t size)
+{
+    if (! created)
+        return failure (error);
+
+    const int fd = ::open (temp.getFullPathName().toRawUTF8(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0)
+        return failure (errnoText (errno));
+
+    auto* bytes = static_cast<const char*> (data);
+    size_t done = 0;
+
+    while (done < size)
+    {
+        if (injected (FileWriteStep::write))
+        {
+            ::close (fd);
+            return failure (errnoText (EIO));
+        }
+
+        const auto n = ::write (fd, bytes + done, size - done);
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            const int code = errno;
+            ::close (fd);
+            return failure (errnoText (code));
+        }
+        done += (size_t) n;
+    }
+
+    if (injected (FileWriteStep::flush) || ::fsync (fd) != 0)
+    {
+        ::close (fd);
+        return failure (errnoText (EIO));
+    }
+
+    if (::close (fd) != 0)
+        return failure (errnoText (errno));
+
+    return success();
+}
+
+FileWriteResult TempSibling::sync()
+{
+    if (! created)
+        return failure (error);
+
+    const int fd = ::open (temp.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return failure (errnoText (errno));
+
+    const bool ok = ! injected (FileWriteStep::flush) && ::fsync (fd) == 0;
+    ::close (fd);
+    return ok ? success() : failure (errnoText (EIO));
+}
+
+FileWriteResult TempSibling::replaceTarget()
+{
+    if (! created)
+        return failure (error);
+
+    if (injected (FileWriteStep::rename)
+        || ::rename (temp.getFullPathName().toRawUTF8(), finalFile.getFullPathName().toRawUTF8()) != 0)
+        return failure (errnoText (errno != 0 ? errno : EIO));
+
+    moved = true;
+    syncFolder (finalFile.getParentDirectory());
+    return success();
+}
+
+FileWriteResult TempSibling::moveToTargetNoReplace()
+{
+    if (! created)
+        return failure (error);
+
+    auto r = moveIntoPlaceNoReplace (temp, finalFile);
+    moved = r.ok;
+    return r;
+}
+
+FileWriteResult writeAtomically (const juce::File& target, const void* data, size_t size,
+                                 const juce::String& temporaryEnding)
+{
+    TempSibling temp (target, temporaryEnding);
+    if (! temp.isValid())
+        return failure (temp.creationError());
+
+    if (auto r = temp.write (data, size); ! r)
+        return r;
+
+    return temp.replaceTarget();
+}
+
+FileWriteResult writeAtomically (const juce::File& target, const juce::String& utf8Text,
+                                 const juce::String& temporaryEnding)
+{
+    const char* text = utf8Text.toRawUTF8();
+    return writeAtomically (target, text, std::strlen (text), temporaryEnding);
+}
+
+FileWriteResult moveIntoPlaceNoReplace (const juce::File& temporary, const juce::File& target)
+{
+    errno = 0;
+    if (injected (FileWriteStep::rename))
+        return failure (errnoText (EIO));
+
+    if (renameNoReplace (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+    {
+        auto r = failure (errnoText (errno));
+        r.targetExists = errno == EEXIST;
+        return r;
+    }
+
+    syncFolder (target.getParentDirectory());
+    return success();
+}
+
+bool readFileCapped (const juce::File& file, juce::int64 maximumBytes, juce::MemoryBlock& out)
+{
+    out.reset();
+    if (! file.existsAsFile())
+        return false;
+
+    const auto size = file.getSize();
+    if (size > maximumBytes)
+        return false;
+
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return false;
+
+    in.readIntoMemoryBlock (out, (ssize_t) maximumBytes + 1);
+    return (juce::int64) out.getSize() <= maximumBytes;
+}
+} // namespace tonekiln

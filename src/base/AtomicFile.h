@@ -1,0 +1,85 @@
+#pragma once
+
+// Crash-safe file writing: every file the program writes goes through a uniquely named
+// temporary sibling that is checked, synced and renamed into place.
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+namespace tonekiln
+{
+/** The outcome of one file store: success, or the system's reason for the failure. */
+struct FileWriteResult
+{
+    bool ok = false;
+    bool targetExists = false; // a no-replace move found the target already there
+    juce::String error;
+
+    explicit operator bool() const noexcept { return ok; }
+};
+
+/** The steps of an atomic store, named so tests can make any one of them fail. */
+enum class FileWriteStep
+{
+    createTemporary,
+    write,
+    flush,
+    rename,
+    syncFolder
+};
+
+/** Test seam: when set and returning true for a step, that step fails as if the system refused it. */
+void setFileWriteFault (std::function<bool (FileWriteStep)> fault);
+
+/** A uniquely named, exclusively created, initially empty temporary sibling of a target file.
+    The temporary is removed on destruction unless it was moved into place. */
+class TempSibling
+{
+public:
+    /** Creates "<target name>.<random><ending>" beside the target (the target's folder must exist). */
+    TempSibling (const juce::File& target, const juce::String& ending);
+    ~TempSibling();
+
+    TempSibling (const TempSibling&) = delete;
+    TempSibling& operator= (const TempSibling&) = delete;
+
+    bool isValid() const noexcept { return created; }
+    const juce::String& creationError() const noexcept { return error; }
+    const juce::File& file() const noexcept { return temp; }
+    const juce::File& target() const noexcept { return finalFile; }
+
+    /** Writes all bytes to the temporary (checked) and syncs it. */
+    FileWriteResult write (const void* data, size_t size);
+
+    /** Syncs the temporary's contents (for callers that wrote it through their own stream). */
+    FileWriteResult sync();
+
+    /** Renames the temporary over the target, then syncs the folder. */
+    FileWriteResult replaceTarget();
+
+    /** Moves the temporary to the target only when no file of that name exists. */
+    FileWriteResult moveToTargetNoReplace();
+
+private:
+    juce::File finalFile, temp;
+    bool created = false, moved = false;
+    juce::String error;
+};
+
+/** Writes bytes to the target through a temporary sibling with the given ending; the target holds
+    either its old or its new bytes whatever happens. */
+FileWriteResult writeAtomically (const juce::File& target, const void* data, size_t size,
+                                 const juce::String& temporaryEnding = ".tmp");
+FileWriteResult writeAtomically (const juce::File& target, const juce::String& utf8Text,
+                                 const juce::String& temporaryEnding = ".tmp");
+
+/** Moves a finished temporary file to its final name, never replacing an existing file. */
+FileWriteResult moveIntoPlaceNoReplace (const juce::File& temporary, const juce::File& target);
+
+/** Syncs a folder's entry table (after a rename or a new file in it). */
+bool syncFolder (const juce::File& folder);
+
+/** Reads a whole file when it is no larger than the cap; false for missing, unreadable or oversize files. */
+bool readFileCapped (const juce::File& file, juce::int64 maximumBytes, juce::MemoryBlock& out);
+} // namespace tonekiln

@@ -1,0 +1,40 @@
+#pragma once
+
+// The abstract effect kernel: the signal state of one effect instance, processing stereo audio in
+// place. Real-time: process() never allocates, locks or makes a system call.
+
+#include <memory>
+
+#include <juce_core/juce_core.h>
+
+namespace tonekiln::lab
+{
+struct RampartMeterSnapshot;
+
+class EffectDsp
+{
+public:
+    virtual ~EffectDsp() = default;
+
+    /** Stores the rate, sizes every buffer for it and clears all signal state. */
+    virtual void prepare (double sampleRate) = 0;
+
+    /** Clears the signal state and keeps the parameters. */
+    virtual void reset() = 0;
+
+    /** Reads one parameter vector in catalogue order; fewer values than the kernel needs change nothing. */
+    virtual void setParameters (const float* values, int count) = 0;
+
+    /** Processes both channels in place; at most 256 samples per call. */
+    virtual void process (float* left, float* right, int numSamples) = 0;
+
+    /** Fills the record with meter values published since the last call; false when there are none. */
+    virtual bool drainMeters (RampartMeterSnapshot* snapshot) { return false; }
+
+    static constexpr int maxBlockSamples = 256;
+};
+
+/** Makes the kernel for a kind key ("rampart", "stereo-filter", "distortion", "chorus", "delay",
+    "reverb", "channel-eq"), compared exactly; none for any other text. */
+std::unique_ptr<EffectDsp> createEffectDsp (const juce::String& kind);
+} // namespace tonekiln::lab
