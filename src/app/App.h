@@ -1,0 +1,44 @@
+#pragma once
+
+// The application object and its one main window.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace tonekiln
+{
+class Workbench;
+
+class App : public juce::JUCEApplication
+{
+public:
+    App() = default;
+    ~App() override;
+
+    const juce::String getApplicationName() override;
+    const juce::String getApplicationVersion() override;
+    void initialise (const juce::String& commandLine) override;
+    void shutdown() override;
+
+    /** True when the command line holds one of the self-check options that the program refuses. */
+    static bool isRefusedCommandLine (const juce::String& commandLine);
+
+    class Window : public juce::DocumentWindow
+    {
+    public:
+        Window();
+
+        void closeButtonPressed() override;
+        void visibilityChanged() override;
+
+        Workbench* getWorkbench() const noexcept { return workbench; }
+
+    private:
+        Workbench* workbench = nullptr;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Window)
+    };
+
+private:
+    std::unique_ptr<Window> mainWindow;
+};
+} // namespace tonekiln

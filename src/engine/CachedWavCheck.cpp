@@ -1,0 +1,32 @@
+#include "engine/CachedWavCheck.h"
+
+#include "base/HexIds.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_cryptography/juce_cryptography.h>
+
+namespace tonekiln
+{
+bool verifyCachedWav (const juce::File& wav, const juce::String& expectedSha256, juce::String& error)
+{
+    error.clear();
+
+    const auto size = wav.existsAsFile() ? wav.getSize() : 0;
+    if (!isSha256Hex (expectedSha256) || size <= 0 || size > 268435456 ||
+        juce::SHA256 (wav).toHexString().toLowerCase() != expectedSha256)
+    {
+        error = "Audio cache is missing or its content hash changed.";
+        return false;
+    }
+
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new juce::FileInputStream (wav), true));
+    if (reader == nullptr || reader->lengthInSamples < 1 || reader->sampleRate <= 0.0 || reader->numChannels < 1 ||
+        reader->numChannels > 2)
+    {
+        error = "Audio is not a supported mono/stereo WAV.";
+        return false;
+    }
+    return true;
+}
+} // namespace tonekiln

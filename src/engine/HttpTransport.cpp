@@ -1,0 +1,164 @@
+#include "engine/HttpTransport.h"
+
+#include "base/AtomicFile.h"
+#include "base/HexIds.h"
+#include "base/JsonWriter.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_cryptography/juce_cryptography.h>
+
+namespace tonekiln
+{
+namespace
+{
+const char* const interruptedText = "Response exceeded limit or was interrupted.";
+const char* const integrityText = "Audio integrity, WAV decode or cache write failed.";
+
+bool opensAsMonoOrStereoWav (const juce::File& file)
+{
+    auto input = std::make_unique<juce::FileInputStream> (file);
+    if (!input->openedOk())
+        return false;
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (input.release(), true));
+    return reader != nullptr && reader->lengthInSamples > 0 && reader->numChannels >= 1 && reader->numChannels <= 2;
+}
+
+/** Copies exactly `length` bytes from the web stream into the temporary, checking every step. */
+bool copyIntoTemporary (juce::WebInputStream& stream, juce::int64 length, const TempSibling& temporary)
+{
+    if (!temporary.isValid())
+        return false;
+
+    juce::FileOutputStream out (temporary.file(), 16384);
+    if (!out.openedOk())
+        return false;
+
+    juce::HeapBlock<char> buffer (65536);
+    juce::int64 written = 0;
+
+    while (written < length)
+    {
+        const auto wanted = (int) std::min<juce::int64> (65536, length - written);
+        const auto got = stream.read (buffer.get(), wanted);
+        if (got <= 0)
+            break;
+
+        if (!out.write (buffer.get(), (size_t) got))
+            return false;
+
+        written += got;
+    }
+
+    out.flush();
+    return written == length && out.getStatus().wasOk() && !stream.isError();
+}
+} // namespace
+
+HttpResponse httpRequest (const HttpEndpoint& endpoint, const juce::String& verb, const juce::String& path,
+                          const juce::var& body, int timeoutMs)
+{
+    const bool hasBody = !body.isVoid();
+    auto url = juce::URL (endpoint.baseAddress() + path);
+    if (hasBody)
+        url = url.withPOSTData (toJsonOneLine (body));
+
+    juce::WebInputStream stream (url, hasBody);
+    stream.withConnectionTimeout (timeoutMs)
+        .withExtraHeaders (endpoint.headers (hasBody))
+        .withCustomRequestCommand (verb)
+        .withNumRedirectsToFollow (0);
+
+    const ScopedHttpAbortAttachment attachment (endpoint.abortSwitch(), stream);
+    if (! attachment.mayProceed())
+        return {};
+
+    // On this platform connect() reports success even for a refused connection; the status decides.
+    stream.connect (nullptr);
+    const int status = stream.getStatusCode();
+    if (status <= 0)
+        return {};
+
+    juce::MemoryBlock bytes;
+    stream.readIntoMemoryBlock (bytes, (ssize_t) maximumReplyBytes + 1);
+
+    if (bytes.getSize() > (size_t) maximumReplyBytes || stream.isError())
+        return {0, interruptedText};
+
+    return {status, juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize())};
+}
+
+HttpResponse httpGet (const HttpEndpoint& endpoint, const juce::String& path, int timeoutMs)
+{
+    return httpRequest (endpoint, "GET", path, {}, timeoutMs);
+}
+
+HttpResponse httpPost (const HttpEndpoint& endpoint, const juce::String& verb, const juce::String& path,
+                       const juce::var& body, int timeoutMs)
+{
+    // A POST without a body would go out without a Content-Length, which strict servers refuse.
+    const auto sent = body.isVoid() ? juce::var (new juce::DynamicObject()) : body;
+    return httpRequest (endpoint, verb, path, sent, timeoutMs);
+}
+
+HttpResponse httpDelete (const HttpEndpoint& endpoint, const juce::String& path, int timeoutMs)
+{
+    return httpRequest (endpoint, "DELETE", path, {}, timeoutMs);
+}
+
+bool downloadArtifactAudio (const HttpEndpoint& endpoint, const juce::String& path, const juce::File& target,
+                            const juce::String& expectedSha256, juce::String& error)
+{
+    error.clear();
+
+    // The hash also names the cache file, so its alphabet is checked along with its length.
+    if (!isSha256Hex (expectedSha256))
+    {
+        error = "Missing content hash.";
+        return false;
+    }
+
+    juce::WebInputStream stream (juce::URL (endpoint.baseAddress() + path), false);
+    stream.withConnectionTimeout (15000).withExtraHeaders (endpoint.headers (false)).withNumRedirectsToFollow (0);
+    const ScopedHttpAbortAttachment attachment (endpoint.abortSwitch(), stream);
+    if (! attachment.mayProceed())
+    {
+        error = "Audio download failed.";
+        return false;
+    }
+    stream.connect (nullptr);
+
+    if (stream.getStatusCode() != 200)
+    {
+        error = "Audio download failed.";
+        return false;
+    }
+
+    const auto length = stream.getTotalLength();
+    if (length < 1 || length > maximumAudioBytes)
+    {
+        error = "Invalid audio content length.";
+        return false;
+    }
+
+    if (!target.getParentDirectory().createDirectory().wasOk())
+    {
+        error = "Cannot create audio cache.";
+        return false;
+    }
+
+    TempSibling temporary (target, ".part");
+    const bool stored = copyIntoTemporary (stream, length, temporary) &&
+                        juce::SHA256 (temporary.file()).toHexString().toLowerCase() == expectedSha256 &&
+                        opensAsMonoOrStereoWav (temporary.file()) && temporary.sync().ok &&
+                        temporary.replaceTarget().ok;
+
+    if (!stored)
+    {
+        error = integrityText;
+        return false;
+    }
+    return true;
+}
+} // namespace tonekiln

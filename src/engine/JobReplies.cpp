@@ -1,0 +1,51 @@
+#include "engine/JobReplies.h"
+
+#include "engine/EngineErrorText.h"
+
+namespace tonekiln
+{
+bool isUsableJobId (const juce::String& jobId)
+{
+    return jobId.isNotEmpty() && jobId.length() <= 128 &&
+           jobId.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-");
+}
+
+SubmitOutcome classifySubmitReply (const HttpResponse& response, juce::String& jobId)
+{
+    jobId.clear();
+    const auto idValue = juce::JSON::parse (response.body).getProperty ("jobId", {});
+    const auto id = idValue.isString() ? idValue.toString() : juce::String();
+
+    if (response.status == 202 && isUsableJobId (id))
+    {
+        jobId = id;
+        return SubmitOutcome::accepted;
+    }
+
+    const auto code = engineErrorCode (response);
+    if (response.status == 0 || response.status == 202 ||
+        (response.status >= 500 && code != "QUEUE_FULL" && code != "BACKEND_UNAVAILABLE"))
+        return SubmitOutcome::unknown;
+
+    return SubmitOutcome::rejected;
+}
+
+bool isEngineJobState (const juce::String& state)
+{
+    return state == "queued" || state == "running" || state == "succeeded" || state == "failed" || state == "cancelled";
+}
+
+juce::String jobStatusText (const juce::var& status)
+{
+    const juce::String separator (juce::CharPointer_UTF8 (" \xc2\xb7 "));
+    juce::String text;
+    text << status.getProperty ("state", {}).toString() << separator
+         << status.getProperty ("variantsDone", {}).toString() << "/"
+         << status.getProperty ("variantsTotal", {}).toString();
+
+    const auto stage = status.getProperty ("stage", {}).toString();
+    if (stage.isNotEmpty())
+        text << separator << stage;
+    return text;
+}
+} // namespace tonekiln

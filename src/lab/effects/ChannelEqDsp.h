@@ -1,0 +1,34 @@
+#pragma once
+
+// The channel EQ kernel: low shelf, two peaking bands and high shelf in series, 64-bit biquads.
+// Real-time: process() never allocates, locks or makes a system call.
+
+#include <array>
+
+#include "BiquadDesign.h"
+#include "EffectDsp.h"
+
+namespace tonekiln::lab
+{
+class ChannelEqDsp final : public EffectDsp
+{
+public:
+    void prepare (double sampleRate) override;
+    void reset() override;
+    void setParameters (const float* values, int count) override;
+    void process (float* left, float* right, int numSamples) override;
+
+    static constexpr int parameterCount = 12;
+
+private:
+    struct Section
+    {
+        BiquadCoefficients coefficients;
+        BiquadState left;
+        BiquadState right;
+    };
+
+    double sampleRate = 44100.0;
+    std::array<Section, 4> sections;
+};
+} // namespace tonekiln::lab

@@ -1,0 +1,40 @@
+#pragma once
+
+// The delay kernel: stereo or ping-pong echoes from two delay lines with a gliding delay time and
+// a low-pass/high-pass tone filter in the feedback path. Real-time: process() never allocates,
+// locks or makes a system call.
+
+#include <vector>
+
+#include "EffectDsp.h"
+
+namespace tonekiln::lab
+{
+class DelayDsp final : public EffectDsp
+{
+public:
+    void prepare (double sampleRate) override;
+    void reset() override;
+    void setParameters (const float* values, int count) override;
+    void process (float* left, float* right, int numSamples) override;
+
+    static constexpr int parameterCount = 7;
+
+    /** Longest time the kernel honours; synced times may exceed the catalogue's range. */
+    static constexpr float maxTimeMs = 4000.0f;
+
+private:
+    double sampleRate = 44100.0;
+    double targetDelay = 0.0;
+    double smoothedDelay = 0.0;
+    std::vector<float> leftLine, rightLine;
+    int writeIndex = 0;
+    float feedback = 0.35f;
+    float tone = 0.5f;
+    float mix = 0.3f;
+    float lowPassCoefficient = 1.0f;
+    float highPassCoefficient = 0.0f;
+    float lowLeft = 0.0f, lowRight = 0.0f, highLeft = 0.0f, highRight = 0.0f;
+    bool pingPong = false;
+};
+} // namespace tonekiln::lab

@@ -1,0 +1,22 @@
+#pragma once
+
+// Reading a circular delay line a fractional number of samples behind its write index, with
+// linear interpolation; shared by the chorus and the delay kernels.
+
+#include <algorithm>
+
+namespace tonekiln::lab
+{
+/** The delay is held to 1 .. length - 2 samples (a NaN reads at 1, never outside the line). */
+inline float readDelayLine (const float* line, int length, int writeIndex, double delaySamples) noexcept
+{
+    const auto d = delaySamples >= 1.0 ? std::min (delaySamples, (double) length - 2.0) : 1.0;
+    auto position = (double) writeIndex - d;
+    if (position < 0.0)
+        position += (double) length;
+    const auto i = (int) position;
+    const auto f = (float) (position - (double) i);
+    const auto next = i + 1 < length ? i + 1 : 0;
+    return line[i] + (line[next] - line[i]) * f;
+}
+} // namespace tonekiln::lab

@@ -1,0 +1,153 @@
+#include "FilterDsp.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+#include "KernelValues.h"
+
+namespace tonekiln::lab
+{
+namespace
+{
+double driveStage (int character, double x, double u, double m) noexcept
+{
+    switch (character)
+    {
+        case 0:
+            return x;
+        case 1:
+            return std::tanh (u) * m;
+        case 2:
+        {
+            const auto t = std::clamp (u, -1.5, 1.5);
+            return (t - t * t * t / 6.75) * m;
+        }
+        case 3:
+            return std::clamp (u, -1.0, 1.0) * m;
+        case 4:
+            return (u >= 0.0 ? 1.25 * u / (u + 1.0) : u / (1.0 - 0.6 * u)) * m;
+        default:
+            return u * m;
+    }
+}
+
+double selectOutput (int type, double low, double band, double high) noexcept
+{
+    switch (type)
+    {
+        case 0:
+            return low;
+        case 1:
+            return high;
+        case 2:
+            return band;
+        case 3:
+            return low + high;
+        default:
+            return low - high;
+    }
+}
+} // namespace
+
+void FilterDsp::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate;
+    reset();
+}
+
+void FilterDsp::reset()
+{
+    leftS1 = leftS2 = rightS1 = rightS2 = 0.0;
+    smoothedCutoff = cutoff;
+}
+
+void FilterDsp::setParameters (const float* values, int count)
+{
+    if (values == nullptr || count < parameterCount)
+        return;
+
+    type = choiceIndex (values[0]);
+    cutoff = values[1];
+    resonance = values[2];
+    drive = values[3];
+    character = choiceIndex (values[4]);
+    mix = values[5];
+    if (smoothedCutoff <= 0.0)
+        smoothedCutoff = cutoff;
+}
+
+void FilterDsp::process (float* left, float* right, int numSamples)
+{
+    const auto c = std::exp (-1.0 / (0.01 * sampleRate));
+    const auto k = 1.0 / (0.5 + 24.5 * (double) resonance);
+    const auto m = 1.0 / (1.0 + 0.5 * (double) drive);
+    const auto p = 1.0 + 9.0 * (double) drive;
+    const auto maxCutoff = 0.49 * sampleRate;
+    const auto piOverRate = 3.14159265358979323846 / sampleRate;
+    const auto wetMix = (double) mix;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        smoothedCutoff += ((double) cutoff - smoothedCutoff) * (1.0 - c);
+        const auto f = std::clamp (smoothedCutoff, 10.0, maxCutoff);
+        const auto g = std::tan (piOverRate * f);
+        const auto a1 = 1.0 / (1.0 + g * (g + k));
+
+        const auto run = [&] (float& sample, double& s1, double& s2)
+        {
+            const auto x = (double) sample;
+            const auto d = driveStage (character, x, p * x, m);
+            const auto band = (s1 + g * (d - s2)) * a1;
+            const auto low = s2 + g * band;
+            s1 = 2.0 * band - s1;
+            s2 = 2.0 * low - s2;
+            const auto high = d - k * band - low;
+            const auto y = selectOutput (type, low, band, high);
+            sample = toOutputSample (x + (y - x) * wetMix);
+        };
+        run (left[i], leftS1, leftS2);
+        run (right[i], rightS1, rightS2);
+    }
+
+    flushTiny (leftS1);
+    flushTiny (leftS2);
+    flushTiny (rightS1);
+    flushTiny (rightS2);
+}
+
+double stereoFilterResponseDb (int type, double cutoffHz, double resonance, double frequencyHz, double sampleRate)
+{
+    const auto pi = 3.14159265358979323846;
+    const auto fc = std::clamp (cutoffHz, 10.0, 0.49 * sampleRate);
+    const auto f = std::clamp (frequencyHz, 1.0, 0.499 * sampleRate);
+    const auto W = std::tan (pi * f / sampleRate) / std::tan (pi * fc / sampleRate);
+    const auto k = 1.0 / (0.5 + 24.5 * resonance);
+
+    const std::complex<double> D (1.0 - W * W, k * W);
+    const auto low = 1.0 / D;
+    const auto high = -W * W / D;
+    const auto band = std::complex<double> (0.0, W) / D;
+
+    std::complex<double> H;
+    switch (type)
+    {
+        case 0:
+            H = low;
+            break;
+        case 1:
+            H = high;
+            break;
+        case 2:
+            H = band;
+            break;
+        case 3:
+            H = low + high;
+            break;
+        default:
+            H = low - high;
+            break;
+    }
+    return 20.0 * std::log10 (std::max (std::abs (H), 1.0e-9));
+}
+} // namespace tonekiln::lab

@@ -1,0 +1,88 @@
+#include "RampartSpectrum.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tonekiln::lab
+{
+namespace
+{
+/** A bin magnitude in dB over half the frame size; -180 for silence. */
+float magnitudeDb (float magnitude) noexcept
+{
+    const auto value = magnitude / 256.0f + 0.000000001f;
+    return value > 0.000000001f ? 20.0f * std::log10 (value) : -180.0f;
+}
+} // namespace
+
+RampartSpectrum::RampartSpectrum()
+{
+    inputSpectrum.fill (-120.0f);
+    outputSpectrum.fill (-120.0f);
+}
+
+void RampartSpectrum::prepare (double sampleRate)
+{
+    for (int i = 0; i < frameSize; ++i)
+        window[(size_t) i] =
+            (float) (0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / (frameSize - 1)));
+
+    const auto binHz = sampleRate / frameSize;
+    const auto top = std::max (std::min (sampleRate / 2.0 - binHz, 20000.0), 20.2);
+    const auto ratio = top / 20.0;
+
+    for (int k = 0; k < numBands; ++k)
+    {
+        const auto first =
+            std::clamp ((int) std::floor (20.0 * std::pow (ratio, k / (double) numBands) / binHz), 0, 255);
+        const auto end = (int) std::ceil (20.0 * std::pow (ratio, (k + 1) / (double) numBands) / binHz);
+        firstBin[(size_t) k] = first;
+        endBin[(size_t) k] = end >= first + 1 ? std::min (end, 256) : first + 1;
+    }
+
+    reset();
+}
+
+void RampartSpectrum::reset() noexcept
+{
+    inputRing.fill (0.0f);
+    outputRing.fill (0.0f);
+    frame.fill ({});
+    bins.fill ({});
+    position = 0;
+    hopCounter = 0;
+    hop = 256;
+    inputSpectrum.fill (-120.0f);
+    outputSpectrum.fill (-120.0f);
+}
+
+void RampartSpectrum::analyseSpectra() noexcept
+{
+    // Both real frames go through one complex transform, the input as the real part and the output as
+    // the imaginary part; the conjugate symmetry of real spectra separates them again.
+    for (int i = 0; i < frameSize; ++i)
+    {
+        const auto index = (size_t) ((position + i) % frameSize); // the oldest sample comes first
+        frame[(size_t) i] = {window[(size_t) i] * inputRing[index], window[(size_t) i] * outputRing[index]};
+    }
+
+    fft.perform (frame.data(), bins.data(), false);
+
+    for (int k = 0; k < numBands; ++k)
+    {
+        auto inputSquared = 0.0f;
+        auto outputSquared = 0.0f;
+
+        for (int bin = firstBin[(size_t) k]; bin < endBin[(size_t) k]; ++bin)
+        {
+            const auto z = bins[(size_t) bin];
+            const auto mirrored = std::conj (bins[(size_t) ((frameSize - bin) % frameSize)]);
+            inputSquared = std::max (inputSquared, std::norm (z + mirrored));
+            outputSquared = std::max (outputSquared, std::norm (z - mirrored));
+        }
+
+        inputSpectrum[(size_t) k] = magnitudeDb (std::sqrt (inputSquared) * 0.5f);
+        outputSpectrum[(size_t) k] = magnitudeDb (std::sqrt (outputSquared) * 0.5f);
+    }
+}
+} // namespace tonekiln::lab

@@ -1,0 +1,131 @@
+#pragma once
+
+// The three-band damping filter of a reverb feedback path, and the decay-time rule that gives its
+// band gains. Real-time: allocation-free.
+
+#include <algorithm>
+#include <cmath>
+
+#include <juce_core/juce_core.h>
+
+namespace Undertow
+{
+struct DampingFilter
+{
+    /** Splits x with two one-pole low-passes and scales the low, mid and high bands apart. */
+    float process (float x) noexcept
+    {
+        lowState += (x - lowState) * lowCoeff;
+        highState += (x - highState) * highCoeff;
+        return lowState * lowGain + (highState - lowState) * midGain + (x - highState) * highGain;
+    }
+
+    void clearState() noexcept { lowState = highState = 0.0f; }
+
+    /** See DampingFilterBank::flushTinyStates. */
+    void flushTinyStates() noexcept
+    {
+        lowState = std::abs (lowState) < 1.0e-30f ? 0.0f : lowState;
+        highState = std::abs (highState) < 1.0e-30f ? 0.0f : highState;
+    }
+
+    float lowCoeff = 0.0f, highCoeff = 0.0f;
+    float lowGain = 0.9f, midGain = 0.9f, highGain = 0.9f;
+    float lowState = 0.0f, highState = 0.0f;
+};
+
+/** The damping filters of every line of a network, stored lane by lane so one sample of all the
+    lines is processed in a loop the compiler can vectorise; lane i computes what DampingFilter does. */
+template <int numLines>
+struct DampingFilterBank
+{
+    /** Takes the split coefficients of a designed filter into lane i. */
+    void setSplits (int i, const DampingFilter& filter) noexcept
+    {
+        lowCoeff[i] = filter.lowCoeff;
+        highCoeff[i] = filter.highCoeff;
+    }
+
+    /** Sets lane i's band gains, each clamped to 0 .. 0.995. */
+    void setGains (int i, float low, float mid, float high) noexcept
+    {
+        lowGain[i] = std::clamp (low, 0.0f, 0.995f);
+        midGain[i] = std::clamp (mid, 0.0f, 0.995f);
+        highGain[i] = std::clamp (high, 0.0f, 0.995f);
+    }
+
+    void clearState() noexcept
+    {
+        for (int i = 0; i < numLines; ++i)
+            lowState[i] = highState[i] = 0.0f;
+    }
+
+    /** A one-pole state whose step towards a silent input is below the smallest normal float
+        would stay where it is for ever (denormals are flushed); states this small are zeroed. */
+    void flushTinyStates() noexcept
+    {
+        for (int i = 0; i < numLines; ++i)
+        {
+            lowState[i] = std::abs (lowState[i]) < 1.0e-30f ? 0.0f : lowState[i];
+            highState[i] = std::abs (highState[i]) < 1.0e-30f ? 0.0f : highState[i];
+        }
+    }
+
+    /** out[i] = filter i of in[i]. */
+    void process (const float* in, float* out) noexcept
+    {
+        for (int i = 0; i < numLines; ++i)
+        {
+            const auto x = in[i];
+            lowState[i] += (x - lowState[i]) * lowCoeff[i];
+            highState[i] += (x - highState[i]) * highCoeff[i];
+            out[i] = lowState[i] * lowGain[i] + (highState[i] - lowState[i]) * midGain[i] + (x - highState[i]) * highGain[i];
+        }
+    }
+
+    float lowCoeff[numLines] {}, highCoeff[numLines] {};
+    float lowGain[numLines] = {}, midGain[numLines] = {}, highGain[numLines] = {};
+    float lowState[numLines] {}, highState[numLines] {};
+};
+
+/** Sets the two split frequencies; the gains and the state are left alone. */
+inline void designDampingSplits (DampingFilter& filter, double sampleRate, float lowHz, float highHz) noexcept
+{
+    const auto fs = (float) std::max (sampleRate, 1.0);
+    const auto lo = std::clamp (lowHz, 20.0f, 0.45f * fs);
+    filter.lowCoeff = 1.0f - std::exp (-juce::MathConstants<float>::twoPi * lo / fs);
+
+    auto hi = highHz;
+
+    if (hi < lo + 20.0f)
+        hi = lo + 20.0f;
+    else if (hi > 0.49f * fs)
+        hi = 0.49f * fs;
+
+    filter.highCoeff = 1.0f - std::exp (-juce::MathConstants<float>::twoPi * hi / fs);
+}
+
+/** Sets the three band gains, each clamped to 0 .. 0.995. */
+inline void setDampingGains (DampingFilter& filter, float lowGain, float midGain, float highGain) noexcept
+{
+    filter.lowGain = std::clamp (lowGain, 0.0f, 0.995f);
+    filter.midGain = std::clamp (midGain, 0.0f, 0.995f);
+    filter.highGain = std::clamp (highGain, 0.0f, 0.995f);
+}
+
+/** Sets the split frequencies and band gains; the state is left alone. */
+inline void designDamping (DampingFilter& filter, double sampleRate, float lowHz, float highHz,
+                           float lowGain, float midGain, float highGain) noexcept
+{
+    designDampingSplits (filter, sampleRate, lowHz, highHz);
+    setDampingGains (filter, lowGain, midGain, highGain);
+}
+
+/** The gain per pass of a path t seconds long that makes a recirculating signal fall by 60 dB in
+    decaySeconds, at most 0.995. */
+inline float decayGain (float seconds, float decaySeconds) noexcept
+{
+    const auto gain = std::pow (10.0f, -3.0f * std::max (seconds, 0.0f) / std::max (decaySeconds, 0.001f));
+    return std::min (gain, 0.995f);
+}
+} // namespace Undertow

@@ -1,0 +1,197 @@
+#include "UndertowKeystoneEngine.h"
+
+#include "UndertowLfoSine.h"
+
+namespace Undertow
+{
+namespace
+{
+constexpr float chainAMs[] = { 7.3f, 13.1f, 23.7f, 37.9f };
+constexpr float chainBMs[] = { 8.9f, 15.7f, 27.1f, 41.3f };
+constexpr float diffuserLeftHz[] = { 347.0f, 613.0f, 997.0f, 1553.0f, 2111.0f, 2803.0f };
+constexpr float diffuserRightHz[] = { 347.0f * 1.05f, 613.0f * 1.05f, 997.0f * 1.05f,
+                                      1553.0f * 1.05f, 2111.0f * 1.05f, 2803.0f * 1.05f };
+constexpr float probeHz[] = { 125.0f, 1000.0f, 8000.0f };
+constexpr float outputScale = 0.8574929f;
+
+void advancePhase (float& phase, float increment) noexcept
+{
+    phase += increment;
+
+    if (phase >= juce::MathConstants<float>::twoPi)
+        phase -= juce::MathConstants<float>::twoPi;
+}
+} // namespace
+
+KeystoneEngine::KeystoneEngine() : NetworkEngine (6) {}
+
+void KeystoneEngine::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    sampleRate = std::max (spec.sampleRate, 1.0);
+    leftLine.prepare ((int) (8.0 * sampleRate));
+    rightLine.prepare ((int) (8.0 * sampleRate));
+    leftDelaySmoothed.reset (sampleRate, 0.05);
+    rightDelaySmoothed.reset (sampleRate, 0.05);
+    prepareSmoothers();
+    designDiffusers (diffuserLeftHz, diffuserRightHz, 0.65f);
+
+    for (int k = 0; k < numAllpasses; ++k)
+    {
+        lengthsA[(size_t) k] = std::max (1, (int) std::lround (chainAMs[k] * 0.001 * sampleRate));
+        lengthsB[(size_t) k] = std::max (1, (int) std::lround (chainBMs[k] * 0.001 * sampleRate));
+        chainA[(size_t) k].setLength (lengthsA[(size_t) k]);
+        chainB[(size_t) k].setLength (lengthsB[(size_t) k]);
+
+        for (int p = 0; p < 3; ++p)
+        {
+            const auto w = juce::MathConstants<double>::twoPi * probeHz[p] / sampleRate;
+            cosA[(size_t) (k * 3 + p)] = (float) std::cos (lengthsA[(size_t) k] * w);
+            cosB[(size_t) (k * 3 + p)] = (float) std::cos (lengthsB[(size_t) k] * w);
+        }
+    }
+
+    const auto startDelay = (float) (0.2125 * sampleRate);
+    leftDelaySmoothed.setCurrentAndTargetValue (startDelay);
+    rightDelaySmoothed.setCurrentAndTargetValue (startDelay);
+    updateCoefficients (0.5f, 0.5f, 0.5f, 0.0f, startDelay, startDelay);
+    reset();
+}
+
+void KeystoneEngine::reset()
+{
+    leftLine.reset();
+    rightLine.reset();
+    clearDiffusers();
+
+    for (auto& allpass : chainA)
+        allpass.clear();
+
+    for (auto& allpass : chainB)
+        allpass.clear();
+
+    dampingA.clearState();
+    dampingB.clearState();
+    updateCounter = 0;
+}
+
+void KeystoneEngine::applySize (float size) noexcept
+{
+    const auto s = juce::jlimit (0.0f, 1.0f, size);
+    const auto rate = (float) sampleRate;
+    leftDelaySmoothed.setTargetValue ((0.05f + 0.65f * s * s) * rate);
+    rightDelaySmoothed.setTargetValue ((0.1f + 0.9f * s * s * s) * rate);
+}
+
+float KeystoneEngine::pathSeconds (const std::array<int, numAllpasses>& lengths, const ProbeCosines& cosines,
+                                   float probe, float lineDelay) const noexcept
+{
+    const auto p = probe < 500.0f ? 0 : probe < 4000.0f ? 1 : 2;
+    const auto g = allpassGain;
+    auto samples = 0.0f;
+
+    for (int k = 0; k < numAllpasses; ++k)
+    {
+        const auto c = cosines[(size_t) (k * 3 + p)];
+        samples += (float) lengths[(size_t) k] * (1.0f - g * g) / std::max (1.0f + g * g - 2.0f * g * c, 0.000001f);
+    }
+
+    return (samples + lineDelay) / (float) sampleRate;
+}
+
+void KeystoneEngine::updateCoefficients (float size, float tone, float lowDecay, float character,
+                                         float leftDelay, float rightDelay) noexcept
+{
+    applySize (size);
+
+    const auto c = juce::jlimit (0.0f, 1.0f, character);
+    allpassGain = 0.7f * c * c * (3.0f - 2.0f * c);
+
+    const auto pi = juce::MathConstants<float>::pi;
+    const auto phi = std::sin (phase3) * c * pi / 64.0f + c * pi / 8.0f + pi / 4.0f;
+    rotationCos = std::cos (2.0f * phi);
+    rotationSin = std::sin (2.0f * phi);
+
+    const auto midT60 = 0.8f * std::pow (37.5f, juce::jlimit (0.0f, 1.0f, size));
+    const auto highT60 = juce::jlimit (0.2f, 40.0f, midT60 * std::exp2 ((tone - 0.65f) * 1.7f));
+    const auto lowT60 = juce::jlimit (0.25f, 45.0f, midT60 * std::exp2 ((lowDecay - 0.5f) * 1.5f));
+    const auto lowHz = lowDecay * 180.0f + 120.0f;
+    const auto highHz = tone * 13500.0f + 1500.0f;
+
+    dampingA.flushTinyStates();
+    dampingB.flushTinyStates();
+    designDamping (dampingA, sampleRate, lowHz, highHz,
+                   decayGain (pathSeconds (lengthsA, cosA, 125.0f, leftDelay), lowT60),
+                   decayGain (pathSeconds (lengthsA, cosA, 1000.0f, leftDelay), midT60),
+                   decayGain (pathSeconds (lengthsA, cosA, 8000.0f, leftDelay), highT60));
+    designDamping (dampingB, sampleRate, lowHz, highHz,
+                   decayGain (pathSeconds (lengthsB, cosB, 125.0f, rightDelay), lowT60),
+                   decayGain (pathSeconds (lengthsB, cosB, 1000.0f, rightDelay), midT60),
+                   decayGain (pathSeconds (lengthsB, cosB, 8000.0f, rightDelay), highT60));
+}
+
+void KeystoneEngine::process (const juce::dsp::ProcessContextReplacing<float>& context)
+{
+    runFrame (context, [this] (float xL, float xR, const Smoothed& smoothed, float& outL, float& outR)
+              { processSample (xL, xR, smoothed, outL, outR); });
+}
+
+void KeystoneEngine::processSample (float xL, float xR, const Smoothed& smoothed, float& outL, float& outR) noexcept
+{
+    const auto fz = smoothed.freeze;
+    float leftDelay, rightDelay;
+
+    if (frozen)
+    {
+        leftDelay = std::max (leftDelaySmoothed.getCurrentValue(), 1.0f);
+        rightDelay = std::max (rightDelaySmoothed.getCurrentValue(), 1.0f);
+    }
+    else
+    {
+        const auto bl = leftDelaySmoothed.getNextValue();
+        const auto br = rightDelaySmoothed.getNextValue();
+        const auto f = juce::jlimit (0.0f, 1.0f, smoothed.character);
+        const auto rate = (float) sampleRate;
+        const auto increment = (0.035f + 0.115f * f) * juce::MathConstants<float>::twoPi / rate;
+        advancePhase (phase1, increment);
+        advancePhase (phase2, 0.973f * increment);
+        advancePhase (phase3, 0.27f * increment);
+        const auto depth = (0.5f + 17.5f * f * f) * 0.001f * rate;
+        leftDelay = std::max (1.0f, std::max (bl, 1.0f) + lfoSine (phase1) * depth);
+        rightDelay = std::max (1.0f, std::max (br, 1.0f) + lfoSine (phase2) * depth);
+    }
+
+    if (coefficientUpdateDue())
+        updateCoefficients (smoothed.size, smoothed.tone, smoothed.lowDecay, smoothed.character, leftDelay, rightDelay);
+
+    leftLine.setDelay (leftDelay);
+    rightLine.setDelay (rightDelay);
+
+    const auto dL = diffuseLeft (xL);
+    const auto dR = diffuseRight (xR);
+    const auto m = leftLine.pop();
+    const auto n = rightLine.pop();
+
+    auto a = rotationSin * n + rotationCos * m;
+    auto b = rotationSin * m - rotationCos * n;
+
+    for (int k = 0; k < numAllpasses; ++k)
+    {
+        a = chainA[(size_t) k].process (a, allpassGain);
+        b = chainB[(size_t) k].process (b, allpassGain);
+    }
+
+    const auto crossfade = juce::jlimit (0.0f, 1.0f, fz);
+    const auto dampedA = dampingA.process (a);
+    const auto dampedB = dampingB.process (b);
+    const auto aF = dampedA + (a - dampedA) * crossfade;
+    const auto bF = dampedB + (b - dampedB) * crossfade;
+
+    const auto k = frozen ? 0.0f : 1.0f - fz;
+    leftLine.push (aF + (dL + dR) / 2.0f * k);
+    rightLine.push (bF + (dL - dR) / 2.0f * k);
+
+    const auto direct = 0.15f * (1.0f - fz);
+    outL = (m - 0.6f * n) * outputScale + direct * dL;
+    outR = (n - 0.6f * m) * outputScale + direct * dR;
+}
+} // namespace Undertow

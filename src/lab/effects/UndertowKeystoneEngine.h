@@ -1,0 +1,51 @@
+#pragma once
+
+// The KEYSTONE reverb: a figure-eight tank of two long modulated lines that feed each other through
+// a Character-driven rotation, each crossing passing four Schroeder all-passes and a three-band
+// damping whose gains account for the all-pass group delay; six input diffusers per side.
+// Real-time: process() and setParameters() never allocate, lock or make a system call.
+
+#include "UndertowDampingFilter.h"
+#include "UndertowDelayLine.h"
+#include "UndertowNetworkEngine.h"
+#include "UndertowSchroederAllpass.h"
+
+#include <array>
+
+namespace Undertow
+{
+class KeystoneEngine final : public NetworkEngine
+{
+public:
+    KeystoneEngine();
+
+    void prepare (const juce::dsp::ProcessSpec& spec) override;
+    void reset() override;
+    void process (const juce::dsp::ProcessContextReplacing<float>& context) override;
+
+    static constexpr int numAllpasses = 4;
+
+private:
+    using Chain = std::array<SchroederAllpass, numAllpasses>;
+    using ProbeCosines = std::array<float, numAllpasses * 3>;
+
+    void applySize (float size) noexcept;
+    void updateCoefficients (float size, float tone, float lowDecay, float character,
+                             float leftDelay, float rightDelay) noexcept;
+    float pathSeconds (const std::array<int, numAllpasses>& lengths, const ProbeCosines& cosines,
+                       float probeHz, float lineDelay) const noexcept;
+    void processSample (float xL, float xR, const Smoothed& smoothed, float& outL, float& outR) noexcept;
+
+    DelayLine leftLine, rightLine;
+    Chain chainA, chainB;
+    std::array<int, numAllpasses> lengthsA {}, lengthsB {};
+    ProbeCosines cosA {}, cosB {};
+    DampingFilter dampingA, dampingB;
+    juce::SmoothedValue<float> leftDelaySmoothed, rightDelaySmoothed;
+    float phase1 = 0.0f;
+    float phase2 = juce::MathConstants<float>::pi;
+    float phase3 = 0.37f;
+    float allpassGain = 0.0f;
+    float rotationCos = 0.0f, rotationSin = 1.0f;
+};
+} // namespace Undertow

@@ -1,0 +1,47 @@
+#pragma once
+
+// The LATTICE reverb: a six-line feedback delay network with a Householder matrix and a shimmer
+// (a fifth up on line 0 and an octave up on line 3, blended in by Character), with an all-pass,
+// three-band damping and soft saturation in every line's feedback.
+// Real-time: process() and setParameters() never allocate, lock or make a system call.
+
+#include "UndertowDampingFilter.h"
+#include "UndertowLineAllpass.h"
+#include "UndertowModulatedDelay.h"
+#include "UndertowNetworkEngine.h"
+#include "UndertowPitchShifter.h"
+
+#include <array>
+
+namespace Undertow
+{
+class LatticeEngine final : public NetworkEngine
+{
+public:
+    LatticeEngine();
+
+    void prepare (const juce::dsp::ProcessSpec& spec) override;
+    void reset() override;
+    void process (const juce::dsp::ProcessContextReplacing<float>& context) override;
+
+    static constexpr int numLines = 6;
+
+private:
+    void applySize (float size) noexcept;
+    void updateCoefficients (float size, float tone, float lowDecay) noexcept;
+    void processSample (float xL, float xR, const Smoothed& smoothed, float& outL, float& outR) noexcept;
+
+    PitchShifter fifthShifter, octaveShifter;
+    std::array<ModulatedDelay, numLines> lines;
+    // The banks have two idle lanes (always fed 0) so their loops vectorise without a remainder.
+    static constexpr int bankLanes = 8;
+    LineAllpassBank<bankLanes> lineAllpass;
+    DampingFilterBank<bankLanes> damping;
+    DesignedSettings designed;
+    float midT60 = 0.0f, highT60 = 0.0f, lowT60 = 0.0f;
+
+    // The shimmer's bell over Character costs a sine; it is recomputed only when Character moves.
+    float shimmerCharacter = -1.0f;
+    float shimmerBell = 0.0f;
+};
+} // namespace Undertow

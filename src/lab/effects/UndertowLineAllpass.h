@@ -1,0 +1,84 @@
+#pragma once
+
+// The second-order all-pass section in each feedback line of a reverb network (direct form I).
+// Real-time: allocation-free.
+
+#include <algorithm>
+#include <cmath>
+
+#include <juce_core/juce_core.h>
+
+namespace Undertow
+{
+struct LineAllpass
+{
+    float process (float x) noexcept
+    {
+        const auto y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+
+    void clearState() noexcept { x1 = x2 = y1 = y2 = 0.0f; }
+
+    float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f;
+};
+
+/** The all-pass sections of every line of a network, stored lane by lane so one sample of all the
+    lines is processed in a loop the compiler can vectorise; lane i computes what LineAllpass does. */
+template <int numLines>
+struct LineAllpassBank
+{
+    void setCoefficients (int i, const LineAllpass& section) noexcept
+    {
+        b0[i] = section.b0;
+        b1[i] = section.b1;
+        b2[i] = section.b2;
+        a1[i] = section.a1;
+        a2[i] = section.a2;
+    }
+
+    void clearState() noexcept
+    {
+        for (int i = 0; i < numLines; ++i)
+            x1[i] = x2[i] = y1[i] = y2[i] = 0.0f;
+    }
+
+    /** Replaces each line's value by its section's output. */
+    void process (float* values) noexcept
+    {
+        for (int i = 0; i < numLines; ++i)
+        {
+            const auto x = values[i];
+            const auto y = b0[i] * x + b1[i] * x1[i] + b2[i] * x2[i] - a1[i] * y1[i] - a2[i] * y2[i];
+            x2[i] = x1[i];
+            x1[i] = x;
+            y2[i] = y1[i];
+            y1[i] = y;
+            values[i] = y;
+        }
+    }
+
+    float b0[numLines] {}, b1[numLines] {}, b2[numLines] {}, a1[numLines] {}, a2[numLines] {};
+    float x1[numLines] {}, x2[numLines] {}, y1[numLines] {}, y2[numLines] {};
+};
+
+/** Designs an all-pass centred on frequency; the state is left alone. */
+inline void designLineAllpass (LineAllpass& section, double sampleRate, float frequency, float q) noexcept
+{
+    const auto fs = (float) std::max (sampleRate, 1.0);
+    const auto f = std::clamp (frequency, 20.0f, 0.49f * fs);
+    const auto w = juce::MathConstants<float>::twoPi * f / fs;
+    const auto alpha = std::sin (w) / (2.0f * std::max (q, 0.05f));
+    const auto a0 = 1.0f + alpha;
+    section.b0 = (1.0f - alpha) / a0;
+    section.b1 = -2.0f * std::cos (w) / a0;
+    section.b2 = 1.0f;
+    section.a1 = -2.0f * std::cos (w) / a0;
+    section.a2 = (1.0f - alpha) / a0;
+}
+} // namespace Undertow

@@ -1,0 +1,17 @@
+#pragma once
+
+// The LAB root folder, under which every LAB project lives as a "*.tkiln" folder, and the making
+// of new project folders in it.
+
+#include <juce_core/juce_core.h>
+
+namespace tonekiln::lab
+{
+/** The LAB root: "TK_LAB_ROOT" when set (only an absolute path counts), else the "LAB" folder of the
+    product's folder in the user's Documents. An invalid File when there is none; it need not exist. */
+juce::File labRootFolder();
+
+/** Makes a new, previously nonexistent project folder named after the title under the LAB root.
+    Returns an invalid File on failure. */
+juce::File createProjectFolder (const juce::File& labRoot, const juce::String& title);
+} // namespace tonekiln::lab

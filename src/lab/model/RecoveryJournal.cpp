@@ -1,0 +1,143 @@
+#include "lab/model/RecoveryJournal.h"
+
+#include "base/AtomicFile.h"
+#include "base/JsonWriter.h"
+#include "base/RuntimeConfig.h"
+#include "lab/model/ProjectFile.h"
+#include "lab/model/ProjectStore.h"
+
+#include <algorithm>
+
+namespace tonekiln::lab
+{
+namespace
+{
+juce::File recoveryFolder (const juce::File& labRoot)
+{
+    return labRoot.getChildFile ("recovery");
+}
+
+bool readJsonCapped (const juce::File& file, juce::var& value)
+{
+    juce::MemoryBlock bytes;
+    return readFileCapped (file, maximumProjectFileBytes, bytes) && parseProjectJson (bytes.toString(), value).wasOk();
+}
+
+/** True when the folder's saved project is the journal's project and at least as new as the journal. */
+bool savedCopySupersedes (const juce::File& packageFolder, const juce::String& projectId, juce::Time journalTime)
+{
+    const auto saved = packageFolder.getChildFile ("project.json");
+    if (!saved.existsAsFile() || saved.getLastModificationTime() < journalTime)
+        return false;
+
+    juce::var document;
+    return readJsonCapped (saved, document) && document.isObject() &&
+           document.getProperty ("projectId", {}).isString() &&
+           document.getProperty ("projectId", {}).toString().equalsIgnoreCase (projectId);
+}
+} // namespace
+
+bool writeRecoveryJournal (const juce::File& labRoot, const Project& project, const juce::File& projectFolder,
+                           juce::String& error)
+{
+    // The id names the journal file; only the id form can never step out of the folder.
+    if (labRoot == juce::File() || !isUuid (project.projectId))
+    {
+        error = "No LAB folder for the recovery journal.";
+        return false;
+    }
+
+    const auto folder = recoveryFolder (labRoot);
+    if (!folder.createDirectory().wasOk() || !folder.isDirectory())
+    {
+        error = "The recovery folder could not be created.";
+        return false;
+    }
+
+    auto* object = new juce::DynamicObject();
+    const juce::var journal (object);
+    object->setProperty ("schema", recoverySchemaId);
+    object->setProperty ("writtenAt", nowIso8601());
+    object->setProperty ("package",
+                         projectFolder == juce::File() ? juce::var() : juce::var (projectFolder.getFullPathName()));
+    object->setProperty ("project", projectToJson (project));
+    const auto text = toJsonOneLine (journal);
+
+    const auto target = folder.getChildFile (project.projectId + ".json");
+    target.getSiblingFile (target.getFileName() + ".part").deleteFile(); // left by an older build
+
+    TempSibling temporary (target, ".part");
+    if (!temporary.isValid() || !temporary.write (text.toRawUTF8(), text.getNumBytesAsUTF8()))
+    {
+        error = "The recovery journal could not be written.";
+        return false;
+    }
+
+    if (!temporary.replaceTarget())
+    {
+        error = "The recovery journal could not be finalised.";
+        return false;
+    }
+
+    return true;
+}
+
+std::vector<RecoveryEntry> listRecoveryJournals (const juce::File& labRoot)
+{
+    std::vector<RecoveryEntry> entries;
+    if (labRoot == juce::File())
+        return entries;
+
+    for (const auto& file : recoveryFolder (labRoot).findChildFiles (juce::File::findFiles, false, "*.json"))
+    {
+        juce::var journal;
+        if (!readJsonCapped (file, journal) || !journal.isObject())
+            continue;
+
+        const auto schema = journal.getProperty ("schema", {});
+        if (!schema.isString() || schema.toString() != recoverySchemaId)
+            continue;
+
+        RecoveryEntry entry;
+        entry.journalFile = file;
+        entry.journalTime = file.getLastModificationTime();
+
+        juce::String ignored;
+        if (!projectFromJson (journal.getProperty ("project", {}), entry.project, ignored))
+            continue;
+
+        const auto package = journal.getProperty ("package", {});
+        if (!package.isString() || !isAbsolutePathText (package.toString()))
+            continue;
+
+        entry.packageFolder = juce::File (package.toString());
+        if (!entry.packageFolder.isDirectory())
+            continue;
+
+        if (savedCopySupersedes (entry.packageFolder, entry.project.projectId, entry.journalTime))
+        {
+            file.deleteFile();
+            continue;
+        }
+
+        entries.push_back (std::move (entry));
+    }
+
+    std::stable_sort (entries.begin(), entries.end(),
+                      [] (const RecoveryEntry& a, const RecoveryEntry& b) { return a.journalTime > b.journalTime; });
+    return entries;
+}
+
+void deleteRecoveryJournal (const juce::File& labRoot, const juce::String& projectId)
+{
+    if (labRoot == juce::File() || !isUuid (projectId))
+        return;
+
+    const auto folder = recoveryFolder (labRoot);
+    folder.getChildFile (projectId + ".json").deleteFile();
+    folder.getChildFile (projectId + ".json.part").deleteFile();
+
+    for (const auto& temporary : folder.findChildFiles (juce::File::findFiles, false, projectId + ".json.*.part"))
+        temporary.deleteFile();
+}
+} // namespace tonekiln::lab

@@ -1,0 +1,126 @@
+// Runs the built program as a user would and reads the window it opens from the X server.
+#include "app/App.h"
+#include "support/TestFiles.h"
+#include "XWindowClose.h"
+
+#include <gtest/gtest.h>
+
+
+
+namespace
+{
+juce::File korvel()
+{
+    return tktest::buildDirectory().getChildFile ("src/app/korvel");
+}
+
+struct Run
+{
+    int exitCode = -1;
+    bool exited = false;
+};
+
+juce::String runTool (const juce::StringArray& args, int timeoutMs = 10000)
+{
+    juce::ChildProcess p;
+    if (! p.start (args))
+        return {};
+    auto out = p.readAllProcessOutput();
+    p.waitForProcessToFinish (timeoutMs);
+    return out;
+}
+
+juce::StringArray windowsNamed (const juce::String& name)
+{
+    juce::StringArray ids;
+    ids.addLines (runTool ({ "xdotool", "search", "--name", name }).trim());
+    ids.removeEmptyStrings();
+    return ids;
+}
+
+/** Starts the program in an empty state folder and returns its process; the caller stops it. */
+std::unique_ptr<juce::ChildProcess> start (const juce::StringArray& args, const tktest::TempFolder& dir)
+{
+    ::setenv ("TK_CLIENT_STATE_DIR", dir.child ("state").getFullPathName().toRawUTF8(), 1);
+    ::setenv ("TK_LAB_ROOT", dir.child ("lab").getFullPathName().toRawUTF8(), 1);
+    auto p = std::make_unique<juce::ChildProcess>();
+    juce::StringArray all { korvel().getFullPathName() };
+    all.addArray (args);
+    if (! p->start (all, 0))
+        return nullptr;
+    return p;
+}
+} // namespace
+
+TEST (Startup, refusedOptionsExitWithCodeTwoAndNoWindow)
+{
+    ASSERT_TRUE (korvel().existsAsFile());
+    const juce::StringArray cases[] = {
+        { "--render-preview" },
+        { "--render-lab", "x" },
+        { "--render-lab-engine" },
+        { "--p0-ui-proof" },
+        { "first", "--render-lab", "last" },
+        { "--verbose", "--p0-ui-proof" },
+    };
+
+    for (const auto& args : cases)
+    {
+        tktest::TempFolder dir;
+        auto p = start (args, dir);
+        ASSERT_NE (p, nullptr);
+        ASSERT_TRUE (p->waitForProcessToFinish (20000)) << args.joinIntoString (" ");
+        EXPECT_EQ (p->getExitCode(), 2u) << args.joinIntoString (" ");
+        EXPECT_EQ (dir.path().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0)
+            << "a refused start wrote something: " << args.joinIntoString (" ");
+    }
+}
+
+TEST (Startup, commandLineTokensMatchExactly)
+{
+    using tonekiln::App;
+    EXPECT_TRUE (App::isRefusedCommandLine ("--render-lab"));
+    EXPECT_TRUE (App::isRefusedCommandLine ("a  --render-lab-engine\tb"));
+    EXPECT_FALSE (App::isRefusedCommandLine ("--RENDER-LAB x"));
+    EXPECT_FALSE (App::isRefusedCommandLine ("--render-lab=1"));
+    EXPECT_FALSE (App::isRefusedCommandLine ("\"--render-lab x\""));
+    EXPECT_FALSE (App::isRefusedCommandLine ("--render"));
+}
+
+TEST (Startup, windowOpensCentredAt1440x900OtherwiseAndClosingQuits)
+{
+    ASSERT_TRUE (juce::String (std::getenv ("DISPLAY")).isNotEmpty()) << "view tests need an X server";
+
+    for (const juce::StringArray& args : { juce::StringArray {}, juce::StringArray { "--RENDER-LAB", "x" } })
+    {
+        tktest::TempFolder dir;
+        auto p = start (args, dir);
+        ASSERT_NE (p, nullptr);
+
+        juce::StringArray ids;
+        for (int i = 0; i < 200 && ids.isEmpty(); ++i)
+        {
+            ids = windowsNamed ("^KORVEL 1\\.0\\.0$");
+            if (ids.isEmpty())
+                juce::Thread::sleep (100);
+        }
+        ASSERT_FALSE (ids.isEmpty()) << "no window for: " << args.joinIntoString (" ");
+
+        const auto geometry = runTool ({ "xwininfo", "-id", ids[0] });
+        EXPECT_TRUE (geometry.contains ("Width: 1440")) << geometry;
+        EXPECT_TRUE (geometry.contains ("Height: 900")) << geometry;
+        EXPECT_TRUE (geometry.contains ("Absolute upper-left X:  240")) << geometry;
+        EXPECT_TRUE (geometry.contains ("Absolute upper-left Y:  90")) << geometry;
+
+        juce::Thread::sleep (500);
+        const auto hints = runTool ({ "xprop", "-id", ids[0], "WM_NORMAL_HINTS" });
+        EXPECT_TRUE (hints.contains ("program specified minimum size: 1280 by 800")) << hints;
+        EXPECT_TRUE (hints.contains ("program specified maximum size: 3840 by 2160")) << hints;
+
+        EXPECT_TRUE (tktest::sendCloseRequest ((unsigned long) ids[0].getLargeIntValue()));
+        const bool quit = p->waitForProcessToFinish (30000);
+        EXPECT_TRUE (quit) << "closing the window did not quit the program";
+        if (! quit)
+            p->kill();
+    }
+}

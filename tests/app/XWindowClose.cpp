@@ -1,0 +1,26 @@
+#include "XWindowClose.h"
+
+#include <X11/Xlib.h>
+
+namespace tktest
+{
+bool sendCloseRequest (unsigned long windowId)
+{
+    Display* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return false;
+
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = (Window) windowId;
+    event.xclient.message_type = XInternAtom (display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = (long) XInternAtom (display, "WM_DELETE_WINDOW", False);
+    event.xclient.data.l[1] = CurrentTime;
+
+    const Status sent = XSendEvent (display, (Window) windowId, False, NoEventMask, &event);
+    XSync (display, False);
+    XCloseDisplay (display);
+    return sent != 0;
+}
+} // namespace tktest

@@ -1,0 +1,131 @@
+#include "base/AtomicFile.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace tonekiln;
+
+namespace
+{
+struct FaultGuard
+{
+    explicit FaultGuard (FileWriteStep failing)
+    {
+        setFileWriteFault ([failing] (FileWriteStep s) { return s == failing; });
+    }
+    ~FaultGuard() { setFileWriteFault ({}); }
+};
+
+int siblingCount (const juce::File& folder)
+{
+    return folder.getNumberOfChildFiles (juce::File::findFiles);
+}
+} // namespace
+
+TEST (AtomicFile, replacesTargetAndLeavesNoTemporary)
+{
+    tktest::TempFolder dir;
+    const auto target = dir.child ("session.json");
+    tktest::writeText (target, "old");
+
+    ASSERT_TRUE (writeAtomically (target, juce::String ("new bytes")).ok);
+    EXPECT_EQ (target.loadFileAsString(), "new bytes");
+    EXPECT_EQ (siblingCount (dir.path()), 1);
+
+    ASSERT_TRUE (writeAtomically (target, juce::String()).ok);
+    EXPECT_TRUE (target.existsAsFile());
+    EXPECT_EQ (target.getSize(), 0);
+}
+
+TEST (AtomicFile, anyFailingStepKeepsOldBytesAndRemovesTemporary)
+{
+    for (auto step : { FileWriteStep::createTemporary, FileWriteStep::write, FileWriteStep::flush, FileWriteStep::rename })
+    {
+        tktest::TempFolder dir;
+        const auto target = dir.child ("project.json");
+        tktest::writeText (target, "old");
+
+        FaultGuard fault (step);
+        const auto result = writeAtomically (target, juce::String ("new"), ".tmp");
+        EXPECT_FALSE (result.ok) << (int) step;
+        EXPECT_TRUE (result.error.isNotEmpty());
+        EXPECT_EQ (target.loadFileAsString(), "old");
+        EXPECT_EQ (siblingCount (dir.path()), 1) << "temporary left behind at step " << (int) step;
+    }
+}
+
+TEST (AtomicFile, temporaryNamesAreUniqueAndCarryTheEnding)
+{
+    tktest::TempFolder dir;
+    const auto target = dir.child ("a.wav");
+    TempSibling one (target, ".part"), two (target, ".part");
+    ASSERT_TRUE (one.isValid() && two.isValid());
+    EXPECT_NE (one.file(), two.file());
+    EXPECT_TRUE (one.file().getFileName().endsWith (".part"));
+    EXPECT_TRUE (one.file().getFileName().startsWith ("a.wav."));
+}
+
+TEST (AtomicFile, noReplaceMoveRefusesExistingTarget)
+{
+    tktest::TempFolder dir;
+    const auto target = dir.child ("render.wav");
+    tktest::writeText (target, "first");
+
+    TempSibling temp (target, ".partial");
+    ASSERT_TRUE (temp.write ("second", 6).ok);
+    const auto refused = temp.moveToTargetNoReplace();
+    EXPECT_FALSE (refused.ok);
+    EXPECT_TRUE (refused.targetExists);
+    EXPECT_EQ (target.loadFileAsString(), "first");
+
+    const auto fresh = dir.child ("fresh.wav");
+    TempSibling temp2 (fresh, ".partial");
+    ASSERT_TRUE (temp2.write ("x", 1).ok);
+    ASSERT_TRUE (temp2.moveToTargetNoReplace().ok);
+    EXPECT_EQ (fresh.loadFileAsString(), "x");
+    EXPECT_FALSE (temp2.file().exists());
+}
+
+TEST (AtomicFile, killedWriterNeverLeavesAMixedTarget)
+{
+    tktest::TempFolder dir;
+    const auto target = dir.child ("session.json");
+    const juce::String oldText = juce::String::repeatedString ("o", 1 << 20);
+    const juce::String newText = juce::String::repeatedString ("n", 1 << 20);
+    tktest::writeText (target, oldText);
+
+    for (int delayMicros : { 0, 200, 1000, 3000, 8000, 20000 })
+    {
+        const pid_t child = ::fork();
+        ASSERT_GE (child, 0);
+        if (child == 0)
+        {
+            for (;;)
+                writeAtomically (target, newText);
+        }
+
+        ::usleep ((useconds_t) delayMicros);
+        ::kill (child, SIGKILL);
+        int status = 0;
+        ::waitpid (child, &status, 0);
+
+        const auto now = target.loadFileAsString();
+        EXPECT_TRUE (now == oldText || now == newText) << "after " << delayMicros << " us";
+    }
+}
+
+TEST (AtomicFile, readCapRefusesLargerFiles)
+{
+    tktest::TempFolder dir;
+    const auto file = dir.child ("x.json");
+    tktest::writeText (file, "12345");
+    juce::MemoryBlock block;
+    EXPECT_TRUE (readFileCapped (file, 5, block));
+    EXPECT_EQ (block.getSize(), 5u);
+    EXPECT_FALSE (readFileCapped (file, 4, block));
+    EXPECT_FALSE (readFileCapped (dir.child ("missing"), 4, block));
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+// Counts heap allocations and frees made on the current thread while a scope is armed, through a
+// replaced global operator new/delete. Used to prove that real-time paths never touch the heap.
+
+#include <cstddef>
+
+namespace tktest
+{
+class AllocationCounter
+{
+public:
+    AllocationCounter();
+    ~AllocationCounter();
+
+    AllocationCounter (const AllocationCounter&) = delete;
+    AllocationCounter& operator= (const AllocationCounter&) = delete;
+
+    /** Allocations plus frees seen on this thread since construction. */
+    std::size_t count() const noexcept;
+
+private:
+    std::size_t startCount;
+};
+
+/** Arms counting on the calling thread (for threads a test does not construct a counter on, e.g. a
+    device callback) and returns the running total for this thread. */
+void armAllocationCounting (bool armed) noexcept;
+std::size_t allocationsOnThisThread() noexcept;
+} // namespace tktest
