@@ -8,6 +8,10 @@ function(tk_library name)
     target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} tk_juce)
     target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+    if(TK_FUZZ)
+        # Coverage feedback for the fuzz targets; only they link the fuzzer's main.
+        target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
+    endif()
 endfunction()
 
 # tk_test_suite(NAME SOURCES ... [DEPS ...] [GUI]): a GoogleTest executable registered with CTest.

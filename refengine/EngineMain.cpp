@@ -21,9 +21,12 @@
 
 namespace
 {
-std::atomic<bool> stopRequested { false };
+std::atomic<bool> stopRequested{false};
 
-void requestStop (int) { stopRequested = true; }
+void requestStop (int)
+{
+    stopRequested = true;
+}
 
 bool handOff (const juce::File& handoff, const juce::var& record)
 {
@@ -50,7 +53,7 @@ int main (int argc, char* argv[])
         return 0;
     }
     const auto loaded = loadEngineConfig (arguments);
-    if (! loaded.ok)
+    if (!loaded.ok)
     {
         std::cerr << loaded.error << "\n" << engineUsage() << std::endl;
         return 2;
@@ -63,37 +66,39 @@ int main (int argc, char* argv[])
     EngineServer server (loaded.config);
     juce::String error;
     bool portUnavailable = false;
-    if (! server.bind (error, portUnavailable))
+    if (!server.bind (error, portUnavailable))
     {
         std::cerr << error << std::endl;
         handOff (loaded.config.handoffFile,
-                 object ({ { "error", errorBody (portUnavailable ? "PORT_UNAVAILABLE" : "ENGINE_START_FAILED", error)["error"] } }));
+                 object ({{"error",
+                           errorBody (portUnavailable ? "PORT_UNAVAILABLE" : "ENGINE_START_FAILED", error)["error"]}}));
         return 3;
     }
-    if (! handOff (loaded.config.handoffFile, object ({ { "port", server.port() },
-                                                        { "token", server.token() },
-                                                        { "instanceId", server.instanceId() },
-                                                        { "pid", (int) ::getpid() } })))
+    if (!handOff (loaded.config.handoffFile, object ({{"port", server.port()},
+                                                      {"token", server.token()},
+                                                      {"instanceId", server.instanceId()},
+                                                      {"pid", (int) ::getpid()}})))
     {
         std::cerr << "The hand-off file could not be written." << std::endl;
         return 3;
     }
     std::cerr << "tk-refengine listening on 127.0.0.1:" << server.port() << std::endl;
 
-    std::atomic<bool> served { false };
-    std::thread watcher ([&]
-    {
-        const int idle = loaded.config.idleExitSec;
-        while (! served)
+    std::atomic<bool> served{false};
+    std::thread watcher (
+        [&]
         {
-            if (stopRequested || (idle > 0 && server.idleFor (idle)))
+            const int idle = loaded.config.idleExitSec;
+            while (!served)
             {
-                server.stop();
-                return;
+                if (stopRequested || (idle > 0 && server.idleFor (idle)))
+                {
+                    server.stop();
+                    return;
+                }
+                std::this_thread::sleep_for (std::chrono::milliseconds (100));
             }
-            std::this_thread::sleep_for (std::chrono::milliseconds (100));
-        }
-    });
+        });
     server.serve();
     served = true;
     server.stop();

@@ -17,6 +17,7 @@
 #include "base/AtomicFile.h"
 #include "lab/effects/EffectCatalogue.h"
 #include "lab/effects/EffectDsp.h"
+#include "ReverbBench.h"
 
 using namespace tonekiln;
 using namespace tonekiln::lab;
@@ -50,6 +51,17 @@ std::vector<KindSetup> benchKinds()
         auto k = rampart;
         k.name = "rampart-" + juce::String (bands) + "band";
         k.values[(size_t) k.spec->indexOf ("bandMode")] = (float) (bands - 1);
+        kinds.push_back (std::move (k));
+    }
+
+    // The reverb's default is FAR SHORE; every algorithm gets its own lines.
+    const auto reverb = *std::find_if (kinds.begin(), kinds.end(), [] (const KindSetup& k) { return k.name == "reverb"; });
+    const char* const algorithms[] = {"heritage", "farshore", "lattice", "keystone"};
+    for (int algorithm = 0; algorithm < 4; ++algorithm)
+    {
+        auto k = reverb;
+        k.name = juce::String ("reverb-") + algorithms[algorithm];
+        k.values[(size_t) k.spec->indexOf ("algorithm")] = (float) algorithm;
         kinds.push_back (std::move (k));
     }
 
@@ -125,6 +137,8 @@ int runBenchmark()
         const auto perReset = (threadCpuSeconds() - resetStart) / resets;
         std::cout << kind.name << "_reset_and_block: " << juce::String (perReset * 1.0e6, 1) << " us" << std::endl;
     }
+
+    printReverbFigures (sourceLeft, sourceRight, sampleRate);
     return 0;
 }
 

@@ -12,10 +12,10 @@ namespace tonekiln::refengine
 struct ApiReply
 {
     int status = 200;
-    juce::var json;                 // the body when it is JSON
-    std::string raw;                // the body otherwise
+    juce::var json;  // the body when it is JSON
+    std::string raw; // the body otherwise
     juce::String contentType = "application/json";
-    juce::File file;                // streamed as the body when set
+    juce::File file; // streamed as the body when set
     juce::int64 fileSize = 0;
     juce::StringPairArray headers;
 

@@ -12,14 +12,15 @@ namespace
 juce::var baseRecord (const juce::String& artifactId, const juce::String& jobId, const juce::String& sampleClass,
                       const juce::String& name, double durationSec, int sampleRate, int channels, double bpm)
 {
-    return object ({ { "artifactId", artifactId },
-                     { "jobId", jobId },
-                     { "createdAt", utcTimestamp() },
-                     { "sampleClass", sampleClass },
-                     { "naming", object ({ { "suggestedName", name } }) },
-                     { "audio", object ({ { "durationSec", durationSec }, { "sampleRate", sampleRate }, { "channels", channels } }) },
-                     { "files", object ({ { "final", object ({ { "sha256", artifactId } }) } }) },
-                     { "measured", object ({ { "tempo", object ({ { "bpm", bpm } }) } }) } });
+    return object (
+        {{"artifactId", artifactId},
+         {"jobId", jobId},
+         {"createdAt", utcTimestamp()},
+         {"sampleClass", sampleClass},
+         {"naming", object ({{"suggestedName", name}})},
+         {"audio", object ({{"durationSec", durationSec}, {"sampleRate", sampleRate}, {"channels", channels}})},
+         {"files", object ({{"final", object ({{"sha256", artifactId}})}})},
+         {"measured", object ({{"tempo", object ({{"bpm", bpm}})}})}});
 }
 } // namespace
 
@@ -27,7 +28,7 @@ juce::String utcTimestamp()
 {
     const auto now = juce::Time::getCurrentTime().toMilliseconds();
     const std::time_t seconds = (std::time_t) (now / 1000);
-    std::tm parts {};
+    std::tm parts{};
     ::gmtime_r (&seconds, &parts);
     char text[64];
     std::snprintf (text, sizeof (text), "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", parts.tm_year + 1900, parts.tm_mon + 1,
@@ -47,20 +48,21 @@ juce::String suggestedName (const juce::String& sampleClass, const juce::String&
 
 juce::var makeGeneratedRecord (const juce::String& artifactId, const GeneratedSound& sound)
 {
-    auto record = baseRecord (artifactId, sound.jobId, sound.sampleClass, suggestedName (sound.sampleClass, sound.prompt, artifactId),
-                              sound.durationSec, sound.sampleRate, sound.channels, sound.bpm);
+    auto record = baseRecord (artifactId, sound.jobId, sound.sampleClass,
+                              suggestedName (sound.sampleClass, sound.prompt, artifactId), sound.durationSec,
+                              sound.sampleRate, sound.channels, sound.bpm);
     auto* object = record.getDynamicObject();
-    object->setProperty ("postprocess", refengine::object ({ { "applied", sound.applied } }));
+    object->setProperty ("postprocess", refengine::object ({{"applied", sound.applied}}));
     object->setProperty ("feedback", juce::var());
-    object->setProperty ("qc", refengine::object ({ { "flags", juce::Array<juce::var>() } }));
+    object->setProperty ("qc", refengine::object ({{"flags", juce::Array<juce::var>()}}));
 
-    auto generation = refengine::object ({ { "backend", "sa3" },
-                                           { "modelId", sound.modelId },
-                                           { "operation", sound.operation },
-                                           { "seed", sound.seed },
-                                           { "variant", sound.variant },
-                                           { "requestId", sound.requestId },
-                                           { "prompt", sound.prompt } });
+    auto generation = refengine::object ({{"backend", "sa3"},
+                                          {"modelId", sound.modelId},
+                                          {"operation", sound.operation},
+                                          {"seed", sound.seed},
+                                          {"variant", sound.variant},
+                                          {"requestId", sound.requestId},
+                                          {"prompt", sound.prompt}});
     if (sound.profileId.isNotEmpty())
     {
         generation.getDynamicObject()->setProperty ("adapterId", sound.profileId);
@@ -75,12 +77,13 @@ juce::var makeGeneratedRecord (const juce::String& artifactId, const GeneratedSo
 juce::var makeBounceRecord (const juce::String& artifactId, const juce::String& name, const juce::String& requestId,
                             double durationSec, int sampleRate, int channels)
 {
-    auto record = baseRecord (artifactId, "", "other", name.isNotEmpty() ? name : juce::String ("lab_bounce"), durationSec, sampleRate, channels, 0.0);
+    auto record = baseRecord (artifactId, "", "other", name.isNotEmpty() ? name : juce::String ("lab_bounce"),
+                              durationSec, sampleRate, channels, 0.0);
     auto* object = record.getDynamicObject();
-    object->setProperty ("postprocess", refengine::object ({ { "applied", juce::Array<juce::var>() } }));
-    object->setProperty ("feedback", refengine::object ({ { "decision", "keep" } }));
-    object->setProperty ("qc", refengine::object ({ { "flags", juce::Array<juce::var>() } }));
-    object->setProperty ("generation", refengine::object ({ { "backend", "lab_bounce" }, { "requestId", requestId } }));
+    object->setProperty ("postprocess", refengine::object ({{"applied", juce::Array<juce::var>()}}));
+    object->setProperty ("feedback", refengine::object ({{"decision", "keep"}}));
+    object->setProperty ("qc", refengine::object ({{"flags", juce::Array<juce::var>()}}));
+    object->setProperty ("generation", refengine::object ({{"backend", "lab_bounce"}, {"requestId", requestId}}));
     return record;
 }
 } // namespace tonekiln::refengine

@@ -11,7 +11,7 @@ namespace tonekiln::refengine
 struct GeneratedSound
 {
     juce::String jobId, requestId, sampleClass, prompt, modelId, operation, profileId;
-    juce::String sourceArtifactId;   // empty unless made from a stored sound
+    juce::String sourceArtifactId; // empty unless made from a stored sound
     juce::int64 seed = 0;
     int variant = 0;
     double durationSec = 0.0, bpm = 0.0, profileStrength = 0.0;
@@ -26,7 +26,8 @@ juce::var makeBounceRecord (const juce::String& artifactId, const juce::String& 
                             double durationSec, int sampleRate, int channels);
 
 /** "kick_deep_punchy_a1b2c3.wav": class, up to two timbre words of the prompt, the id's start. */
-juce::String suggestedName (const juce::String& sampleClass, const juce::String& prompt, const juce::String& artifactId);
+juce::String suggestedName (const juce::String& sampleClass, const juce::String& prompt,
+                            const juce::String& artifactId);
 
 /** UTC now as "YYYY-MM-DDTHH:MM:SS.mmmZ". */
 juce::String utcTimestamp();

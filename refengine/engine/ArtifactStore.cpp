@@ -13,18 +13,18 @@ ArtifactStore::ArtifactStore (const juce::File& dataDirectory) : folder (dataDir
 
 juce::Result ArtifactStore::open()
 {
-    if (! folder.isDirectory() && ! folder.createDirectory())
+    if (!folder.isDirectory() && !folder.createDirectory())
         return juce::Result::fail ("The store folder " + folder.getFullPathName() + " could not be created.");
 
     std::lock_guard<std::mutex> guard (lock);
     for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.json"))
     {
         const auto id = file.getFileNameWithoutExtension();
-        if (! isSha256Hex (id) || ! folder.getChildFile (id + ".wav").existsAsFile())
+        if (!isSha256Hex (id) || !folder.getChildFile (id + ".wav").existsAsFile())
             continue;
         juce::MemoryBlock bytes;
         juce::var record;
-        if (! readFileCapped (file, 65536, bytes) || ! juce::JSON::parse (bytes.toString(), record).wasOk())
+        if (!readFileCapped (file, 65536, bytes) || !juce::JSON::parse (bytes.toString(), record).wasOk())
             continue;
         if (record.getProperty ("artifactId", {}).toString() == id)
             records[id] = record;
@@ -37,8 +37,8 @@ bool ArtifactStore::writeRecordLocked (const juce::String& artifactId, const juc
     return writeAtomically (folder.getChildFile (artifactId + ".json"), toJson (record)).ok;
 }
 
-juce::String ArtifactStore::add (const juce::MemoryBlock& wav, const std::function<juce::var (const juce::String&)>& makeRecord,
-                                 juce::String& error)
+juce::String ArtifactStore::add (const juce::MemoryBlock& wav,
+                                 const std::function<juce::var (const juce::String&)>& makeRecord, juce::String& error)
 {
     const auto id = sha256Hex (wav.getData(), wav.getSize());
     std::lock_guard<std::mutex> guard (lock);
@@ -46,17 +46,17 @@ juce::String ArtifactStore::add (const juce::MemoryBlock& wav, const std::functi
         return id;
 
     const auto audio = folder.getChildFile (id + ".wav");
-    if (! audio.existsAsFile() || audio.getSize() != (juce::int64) wav.getSize())
+    if (!audio.existsAsFile() || audio.getSize() != (juce::int64) wav.getSize())
     {
         const auto written = writeAtomically (audio, wav.getData(), wav.getSize());
-        if (! written.ok)
+        if (!written.ok)
         {
             error = written.error;
             return {};
         }
     }
     const auto record = makeRecord (id);
-    if (! writeRecordLocked (id, record))
+    if (!writeRecordLocked (id, record))
     {
         error = "The sound's record could not be written.";
         return {};
@@ -72,7 +72,10 @@ juce::var ArtifactStore::record (const juce::String& artifactId) const
     return it == records.end() ? juce::var() : it->second;
 }
 
-juce::File ArtifactStore::audioFile (const juce::String& artifactId) const { return folder.getChildFile (artifactId + ".wav"); }
+juce::File ArtifactStore::audioFile (const juce::String& artifactId) const
+{
+    return folder.getChildFile (artifactId + ".wav");
+}
 
 ArtifactStore::KeepOutcome ArtifactStore::keep (const juce::String& artifactId)
 {
@@ -83,8 +86,8 @@ ArtifactStore::KeepOutcome ArtifactStore::keep (const juce::String& artifactId)
     if (it->second["feedback"].getProperty ("decision", {}).toString() == "keep")
         return KeepOutcome::kept;
     auto updated = it->second.clone();
-    updated.getDynamicObject()->setProperty ("feedback", object ({ { "decision", "keep" } }));
-    if (! writeRecordLocked (artifactId, updated))
+    updated.getDynamicObject()->setProperty ("feedback", object ({{"decision", "keep"}}));
+    if (!writeRecordLocked (artifactId, updated))
         return KeepOutcome::failed;
     it->second = updated;
     return KeepOutcome::kept;
@@ -99,7 +102,8 @@ juce::Array<juce::var> ArtifactStore::keptRecords() const
             if (entry.second["feedback"].getProperty ("decision", {}).toString() == "keep")
                 kept.add (entry.second);
     }
-    std::stable_sort (kept.begin(), kept.end(), [] (const juce::var& a, const juce::var& b)
+    std::stable_sort (kept.begin(), kept.end(),
+                      [] (const juce::var& a, const juce::var& b)
                       { return a["createdAt"].toString() > b["createdAt"].toString(); });
     return kept;
 }

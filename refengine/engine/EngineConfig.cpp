@@ -16,29 +16,33 @@ struct IntegerOption
 };
 
 const IntegerOption integerOptions[] = {
-    { "--port", nullptr, &EngineConfig::port, 0, 65535 },
-    { "--loading-ms", "TK_REFENGINE_LOADING_MS", &EngineConfig::loadingMs, 0, 600000 },
-    { "--variant-delay-ms", "TK_REFENGINE_VARIANT_DELAY_MS", &EngineConfig::variantDelayMs, 0, 600000 },
-    { "--queue-capacity", "TK_REFENGINE_QUEUE_CAPACITY", &EngineConfig::queueCapacity, 1, 1000 },
-    { "--lease-ttl-ms", "TK_REFENGINE_LEASE_TTL_MS", &EngineConfig::leaseTtlMs, 100, 86400000 },
-    { "--idle-exit-sec", "TK_REFENGINE_IDLE_EXIT_SEC", &EngineConfig::idleExitSec, 0, 86400 },
+    {"--port", nullptr, &EngineConfig::port, 0, 65535},
+    {"--loading-ms", "TK_REFENGINE_LOADING_MS", &EngineConfig::loadingMs, 0, 600000},
+    {"--variant-delay-ms", "TK_REFENGINE_VARIANT_DELAY_MS", &EngineConfig::variantDelayMs, 0, 600000},
+    {"--queue-capacity", "TK_REFENGINE_QUEUE_CAPACITY", &EngineConfig::queueCapacity, 1, 1000},
+    {"--lease-ttl-ms", "TK_REFENGINE_LEASE_TTL_MS", &EngineConfig::leaseTtlMs, 100, 86400000},
+    {"--idle-exit-sec", "TK_REFENGINE_IDLE_EXIT_SEC", &EngineConfig::idleExitSec, 0, 86400},
 };
 
 bool parseInteger (const juce::String& text, int minimum, int maximum, int& out)
 {
-    if (text.isEmpty() || ! text.containsOnly ("0123456789") || text.length() > 9)
+    if (text.isEmpty() || !text.containsOnly ("0123456789") || text.length() > 9)
         return false;
     out = text.getIntValue();
     return out >= minimum && out <= maximum;
 }
 
-bool isOn (const juce::String& text) { return text == "1" || text == "true"; }
+bool isOn (const juce::String& text)
+{
+    return text == "1" || text == "true";
+}
 } // namespace
 
 juce::String engineUsage()
 {
     return "usage: tk-refengine [--port N] [--handoff FILE] [--data-dir DIR] [--loading-ms N] [--variant-delay-ms N]\n"
-           "                    [--queue-capacity N] [--lease-ttl-ms N] [--idle-exit-sec N] [--strict-leases] [--faults]";
+           "                    [--queue-capacity N] [--lease-ttl-ms N] [--idle-exit-sec N] [--strict-leases] "
+           "[--faults]";
 }
 
 EngineConfigResult loadEngineConfig (const juce::StringArray& arguments)
@@ -54,9 +58,10 @@ EngineConfigResult loadEngineConfig (const juce::StringArray& arguments)
         if (option.environment == nullptr)
             continue;
         const auto text = environmentValue (option.environment);
-        if (text.isNotEmpty() && ! parseInteger (text, option.minimum, option.maximum, config.*option.field))
+        if (text.isNotEmpty() && !parseInteger (text, option.minimum, option.maximum, config.*option.field))
         {
-            result.error = juce::String (option.environment) + " must be an integer from " + juce::String (option.minimum) + " to " + juce::String (option.maximum) + ".";
+            result.error = juce::String (option.environment) + " must be an integer from " +
+                           juce::String (option.minimum) + " to " + juce::String (option.maximum) + ".";
             return result;
         }
     }
@@ -82,7 +87,7 @@ EngineConfigResult loadEngineConfig (const juce::StringArray& arguments)
         const auto& value = arguments[++i];
         if (argument == "--handoff" || argument == "--data-dir")
         {
-            if (! isAbsolutePathText (value))
+            if (!isAbsolutePathText (value))
             {
                 result.error = argument + " needs an absolute path.";
                 return result;
@@ -96,13 +101,14 @@ EngineConfigResult loadEngineConfig (const juce::StringArray& arguments)
             if (argument != option.flag)
                 continue;
             known = true;
-            if (! parseInteger (value, option.minimum, option.maximum, config.*option.field))
+            if (!parseInteger (value, option.minimum, option.maximum, config.*option.field))
             {
-                result.error = argument + " must be an integer from " + juce::String (option.minimum) + " to " + juce::String (option.maximum) + ".";
+                result.error = argument + " must be an integer from " + juce::String (option.minimum) + " to " +
+                               juce::String (option.maximum) + ".";
                 return result;
             }
         }
-        if (! known)
+        if (!known)
         {
             result.error = "Unknown option " + argument + ".";
             return result;

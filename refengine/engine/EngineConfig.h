@@ -8,16 +8,16 @@ namespace tonekiln::refengine
 {
 struct EngineConfig
 {
-    int port = 0;                 // 0 = a free port
-    juce::File handoffFile;       // where the port, token and instance id go once listening
+    int port = 0;           // 0 = a free port
+    juce::File handoffFile; // where the port, token and instance id go once listening
     juce::File dataDirectory;
-    int loadingMs = 1500;         // health says "loading" this long after start
-    int variantDelayMs = 150;     // extra render time per variant
-    int queueCapacity = 8;        // queued plus running jobs
+    int loadingMs = 1500;     // health says "loading" this long after start
+    int variantDelayMs = 150; // extra render time per variant
+    int queueCapacity = 8;    // queued plus running jobs
     int leaseTtlMs = 180000;
-    bool strictLeases = false;    // lease headers on every route but the lease create
-    int idleExitSec = 0;          // 0 = stay up
-    bool faultsEnabled = false;   // the "/_control/faults" route
+    bool strictLeases = false;  // lease headers on every route but the lease create
+    int idleExitSec = 0;        // 0 = stay up
+    bool faultsEnabled = false; // the "/_control/faults" route
 };
 
 struct EngineConfigResult

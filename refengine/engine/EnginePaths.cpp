@@ -47,7 +47,7 @@ bool createPrivateFolder (const juce::File& folder)
 {
     if (folder.isDirectory())
         return true;
-    if (! folder.getParentDirectory().isDirectory() && ! folder.getParentDirectory().createDirectory())
+    if (!folder.getParentDirectory().isDirectory() && !folder.getParentDirectory().createDirectory())
         return false;
     return ::mkdir (folder.getFullPathName().toRawUTF8(), 0700) == 0 || folder.isDirectory();
 }

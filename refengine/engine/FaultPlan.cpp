@@ -6,9 +6,19 @@ namespace tonekiln::refengine
 {
 const juce::StringArray& FaultPlan::routes()
 {
-    static const juce::StringArray names { "leases.create", "leases.heartbeat", "leases.release", "health", "models",
-                                           "jobs.submit", "jobs.poll", "jobs.cancel", "artifacts.metadata", "artifacts.audio",
-                                           "artifacts.feedback", "library", "library.bounce" };
+    static const juce::StringArray names{"leases.create",
+                                         "leases.heartbeat",
+                                         "leases.release",
+                                         "health",
+                                         "models",
+                                         "jobs.submit",
+                                         "jobs.poll",
+                                         "jobs.cancel",
+                                         "artifacts.metadata",
+                                         "artifacts.audio",
+                                         "artifacts.feedback",
+                                         "library",
+                                         "library.bounce"};
     return names;
 }
 
@@ -16,7 +26,7 @@ juce::Result FaultPlan::add (const juce::var& body)
 {
     if (body.hasProperty ("faults"))
     {
-        if (! body["faults"].isArray())
+        if (!body["faults"].isArray())
             return juce::Result::fail ("\"faults\" must be an array.");
         for (const auto& spec : *body["faults"].getArray())
             if (auto result = addOne (spec); result.failed())
@@ -28,10 +38,10 @@ juce::Result FaultPlan::add (const juce::var& body)
 
 juce::Result FaultPlan::addOne (const juce::var& spec)
 {
-    if (! spec.isObject() || ! routes().contains (spec["route"].toString()))
+    if (!spec.isObject() || !routes().contains (spec["route"].toString()))
         return juce::Result::fail ("Unknown fault route; use one of " + routes().joinIntoString (", ") + ".");
 
-    static const juce::StringArray transfers { "", "truncate", "chunked", "zero-length", "stall" };
+    static const juce::StringArray transfers{"", "truncate", "chunked", "zero-length", "stall"};
     Fault fault;
     fault.route = spec["route"].toString();
     fault.count = spec.getProperty ("count", 1);
@@ -54,9 +64,10 @@ juce::Result FaultPlan::addOne (const juce::var& spec)
         for (const auto& name : *names)
             fault.remove.add (name.toString());
 
-    if (fault.count < 1 || fault.delayMs < 0 || fault.stallMs < 0 || fault.padTo < 0 || ! transfers.contains (fault.transfer)
-        || (fault.status != 0 && (fault.status < 100 || fault.status > 599)) || (! fault.set.isVoid() && ! fault.set.isObject())
-        || (! fault.error.isVoid() && ! fault.error.isObject()) || (! fault.jobError.isVoid() && ! fault.jobError.isObject()))
+    if (fault.count < 1 || fault.delayMs < 0 || fault.stallMs < 0 || fault.padTo < 0 ||
+        !transfers.contains (fault.transfer) || (fault.status != 0 && (fault.status < 100 || fault.status > 599)) ||
+        (!fault.set.isVoid() && !fault.set.isObject()) || (!fault.error.isVoid() && !fault.error.isObject()) ||
+        (!fault.jobError.isVoid() && !fault.jobError.isObject()))
         return juce::Result::fail ("Malformed fault.");
 
     std::lock_guard<std::mutex> guard (lock);
@@ -90,7 +101,7 @@ juce::var FaultPlan::describe() const
     std::lock_guard<std::mutex> guard (lock);
     juce::Array<juce::var> pending;
     for (const auto& fault : faults)
-        pending.add (object ({ { "route", fault.route }, { "count", fault.count } }));
-    return object ({ { "faults", pending } });
+        pending.add (object ({{"route", fault.route}, {"count", fault.count}}));
+    return object ({{"faults", pending}});
 }
 } // namespace tonekiln::refengine

@@ -16,10 +16,10 @@ struct Fault
 {
     juce::String route;
     int count = 1;
-    int delayMs = 0;                 // before the request is handled
-    int status = 0;                  // 0 = the normal status
-    juce::var error;                 // {"code","message"}: the body becomes this error
-    bool hasBody = false;            // the body becomes `body` as plain text
+    int delayMs = 0;      // before the request is handled
+    int status = 0;       // 0 = the normal status
+    juce::var error;      // {"code","message"}: the body becomes this error
+    bool hasBody = false; // the body becomes `body` as plain text
     juce::String body;
     juce::var set;                   // top-level keys replaced in the JSON reply
     juce::StringArray remove;        // top-level keys removed from the JSON reply

@@ -13,12 +13,12 @@ namespace tonekiln::refengine
 {
 struct GenerationRequest
 {
-    juce::String requestId, prompt, modelId;    // modelId "small-sfx" or "small-music"
+    juce::String requestId, prompt, modelId; // modelId "small-sfx" or "small-music"
     int variants = 1;
-    std::optional<juce::int64> seed;             // none = unlocked
-    bool classGiven = false;                     // false = Auto
-    RenderSpec render;                           // without the source audio
-    juce::String sourceArtifactId, sourcePath;   // source operations: exactly one is set
+    std::optional<juce::int64> seed;           // none = unlocked
+    bool classGiven = false;                   // false = Auto
+    RenderSpec render;                         // without the source audio
+    juce::String sourceArtifactId, sourcePath; // source operations: exactly one is set
 };
 
 struct RequestRefusal

@@ -5,6 +5,8 @@
 #include "refengine/engine/SecretTokens.h"
 #include "refengine/synth/WavFiles.h"
 
+#include <algorithm>
+
 namespace tonekiln::refengine
 {
 JobQueue::JobQueue (ArtifactStore& s, int cap, int delayMs)
@@ -60,13 +62,13 @@ juce::var JobQueue::status (const juce::String& jobId) const
     juce::Array<juce::var> artifacts;
     for (const auto& id : job.artifacts)
         artifacts.add (id);
-    auto body = object ({ { "jobId", job.id },
-                          { "requestId", job.spec.request.requestId },
-                          { "state", job.state },
-                          { "variantsDone", job.variantsDone },
-                          { "variantsTotal", job.spec.request.variants },
-                          { "stage", stage },
-                          { "artifacts", artifacts } });
+    auto body = object ({{"jobId", job.id},
+                         {"requestId", job.spec.request.requestId},
+                         {"state", job.state},
+                         {"variantsDone", job.variantsDone},
+                         {"variantsTotal", job.spec.request.variants},
+                         {"stage", stage},
+                         {"artifacts", artifacts}});
     if (job.state == "failed")
         body.getDynamicObject()->setProperty ("error", job.error);
     return body;
@@ -95,7 +97,7 @@ bool JobQueue::cancel (const juce::String& jobId)
 bool JobQueue::busy() const
 {
     std::lock_guard<std::mutex> guard (lock);
-    return running > 0 || ! waiting.empty();
+    return running > 0 || !waiting.empty();
 }
 
 void JobQueue::run()
@@ -103,7 +105,7 @@ void JobQueue::run()
     std::unique_lock<std::mutex> held (lock);
     for (;;)
     {
-        wake.wait (held, [this] { return stopping || ! waiting.empty(); });
+        wake.wait (held, [this] { return stopping || !waiting.empty(); });
         if (stopping)
             return;
         auto job = waiting.front();
@@ -125,7 +127,8 @@ void JobQueue::process (Job& job, std::unique_lock<std::mutex>& held)
     }
     for (int variant = 0; variant < job.spec.request.variants; ++variant)
     {
-        wake.wait_for (held, std::chrono::milliseconds (variantDelayMs), [&] { return stopping || job.cancelRequested; });
+        wake.wait_for (held, std::chrono::milliseconds (variantDelayMs),
+                       [&] { return stopping || job.cancelRequested; });
         if (stopping || job.cancelRequested)
             break;
 
@@ -139,7 +142,7 @@ void JobQueue::process (Job& job, std::unique_lock<std::mutex>& held)
             job.state = "failed";
             return;
         }
-        if (! job.artifacts.contains (artifactId))
+        if (!job.artifacts.contains (artifactId))
             job.artifacts.add (artifactId);
         ++job.variantsDone;
     }
@@ -179,6 +182,7 @@ juce::String JobQueue::renderVariant (const Job& job, int variant, juce::String&
     sound.channels = rendered.audio.getNumChannels();
     sound.bpm = request.render.loop ? request.render.bpm : 0.0;
     sound.applied = rendered.applied;
-    return store.add (wav, [&] (const juce::String& id) { return makeGeneratedRecord (id, sound); }, error);
+    return store.add (
+        wav, [&] (const juce::String& id) { return makeGeneratedRecord (id, sound); }, error);
 }
 } // namespace tonekiln::refengine

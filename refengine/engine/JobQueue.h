@@ -19,9 +19,9 @@ namespace tonekiln::refengine
 struct JobSpec
 {
     GenerationRequest request;
-    juce::int64 seed = 0;        // the locked seed, or one drawn at submission
-    juce::var forcedError;       // test fault: the job fails with this error object
-    bool threeChannelOutput = false;  // test fault: outputs are 3-channel WAVs
+    juce::int64 seed = 0;            // the locked seed, or one drawn at submission
+    juce::var forcedError;           // test fault: the job fails with this error object
+    bool threeChannelOutput = false; // test fault: outputs are 3-channel WAVs
 };
 
 class JobQueue

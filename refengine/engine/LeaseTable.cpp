@@ -9,23 +9,25 @@ LeaseTable::LeaseTable (int timeToLiveMs) : ttl (timeToLiveMs) {}
 LeaseTable::Grant LeaseTable::create (const juce::String& clientId)
 {
     const auto now = Clock::now();
-    Grant grant { randomHex (16), randomHex (32) };
+    Grant grant{randomHex (16), randomHex (32)};
     std::lock_guard<std::mutex> guard (lock);
     forgetOldLocked (now);
     for (auto it = leases.begin(); it != leases.end();)
         it = it->second.clientId == clientId ? leases.erase (it) : std::next (it);
-    leases[grant.leaseId] = { clientId, grant.sessionToken, now + ttl };
+    leases[grant.leaseId] = {clientId, grant.sessionToken, now + ttl};
     return grant;
 }
 
-LeaseTable::Check LeaseTable::checkLocked (const Lease& lease, const juce::String& sessionToken, Clock::time_point now) const
+LeaseTable::Check LeaseTable::checkLocked (const Lease& lease, const juce::String& sessionToken,
+                                           Clock::time_point now) const
 {
-    if (! constantTimeEquals (lease.sessionToken, sessionToken))
+    if (!constantTimeEquals (lease.sessionToken, sessionToken))
         return Check::invalid;
     return now >= lease.expiresAt ? Check::expired : Check::ok;
 }
 
-LeaseTable::Check LeaseTable::heartbeat (const juce::String& leaseId, const juce::String& clientId, const juce::String& sessionToken)
+LeaseTable::Check LeaseTable::heartbeat (const juce::String& leaseId, const juce::String& clientId,
+                                         const juce::String& sessionToken)
 {
     const auto now = Clock::now();
     std::lock_guard<std::mutex> guard (lock);
@@ -53,7 +55,7 @@ LeaseTable::Check LeaseTable::release (const juce::String& leaseId, const juce::
     const auto it = leases.find (leaseId);
     if (it == leases.end())
         return Check::unknown;
-    if (sessionToken.isNotEmpty() && ! constantTimeEquals (it->second.sessionToken, sessionToken))
+    if (sessionToken.isNotEmpty() && !constantTimeEquals (it->second.sessionToken, sessionToken))
         return Check::invalid;
     leases.erase (it);
     return Check::ok;

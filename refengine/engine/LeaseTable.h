@@ -18,8 +18,8 @@ public:
 
     struct Grant
     {
-        juce::String leaseId;       // 32 lower-case hex
-        juce::String sessionToken;  // 64 lower-case hex
+        juce::String leaseId;      // 32 lower-case hex
+        juce::String sessionToken; // 64 lower-case hex
     };
 
     enum class Check

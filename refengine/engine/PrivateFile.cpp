@@ -7,12 +7,12 @@ namespace tonekiln::refengine
 FileWriteResult writePrivateFile (const juce::File& target, const juce::String& text)
 {
     TempSibling temporary (target, ".tmp");
-    if (! temporary.isValid())
-        return { false, false, temporary.creationError() };
+    if (!temporary.isValid())
+        return {false, false, temporary.creationError()};
     if (::chmod (temporary.file().getFullPathName().toRawUTF8(), 0600) != 0)
-        return { false, false, "The file's mode could not be set." };
+        return {false, false, "The file's mode could not be set."};
     const auto bytes = text.toStdString();
-    if (auto written = temporary.write (bytes.data(), bytes.size()); ! written.ok)
+    if (auto written = temporary.write (bytes.data(), bytes.size()); !written.ok)
         return written;
     return temporary.replaceTarget();
 }

@@ -9,7 +9,8 @@ std::optional<DiscoveryRecord> readDiscoveryRecord (const juce::File& file)
 {
     juce::MemoryBlock bytes;
     juce::var parsed;
-    if (! readFileCapped (file, 16384, bytes) || bytes.getSize() == 0 || ! juce::JSON::parse (bytes.toString(), parsed).wasOk())
+    if (!readFileCapped (file, 16384, bytes) || bytes.getSize() == 0 ||
+        !juce::JSON::parse (bytes.toString(), parsed).wasOk())
         return std::nullopt;
     const auto port = parsed["port"];
     const auto token = parsed["token"].toString();
@@ -19,19 +20,20 @@ std::optional<DiscoveryRecord> readDiscoveryRecord (const juce::File& file)
     record.instanceId = parsed["instanceId"].toString();
     record.pid = (int) parsed.getProperty ("pid", 0);
     record.startedAt = parsed["startedAt"].toString();
-    if (! parsed.isObject() || ! parsed["schemaVersion"].isInt() || (int) parsed["schemaVersion"] != 1 || ! port.isInt()
-        || record.port < 1 || record.port > 65535 || token.isEmpty() || token.containsAnyOf ("\r\n") || record.instanceId.isEmpty())
+    if (!parsed.isObject() || !parsed["schemaVersion"].isInt() || (int) parsed["schemaVersion"] != 1 || !port.isInt() ||
+        record.port < 1 || record.port > 65535 || token.isEmpty() || token.containsAnyOf ("\r\n") ||
+        record.instanceId.isEmpty())
         return std::nullopt;
     return record;
 }
 
 juce::var discoveryJson (const DiscoveryRecord& record)
 {
-    return object ({ { "schemaVersion", 1 },
-                     { "port", record.port },
-                     { "token", record.token },
-                     { "instanceId", record.instanceId },
-                     { "pid", record.pid },
-                     { "startedAt", record.startedAt } });
+    return object ({{"schemaVersion", 1},
+                    {"port", record.port},
+                    {"token", record.token},
+                    {"instanceId", record.instanceId},
+                    {"pid", record.pid},
+                    {"startedAt", record.startedAt}});
 }
 } // namespace tonekiln::refengine

@@ -31,7 +31,7 @@ constexpr auto overallLimit = std::chrono::seconds (45);
 
 LauncherOutcome failure (const juce::String& code, const juce::String& message, int exitCode = 1)
 {
-    return { exitCode, errorLine (code, message) };
+    return {exitCode, errorLine (code, message)};
 }
 
 /** True when the engine of the record answers health with its token and instance id. */
@@ -40,9 +40,10 @@ bool engineAnswers (const DiscoveryRecord& record)
     httplib::Client client ("127.0.0.1", record.port);
     client.set_connection_timeout (1, 0);
     client.set_read_timeout (2, 0);
-    const httplib::Headers headers { { "Authorization", ("Bearer " + record.token).toStdString() }, { "Accept", "application/json" } };
+    const httplib::Headers headers{{"Authorization", ("Bearer " + record.token).toStdString()},
+                                   {"Accept", "application/json"}};
     const auto result = client.Get ("/v1/health", headers);
-    if (! result || result->status != 200)
+    if (!result || result->status != 200)
         return false;
     const auto health = juce::JSON::parse (juce::String::fromUTF8 (result->body.c_str()));
     return health["instanceId"].toString() == record.instanceId;
@@ -51,7 +52,8 @@ bool engineAnswers (const DiscoveryRecord& record)
 /** The per-user lock; -1 when it could not be taken in time. */
 int takeLock (const juce::File& folder, Clock::time_point deadline)
 {
-    const int fd = ::open (folder.getChildFile ("launcher.lock").getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = ::open (folder.getChildFile ("launcher.lock").getFullPathName().toRawUTF8(),
+                           O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return -1;
     while (::flock (fd, LOCK_EX | LOCK_NB) != 0)
@@ -80,21 +82,23 @@ juce::File engineExecutable()
 LauncherOutcome startEngine (const juce::File& folder, const juce::File& discovery, Clock::time_point deadline)
 {
     const auto engine = engineExecutable();
-    if (! engine.existsAsFile() || ::access (engine.getFullPathName().toRawUTF8(), X_OK) != 0)
+    if (!engine.existsAsFile() || ::access (engine.getFullPathName().toRawUTF8(), X_OK) != 0)
         return failure ("ENGINE_FILES_MISSING", "The engine program tk-refengine is not beside the launcher.");
 
     const auto handoff = folder.getChildFile ("handoff-" + randomHex (8) + ".json");
-    const auto pid = spawnDetached (engine.getFullPathName().toStdString(), { "--handoff", handoff.getFullPathName().toStdString() },
-                                    folder.getChildFile ("engine.log").getFullPathName().toStdString());
+    const auto pid =
+        spawnDetached (engine.getFullPathName().toStdString(), {"--handoff", handoff.getFullPathName().toStdString()},
+                       folder.getChildFile ("engine.log").getFullPathName().toStdString());
     if (pid <= 0)
         return failure ("ENGINE_START_FAILED", "The engine process could not be created.");
 
     DiscoveryRecord record;
-    for (bool engineGone = false;; engineGone = ! processAlive (pid))
+    for (bool engineGone = false;; engineGone = !processAlive (pid))
     {
         juce::MemoryBlock bytes;
         juce::var handed;
-        if (readFileCapped (handoff, 16384, bytes) && juce::JSON::parse (bytes.toString(), handed).wasOk() && handed.isObject())
+        if (readFileCapped (handoff, 16384, bytes) && juce::JSON::parse (bytes.toString(), handed).wasOk() &&
+            handed.isObject())
         {
             handoff.deleteFile();
             if (handed["error"].isObject())
@@ -115,9 +119,9 @@ LauncherOutcome startEngine (const juce::File& folder, const juce::File& discove
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
     }
 
-    while (! engineAnswers (record))
+    while (!engineAnswers (record))
     {
-        if (! processAlive (pid))
+        if (!processAlive (pid))
             return failure ("ENGINE_START_FAILED", "The engine stopped before it answered.");
         if (Clock::now() >= deadline)
         {
@@ -128,40 +132,42 @@ LauncherOutcome startEngine (const juce::File& folder, const juce::File& discove
     }
 
     record.startedAt = utcTimestamp();
-    if (const auto written = writePrivateFile (discovery, toJsonOneLine (discoveryJson (record)) + "\n"); ! written.ok)
+    if (const auto written = writePrivateFile (discovery, toJsonOneLine (discoveryJson (record)) + "\n"); !written.ok)
     {
         ::kill (pid, SIGTERM);
         return failure ("ENGINE_START_FAILED", "The discovery record could not be written: " + written.error);
     }
-    return { 0, successLine (discovery.getFullPathName()) };
+    return {0, successLine (discovery.getFullPathName())};
 }
 } // namespace
 
 juce::String successLine (const juce::String& discoveryPath, int protocolVersion)
 {
-    return toJsonOneLine (object ({ { "protocolVersion", protocolVersion }, { "discovery", discoveryPath } })) + "\n";
+    return toJsonOneLine (object ({{"protocolVersion", protocolVersion}, {"discovery", discoveryPath}})) + "\n";
 }
 
 juce::String errorLine (const juce::String& code, const juce::String& message)
 {
-    return toJsonOneLine (object ({ { "protocolVersion", 1 }, { "error", errorBody (code, message)["error"] } })) + "\n";
+    return toJsonOneLine (object ({{"protocolVersion", 1}, {"error", errorBody (code, message)["error"]}})) + "\n";
 }
 
 LauncherOutcome runLauncher (const juce::StringArray& arguments)
 {
     const auto deadline = Clock::now() + overallLimit;
-    if (arguments.size() != 3 || arguments[0] != "start" || arguments[1] != "--client" || ! isLowerHex (arguments[2], 32))
+    if (arguments.size() != 3 || arguments[0] != "start" || arguments[1] != "--client" ||
+        !isLowerHex (arguments[2], 32))
         return failure ("INVALID_ARGUMENTS", "Usage: tk-launcher start --client <32 lower-case hex digits>.", 2);
 
     juce::String fault;
-    if (! readLauncherFault (fault))
+    if (!readLauncherFault (fault))
         return failure ("INVALID_ARGUMENTS", "TK_REFENGINE_LAUNCHER_FAULT names no known fault.", 2);
     if (isEarlyFault (fault))
         return runEarlyFault (fault);
 
     const auto folder = discoveryFolder();
-    if (folder == juce::File() || ! createPrivateFolder (folder))
-        return failure ("ENGINE_START_FAILED", "No per-user folder for the discovery record (set HOME or TK_ENGINE_DISCOVERY_DIR).");
+    if (folder == juce::File() || !createPrivateFolder (folder))
+        return failure ("ENGINE_START_FAILED",
+                        "No per-user folder for the discovery record (set HOME or TK_ENGINE_DISCOVERY_DIR).");
 
     const int lock = takeLock (folder, deadline);
     if (lock < 0)
@@ -171,7 +177,7 @@ LauncherOutcome runLauncher (const juce::StringArray& arguments)
     LauncherOutcome outcome;
     const auto existing = readDiscoveryRecord (discovery);
     if (existing && engineAnswers (*existing))
-        outcome = { 0, successLine (discovery.getFullPathName()) };
+        outcome = {0, successLine (discovery.getFullPathName())};
     else
         outcome = startEngine (folder, discovery, deadline);
     ::close (lock);

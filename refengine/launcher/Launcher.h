@@ -11,7 +11,7 @@ namespace tonekiln::refengine
 struct LauncherOutcome
 {
     int exitCode = 0;
-    juce::String output;   // everything for stdout, ending with the reply line
+    juce::String output; // everything for stdout, ending with the reply line
 };
 
 /** The reply line: `{"protocolVersion":1,"discovery":…}` or `{"protocolVersion":1,"error":{…}}`. */

@@ -57,8 +57,10 @@ void renderBassStab (const RecipeContext& ctx, SynthRandom& rng, Buffer& out)
         const double cutoff = 200.0 + brightCutoff (3500.0, tb.brightness) * std::exp (-t / 0.05);
         const float sq = 0.3f * square.next (hz * 0.5, ctx.sampleRate);
         const float env = attackDecay (t, 0.0015, tau);
-        const float l = filterLeft.lowpass (left.next (hz * (1.0 - detune), ctx.sampleRate) + sq, cutoff, 4.0, ctx.sampleRate);
-        const float r = filterRight.lowpass (right.next (hz * (1.0 + detune), ctx.sampleRate) + sq, cutoff, 4.0, ctx.sampleRate);
+        const float l =
+            filterLeft.lowpass (left.next (hz * (1.0 - detune), ctx.sampleRate) + sq, cutoff, 4.0, ctx.sampleRate);
+        const float r =
+            filterRight.lowpass (right.next (hz * (1.0 + detune), ctx.sampleRate) + sq, cutoff, 4.0, ctx.sampleRate);
         out.addSample (0, i, saturate (l, 0.2f + 0.7f * tb.drive) * env);
         out.addSample (1, i, saturate (r, 0.2f + 0.7f * tb.drive) * env);
     }

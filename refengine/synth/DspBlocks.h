@@ -9,10 +9,16 @@ namespace tonekiln::refengine
 {
 constexpr double twoPi = 6.283185307179586;
 
-inline double midiToHz (double midi) noexcept { return 440.0 * std::pow (2.0, (midi - 69.0) / 12.0); }
+inline double midiToHz (double midi) noexcept
+{
+    return 440.0 * std::pow (2.0, (midi - 69.0) / 12.0);
+}
 
 /** Exponential decay with time constant tau (seconds). */
-inline float decayEnvelope (double t, double tau) noexcept { return (float) std::exp (-t / tau); }
+inline float decayEnvelope (double t, double tau) noexcept
+{
+    return (float) std::exp (-t / tau);
+}
 
 /** Linear attack into an exponential decay. */
 inline float attackDecay (double t, double attack, double tau) noexcept
@@ -110,10 +116,17 @@ struct StateVariableFilter
 {
     float low = 0.0f, band = 0.0f, high = 0.0f;
     double ic1 = 0.0, ic2 = 0.0;
+    double cachedCutoff = -1.0, cachedRate = 0.0, g = 0.0;
 
     void process (float x, double cutoffHz, double q, double sampleRate) noexcept
     {
-        const double g = std::tan (3.141592653589793 * std::fmin (cutoffHz, sampleRate * 0.45) / sampleRate);
+        // The tangent is the costly part; most callers keep the cutoff still for long stretches.
+        if (cutoffHz != cachedCutoff || sampleRate != cachedRate)
+        {
+            cachedCutoff = cutoffHz;
+            cachedRate = sampleRate;
+            g = std::tan (3.141592653589793 * std::fmin (cutoffHz, sampleRate * 0.45) / sampleRate);
+        }
         const double k = 1.0 / std::fmax (0.5, q);
         const double a1 = 1.0 / (1.0 + g * (g + k));
         const double v3 = x - ic2;

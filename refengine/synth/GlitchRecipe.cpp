@@ -26,15 +26,24 @@ void renderGlitch (const RecipeContext& ctx, SynthRandom& rng, Buffer& out)
             float s = 0.0f;
             switch (choice)
             {
-                case 0: s = 0.6f * blip.next (hz, ctx.sampleRate); break;
+                case 0:
+                    s = 0.6f * blip.next (hz, ctx.sampleRate);
+                    break;
                 case 1:
                     if (i % crushStep == 0)
-                        held = colour.bandpass (rng.bipolar(), brightCutoff (2500.0, tb.brightness), 0.8, ctx.sampleRate) * 2.0f;
+                        held =
+                            colour.bandpass (rng.bipolar(), brightCutoff (2500.0, tb.brightness), 0.8, ctx.sampleRate) *
+                            2.0f;
                     s = std::round (held * 6.0f) / 6.0f;
                     break;
-                case 2: s = 0.7f * std::sin ((float) (twoPi * hz * 0.25 * i / ctx.sampleRate)) * (float) ((i / 32) % 2); break;
-                case 4: s = out.getSample (0, previousStart + i % (slice / 2)); break;
-                default: break;
+                case 2:
+                    s = 0.7f * std::sin ((float) (twoPi * hz * 0.25 * i / ctx.sampleRate)) * (float) ((i / 32) % 2);
+                    break;
+                case 4:
+                    s = out.getSample (0, previousStart + i % (slice / 2));
+                    break;
+                default:
+                    break;
             }
             const float edge = juce::jmin (1.0f, juce::jmin ((float) i, (float) (length - 1 - i)) / (float) gate);
             addMono (out, start + i, saturate (s, tb.drive) * edge);

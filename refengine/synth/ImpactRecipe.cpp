@@ -18,7 +18,9 @@ void renderImpact (const RecipeContext& ctx, SynthRandom& rng, Buffer& out)
         const double t = i / ctx.sampleRate;
         const double hz = endHz + 70.0 * std::exp (-t / 0.12);
         const float body = boom.next (hz, ctx.sampleRate) * attackDecay (t, 0.001, boomTau);
-        const float hit = (0.4f + 0.4f * tb.punch) * crack.bandpass (rng.bipolar(), brightCutoff (2200.0, tb.brightness), 0.9, ctx.sampleRate) * decayEnvelope (t, 0.025);
+        const float hit = (0.4f + 0.4f * tb.punch) *
+                          crack.bandpass (rng.bipolar(), brightCutoff (2200.0, tb.brightness), 0.9, ctx.sampleRate) *
+                          decayEnvelope (t, 0.025);
         const double tailCutoff = brightCutoff (900.0, tb.brightness) * (0.3 + std::exp (-t / 0.4));
         const float tail = 0.5f * attackDecay (t, 0.01, tailTau);
         const float l = body + hit + tail * tailLeft.lowpass (rng.bipolar(), tailCutoff, 0.7, ctx.sampleRate);

@@ -51,6 +51,8 @@ void renderKickLayer (const RecipeContext& ctx, SynthRandom& rng, Buffer& out)
     const int length = juce::jmin (ctx.frames, (int) (0.25 * ctx.sampleRate));
     const double centre = brightCutoff (4000.0, tb.brightness) * rng.range (0.8, 1.2);
     for (int i = 0; i < length; ++i)
-        addMono (out, i, 0.5f * band.bandpass (rng.bipolar(), centre, 1.2, ctx.sampleRate) * decayEnvelope (i / ctx.sampleRate, 0.025 * tb.lengthScale));
+        addMono (out, i,
+                 0.5f * band.bandpass (rng.bipolar(), centre, 1.2, ctx.sampleRate) *
+                     decayEnvelope (i / ctx.sampleRate, 0.025 * tb.lengthScale));
 }
 } // namespace tonekiln::refengine

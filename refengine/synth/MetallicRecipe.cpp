@@ -9,7 +9,7 @@ namespace tonekiln::refengine
 {
 void addHatVoice (Buffer& out, int start, double sampleRate, const HatVoice& voice, SynthRandom& rng)
 {
-    static const double partials[] = { 205.3, 304.4, 369.6, 522.7, 540.0, 800.0 };
+    static const double partials[] = {205.3, 304.4, 369.6, 522.7, 540.0, 800.0};
     const int length = juce::jmin (out.getNumSamples() - start, (int) (voice.tau * 9.0 * sampleRate) + 1);
     SquareOscillator squares[6];
     for (auto& square : squares)
@@ -42,7 +42,7 @@ void renderMetallic (const RecipeContext& ctx, SynthRandom& rng, Buffer& out)
     }
 
     // Free-bar and bell modes, jittered per seed so that every variant rings differently.
-    static const double modes[] = { 1.0, 2.756, 5.404, 8.933, 13.344, 1.483, 3.897, 6.21 };
+    static const double modes[] = {1.0, 2.756, 5.404, 8.933, 13.344, 1.483, 3.897, 6.21};
     const int count = 5 + (int) (3.0f * tb.metallic);
     const double base = midiToHz (ctx.rootMidi + 12.0) * rng.range (0.9, 1.1);
     const double ringTau = juce::jmin (1.2 * tb.lengthScale, ctx.seconds() / 5.0);
@@ -58,11 +58,15 @@ void renderMetallic (const RecipeContext& ctx, SynthRandom& rng, Buffer& out)
         partial.phase = rng.uniform();
         const int length = juce::jmin (ctx.frames, (int) (tau * 9.0 * ctx.sampleRate) + 1);
         for (int i = 0; i < length; ++i)
-            addPanned (out, i, 0.3f * level * partial.next (hz, ctx.sampleRate) * attackDecay (i / ctx.sampleRate, 0.0008, tau), pan);
+            addPanned (out, i,
+                       0.3f * level * partial.next (hz, ctx.sampleRate) * attackDecay (i / ctx.sampleRate, 0.0008, tau),
+                       pan);
     }
     StateVariableFilter strike;
     const int strikeLength = juce::jmin (ctx.frames, (int) (0.03 * ctx.sampleRate));
     for (int i = 0; i < strikeLength; ++i)
-        addMono (out, i, (0.2f + 0.3f * tb.punch) * strike.highpass (rng.bipolar(), 3000.0, 0.7, ctx.sampleRate) * decayEnvelope (i / ctx.sampleRate, 0.004));
+        addMono (out, i,
+                 (0.2f + 0.3f * tb.punch) * strike.highpass (rng.bipolar(), 3000.0, 0.7, ctx.sampleRate) *
+                     decayEnvelope (i / ctx.sampleRate, 0.004));
 }
 } // namespace tonekiln::refengine

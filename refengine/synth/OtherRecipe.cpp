@@ -24,7 +24,8 @@ void renderOther (const RecipeContext& ctx, SynthRandom& rng, Buffer& out)
         float s = 0.0f;
         for (int h = 0; h < harmonics; ++h)
             s += levels[h] / (float) (h + 1) * partials[h].next (hz * (h + 1) * std::pow (stretch, h), ctx.sampleRate);
-        s += (0.1f + 0.5f * tb.noise) * breath.bandpass (rng.bipolar(), brightCutoff (1500.0, tb.brightness), 1.0, ctx.sampleRate);
+        s += (0.1f + 0.5f * tb.noise) *
+             breath.bandpass (rng.bipolar(), brightCutoff (1500.0, tb.brightness), 1.0, ctx.sampleRate);
         addMono (out, i, saturate (0.4f * s * attackDecay (t, attack, tau), tb.drive));
     }
 }

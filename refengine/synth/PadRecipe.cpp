@@ -13,7 +13,7 @@ void renderPad (const RecipeContext& ctx, SynthRandom& rng, Buffer& out)
 {
     const auto& tb = ctx.timbre;
     const bool minor = tb.brightness < 0.0f || rng.chance (0.5);
-    const std::vector<double> chord { 0.0, 7.0, 12.0, minor ? 15.0 : 16.0, rng.chance (0.5) ? 14.0 : 19.0 };
+    const std::vector<double> chord{0.0, 7.0, 12.0, minor ? 15.0 : 16.0, rng.chance (0.5) ? 14.0 : 19.0};
     const double attack = juce::jmin (0.3 + 1.2 * tb.softness, ctx.seconds() / 3.0);
     const double release = ctx.seconds() / 3.0;
     const double lfoRate = rng.range (0.08, 0.3);
@@ -27,7 +27,9 @@ void renderPad (const RecipeContext& ctx, SynthRandom& rng, Buffer& out)
     std::vector<Voice> voices;
     for (auto interval : chord)
         for (int d = 0; d < 3; ++d)
-            voices.push_back ({ {}, midiToHz (ctx.rootMidi + interval) * (1.0 + (d - 1) * rng.range (0.002, 0.007)), (float) rng.range (-0.9, 0.9) * (0.6f + 0.4f * tb.width) });
+            voices.push_back ({{},
+                               midiToHz (ctx.rootMidi + interval) * (1.0 + (d - 1) * rng.range (0.002, 0.007)),
+                               (float) rng.range (-0.9, 0.9) * (0.6f + 0.4f * tb.width)});
     for (auto& voice : voices)
         voice.saw.phase = rng.uniform();
 
@@ -54,7 +56,7 @@ void renderPad (const RecipeContext& ctx, SynthRandom& rng, Buffer& out)
 void renderDrone (const RecipeContext& ctx, SynthRandom& rng, Buffer& out)
 {
     const auto& tb = ctx.timbre;
-    const double intervals[] = { 0.0, 7.0, 12.0, -12.0 };
+    const double intervals[] = {0.0, 7.0, 12.0, -12.0};
     SineOscillator sines[4], breaths[4];
     SawOscillator saws[4];
     double breathRates[4];
@@ -70,9 +72,12 @@ void renderDrone (const RecipeContext& ctx, SynthRandom& rng, Buffer& out)
         {
             const double hz = midiToHz (ctx.rootMidi + intervals[v]);
             const float breath = 0.6f + 0.4f * breaths[v].next (breathRates[v], ctx.sampleRate);
-            s += breath * (0.7f * sines[v].next (hz, ctx.sampleRate) + 0.3f * body.lowpass (saws[v].next (hz * 1.001, ctx.sampleRate), brightCutoff (600.0, tb.brightness), 0.7, ctx.sampleRate));
+            s += breath * (0.7f * sines[v].next (hz, ctx.sampleRate) +
+                           0.3f * body.lowpass (saws[v].next (hz * 1.001, ctx.sampleRate),
+                                                brightCutoff (600.0, tb.brightness), 0.7, ctx.sampleRate));
         }
-        const float noise = (0.05f + 0.3f * tb.noise) * air.bandpass (rng.bipolar(), brightCutoff (2500.0, tb.brightness), 0.8, ctx.sampleRate);
+        const float noise = (0.05f + 0.3f * tb.noise) *
+                            air.bandpass (rng.bipolar(), brightCutoff (2500.0, tb.brightness), 0.8, ctx.sampleRate);
         const float env = attackRelease (t, fade, fade, ctx.seconds()) * 0.25f;
         out.addSample (0, i, saturate ((s + noise) * env, tb.drive));
         out.addSample (1, i, saturate ((s - noise) * env, tb.drive));

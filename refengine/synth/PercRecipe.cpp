@@ -9,15 +9,19 @@ namespace tonekiln::refengine
 {
 void addSnareVoice (Buffer& out, int start, double sampleRate, const SnareVoice& voice, SynthRandom& rng)
 {
-    const int length = juce::jmin (out.getNumSamples() - start, (int) (juce::jmax (voice.toneTau, voice.noiseTau) * 9.0 * sampleRate) + 1);
+    const int length = juce::jmin (out.getNumSamples() - start,
+                                   (int) (juce::jmax (voice.toneTau, voice.noiseTau) * 9.0 * sampleRate) + 1);
     SineOscillator low, high;
     StateVariableFilter band;
     for (int i = 0; i < length; ++i)
     {
         const double t = i / sampleRate;
         const double bend = 1.0 + 0.5 * std::exp (-t / 0.01);
-        const float tone = (low.next (voice.toneHz * bend, sampleRate) + 0.5f * high.next (voice.toneHz * 1.6 * bend, sampleRate)) * attackDecay (t, 0.0005, voice.toneTau);
-        const float noise = band.bandpass (rng.bipolar(), voice.noiseHz, 0.7, sampleRate) * attackDecay (t, 0.0008, voice.noiseTau);
+        const float tone =
+            (low.next (voice.toneHz * bend, sampleRate) + 0.5f * high.next (voice.toneHz * 1.6 * bend, sampleRate)) *
+            attackDecay (t, 0.0005, voice.toneTau);
+        const float noise =
+            band.bandpass (rng.bipolar(), voice.noiseHz, 0.7, sampleRate) * attackDecay (t, 0.0008, voice.noiseTau);
         addMono (out, start + i, voice.gain * (voice.tone * tone + (1.0f - voice.tone) * 1.6f * noise));
     }
 }

@@ -6,7 +6,7 @@ namespace tonekiln::refengine
 {
 const juce::StringArray& profileIds()
 {
-    static const juce::StringArray ids { "warm-tape" };
+    static const juce::StringArray ids{"warm-tape"};
     return ids;
 }
 
@@ -25,7 +25,8 @@ void applyProfile (juce::AudioBuffer<float>& audio, const juce::String& profileI
         {
             const float x = samples[i];
             body.process (x, 180.0, 0.7, sampleRate);
-            samples[i] = top.lowpass (saturate (x + 0.15f * (float) strength * body.band, drive), cutoff, 0.7, sampleRate);
+            samples[i] =
+                top.lowpass (saturate (x + 0.15f * (float) strength * body.band, drive), cutoff, 0.7, sampleRate);
         }
     }
 }
@@ -48,10 +49,10 @@ void trimSilence (juce::AudioBuffer<float>& audio, double sampleRate)
         return false;
     };
     int first = 0;
-    while (first < frames - 1 && ! loud (first))
+    while (first < frames - 1 && !loud (first))
         ++first;
     int last = frames - 1;
-    while (last > first && ! loud (last))
+    while (last > first && !loud (last))
         --last;
     const int end = juce::jmin (frames, last + 1 + (int) (0.01 * sampleRate));
     if (first == 0 && end == frames)
@@ -85,7 +86,7 @@ void normalizePeak (juce::AudioBuffer<float>& audio, float targetPeak)
         auto* samples = audio.getWritePointer (channel);
         for (int i = 0; i < audio.getNumSamples(); ++i)
         {
-            if (! std::isfinite (samples[i]))
+            if (!std::isfinite (samples[i]))
                 samples[i] = 0.0f;
             peak = juce::jmax (peak, std::abs (samples[i]));
         }

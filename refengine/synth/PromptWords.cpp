@@ -11,41 +11,172 @@ struct WordEffect
 };
 
 const WordEffect wordEffects[] = {
-    { "bright", [] (Timbre& t) { t.brightness += 0.7f; } },   { "crisp", [] (Timbre& t) { t.brightness += 0.5f; } },
-    { "sharp", [] (Timbre& t) { t.brightness += 0.5f; t.punch += 0.3f; } },
-    { "airy", [] (Timbre& t) { t.brightness += 0.4f; t.noise += 0.4f; } },
-    { "shiny", [] (Timbre& t) { t.brightness += 0.5f; } },    { "dark", [] (Timbre& t) { t.brightness -= 0.7f; } },
-    { "warm", [] (Timbre& t) { t.brightness -= 0.4f; t.drive += 0.15f; } },
-    { "muffled", [] (Timbre& t) { t.brightness -= 0.8f; } },  { "mellow", [] (Timbre& t) { t.brightness -= 0.5f; } },
-    { "deep", [] (Timbre& t) { t.depth += 0.6f; } },          { "low", [] (Timbre& t) { t.depth += 0.4f; } },
-    { "heavy", [] (Timbre& t) { t.depth += 0.4f; t.drive += 0.2f; } },
-    { "huge", [] (Timbre& t) { t.depth += 0.3f; t.lengthScale *= 1.3; t.width += 0.4f; } },
-    { "big", [] (Timbre& t) { t.depth += 0.3f; t.lengthScale *= 1.2; } },
-    { "fat", [] (Timbre& t) { t.depth += 0.3f; t.drive += 0.15f; } },
-    { "high", [] (Timbre& t) { t.depth -= 0.5f; } },          { "thin", [] (Timbre& t) { t.depth -= 0.4f; t.brightness += 0.2f; } },
-    { "small", [] (Timbre& t) { t.depth -= 0.3f; t.lengthScale *= 0.8; } },
-    { "tiny", [] (Timbre& t) { t.depth -= 0.6f; t.lengthScale *= 0.6; } },
-    { "short", [] (Timbre& t) { t.lengthScale *= 0.5; } },    { "tight", [] (Timbre& t) { t.lengthScale *= 0.6; t.punch += 0.3f; } },
-    { "snappy", [] (Timbre& t) { t.lengthScale *= 0.6; t.punch += 0.5f; } },
-    { "long", [] (Timbre& t) { t.lengthScale *= 1.8; } },     { "sustained", [] (Timbre& t) { t.lengthScale *= 1.8; } },
-    { "tail", [] (Timbre& t) { t.lengthScale *= 1.3; } },     { "ringing", [] (Timbre& t) { t.lengthScale *= 1.6; t.metallic += 0.3f; } },
-    { "punchy", [] (Timbre& t) { t.punch += 0.8f; } },        { "hard", [] (Timbre& t) { t.punch += 0.6f; t.drive += 0.1f; } },
-    { "aggressive", [] (Timbre& t) { t.punch += 0.5f; t.drive += 0.4f; } },
-    { "soft", [] (Timbre& t) { t.softness += 0.8f; } },       { "gentle", [] (Timbre& t) { t.softness += 0.7f; } },
-    { "smooth", [] (Timbre& t) { t.softness += 0.5f; t.brightness -= 0.2f; } },
-    { "lush", [] (Timbre& t) { t.softness += 0.4f; t.width += 0.5f; } },
-    { "dreamy", [] (Timbre& t) { t.softness += 0.5f; t.width += 0.4f; t.lengthScale *= 1.3; } },
-    { "distorted", [] (Timbre& t) { t.drive += 0.8f; } },     { "dirty", [] (Timbre& t) { t.drive += 0.6f; t.noise += 0.2f; } },
-    { "gritty", [] (Timbre& t) { t.drive += 0.6f; } },        { "saturated", [] (Timbre& t) { t.drive += 0.5f; } },
-    { "crushed", [] (Timbre& t) { t.drive += 0.7f; t.noise += 0.3f; } },
-    { "fuzzy", [] (Timbre& t) { t.drive += 0.7f; } },         { "overdriven", [] (Timbre& t) { t.drive += 0.7f; } },
-    { "lofi", [] (Timbre& t) { t.drive += 0.3f; t.brightness -= 0.4f; t.noise += 0.3f; } },
-    { "metallic", [] (Timbre& t) { t.metallic += 0.8f; } },   { "metal", [] (Timbre& t) { t.metallic += 0.6f; } },
-    { "clangy", [] (Timbre& t) { t.metallic += 0.7f; } },     { "robotic", [] (Timbre& t) { t.metallic += 0.5f; } },
-    { "noisy", [] (Timbre& t) { t.noise += 0.7f; } },         { "breathy", [] (Timbre& t) { t.noise += 0.5f; } },
-    { "wide", [] (Timbre& t) { t.width += 0.7f; } },          { "spacious", [] (Timbre& t) { t.width += 0.6f; t.lengthScale *= 1.3; } },
-    { "stereo", [] (Timbre& t) { t.width += 0.4f; } },        { "mono", [] (Timbre& t) { t.width -= 1.0f; } },
-    { "narrow", [] (Timbre& t) { t.width -= 0.7f; } },
+    {"bright", [] (Timbre& t) { t.brightness += 0.7f; }},
+    {"crisp", [] (Timbre& t) { t.brightness += 0.5f; }},
+    {"sharp",
+     [] (Timbre& t)
+     {
+         t.brightness += 0.5f;
+         t.punch += 0.3f;
+     }},
+    {"airy",
+     [] (Timbre& t)
+     {
+         t.brightness += 0.4f;
+         t.noise += 0.4f;
+     }},
+    {"shiny", [] (Timbre& t) { t.brightness += 0.5f; }},
+    {"dark", [] (Timbre& t) { t.brightness -= 0.7f; }},
+    {"warm",
+     [] (Timbre& t)
+     {
+         t.brightness -= 0.4f;
+         t.drive += 0.15f;
+     }},
+    {"muffled", [] (Timbre& t) { t.brightness -= 0.8f; }},
+    {"mellow", [] (Timbre& t) { t.brightness -= 0.5f; }},
+    {"deep", [] (Timbre& t) { t.depth += 0.6f; }},
+    {"low", [] (Timbre& t) { t.depth += 0.4f; }},
+    {"heavy",
+     [] (Timbre& t)
+     {
+         t.depth += 0.4f;
+         t.drive += 0.2f;
+     }},
+    {"huge",
+     [] (Timbre& t)
+     {
+         t.depth += 0.3f;
+         t.lengthScale *= 1.3;
+         t.width += 0.4f;
+     }},
+    {"big",
+     [] (Timbre& t)
+     {
+         t.depth += 0.3f;
+         t.lengthScale *= 1.2;
+     }},
+    {"fat",
+     [] (Timbre& t)
+     {
+         t.depth += 0.3f;
+         t.drive += 0.15f;
+     }},
+    {"high", [] (Timbre& t) { t.depth -= 0.5f; }},
+    {"thin",
+     [] (Timbre& t)
+     {
+         t.depth -= 0.4f;
+         t.brightness += 0.2f;
+     }},
+    {"small",
+     [] (Timbre& t)
+     {
+         t.depth -= 0.3f;
+         t.lengthScale *= 0.8;
+     }},
+    {"tiny",
+     [] (Timbre& t)
+     {
+         t.depth -= 0.6f;
+         t.lengthScale *= 0.6;
+     }},
+    {"short", [] (Timbre& t) { t.lengthScale *= 0.5; }},
+    {"tight",
+     [] (Timbre& t)
+     {
+         t.lengthScale *= 0.6;
+         t.punch += 0.3f;
+     }},
+    {"snappy",
+     [] (Timbre& t)
+     {
+         t.lengthScale *= 0.6;
+         t.punch += 0.5f;
+     }},
+    {"long", [] (Timbre& t) { t.lengthScale *= 1.8; }},
+    {"sustained", [] (Timbre& t) { t.lengthScale *= 1.8; }},
+    {"tail", [] (Timbre& t) { t.lengthScale *= 1.3; }},
+    {"ringing",
+     [] (Timbre& t)
+     {
+         t.lengthScale *= 1.6;
+         t.metallic += 0.3f;
+     }},
+    {"punchy", [] (Timbre& t) { t.punch += 0.8f; }},
+    {"hard",
+     [] (Timbre& t)
+     {
+         t.punch += 0.6f;
+         t.drive += 0.1f;
+     }},
+    {"aggressive",
+     [] (Timbre& t)
+     {
+         t.punch += 0.5f;
+         t.drive += 0.4f;
+     }},
+    {"soft", [] (Timbre& t) { t.softness += 0.8f; }},
+    {"gentle", [] (Timbre& t) { t.softness += 0.7f; }},
+    {"smooth",
+     [] (Timbre& t)
+     {
+         t.softness += 0.5f;
+         t.brightness -= 0.2f;
+     }},
+    {"lush",
+     [] (Timbre& t)
+     {
+         t.softness += 0.4f;
+         t.width += 0.5f;
+     }},
+    {"dreamy",
+     [] (Timbre& t)
+     {
+         t.softness += 0.5f;
+         t.width += 0.4f;
+         t.lengthScale *= 1.3;
+     }},
+    {"distorted", [] (Timbre& t) { t.drive += 0.8f; }},
+    {"dirty",
+     [] (Timbre& t)
+     {
+         t.drive += 0.6f;
+         t.noise += 0.2f;
+     }},
+    {"gritty", [] (Timbre& t) { t.drive += 0.6f; }},
+    {"saturated", [] (Timbre& t) { t.drive += 0.5f; }},
+    {"crushed",
+     [] (Timbre& t)
+     {
+         t.drive += 0.7f;
+         t.noise += 0.3f;
+     }},
+    {"fuzzy", [] (Timbre& t) { t.drive += 0.7f; }},
+    {"overdriven", [] (Timbre& t) { t.drive += 0.7f; }},
+    {"lofi",
+     [] (Timbre& t)
+     {
+         t.drive += 0.3f;
+         t.brightness -= 0.4f;
+         t.noise += 0.3f;
+     }},
+    {"metallic", [] (Timbre& t) { t.metallic += 0.8f; }},
+    {"metal", [] (Timbre& t) { t.metallic += 0.6f; }},
+    {"clangy", [] (Timbre& t) { t.metallic += 0.7f; }},
+    {"robotic", [] (Timbre& t) { t.metallic += 0.5f; }},
+    {"noisy", [] (Timbre& t) { t.noise += 0.7f; }},
+    {"breathy", [] (Timbre& t) { t.noise += 0.5f; }},
+    {"wide", [] (Timbre& t) { t.width += 0.7f; }},
+    {"spacious",
+     [] (Timbre& t)
+     {
+         t.width += 0.6f;
+         t.lengthScale *= 1.3;
+     }},
+    {"stereo", [] (Timbre& t) { t.width += 0.4f; }},
+    {"mono", [] (Timbre& t) { t.width -= 1.0f; }},
+    {"narrow", [] (Timbre& t) { t.width -= 0.7f; }},
 };
 
 const WordEffect* effectFor (const juce::String& word)
@@ -61,7 +192,8 @@ juce::StringArray promptWords (const juce::String& text)
 {
     juce::StringArray words;
     juce::String current;
-    for (auto p = text.toLowerCase().getCharPointer(); ! p.isEmpty(); ++p)
+    const auto lower = text.toLowerCase();
+    for (auto p = lower.getCharPointer(); !p.isEmpty(); ++p)
     {
         const auto c = *p;
         if (juce::CharacterFunctions::isLetterOrDigit (c))

@@ -17,11 +17,11 @@ struct RecipeContext
     int frames = 0;
     double sampleRate = 44100.0;
     Timbre timbre;
-    juce::StringArray words;    // the prompt's words, for variants within a class ("hat", "clap" …)
-    double rootMidi = 60.0;     // the note the sound is built on
-    double bpm = 120.0;         // loops: the tempo
-    int beats = 4;              // loops: the length in beats
-    bool foldLoopTail = false;  // loops: wrap what rings past the end into the start
+    juce::StringArray words;   // the prompt's words, for variants within a class ("hat", "clap" …)
+    double rootMidi = 60.0;    // the note the sound is built on
+    double bpm = 120.0;        // loops: the tempo
+    int beats = 4;             // loops: the length in beats
+    bool foldLoopTail = false; // loops: wrap what rings past the end into the start
     uint64_t seed = 0;
 
     double seconds() const noexcept { return frames / sampleRate; }

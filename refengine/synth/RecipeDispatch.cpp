@@ -12,11 +12,11 @@ using Recipe = void (*) (const RecipeContext&, SynthRandom&, Buffer&);
 
 Recipe recipeFor (SampleClass sampleClass)
 {
-    static const Recipe recipes[] = { renderKick, renderKickLayer, renderSub, renderBassHit, renderBassStab,
-                                      renderTonalStab, renderPluck, renderLeadOneshot, renderPad, renderDrone,
-                                      renderAtmosphere, renderRiser, renderDownlifter, renderImpact, renderMetallic,
-                                      renderAlien, renderLaserZap, renderGlitch, renderTexture, renderGranular,
-                                      renderPercHit, renderRhythmicLoop, renderTonalLoop, renderOther };
+    static const Recipe recipes[] = {
+        renderKick,       renderKickLayer,   renderSub,      renderBassHit,      renderBassStab,   renderTonalStab,
+        renderPluck,      renderLeadOneshot, renderPad,      renderDrone,        renderAtmosphere, renderRiser,
+        renderDownlifter, renderImpact,      renderMetallic, renderAlien,        renderLaserZap,   renderGlitch,
+        renderTexture,    renderGranular,    renderPercHit,  renderRhythmicLoop, renderTonalLoop,  renderOther};
     return recipes[(int) sampleClass];
 }
 
@@ -27,12 +27,15 @@ float baseWidth (SampleClass sampleClass)
     {
         case SampleClass::kick:
         case SampleClass::sub:
-        case SampleClass::bassHit: return 0.0f;
+        case SampleClass::bassHit:
+            return 0.0f;
         case SampleClass::kickLayer:
         case SampleClass::bassStab:
         case SampleClass::percHit:
-        case SampleClass::loopRhythmic: return 0.1f;
-        default: return 0.3f;
+        case SampleClass::loopRhythmic:
+            return 0.1f;
+        default:
+            return 0.3f;
     }
 }
 

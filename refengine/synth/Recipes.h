@@ -50,5 +50,8 @@ inline void addPanned (Buffer& out, int frame, float value, float pan) noexcept
 }
 
 /** A brightness-scaled cutoff: base × 4^brightness. */
-inline double brightCutoff (double baseHz, float brightness) noexcept { return baseHz * std::pow (4.0, (double) brightness); }
+inline double brightCutoff (double baseHz, float brightness) noexcept
+{
+    return baseHz * std::pow (4.0, (double) brightness);
+}
 } // namespace tonekiln::refengine

@@ -23,23 +23,23 @@ struct RenderSpec
 {
     Operation operation = Operation::text;
     SampleClass sampleClass = SampleClass::other;
-    juce::String prompt;            // the prompt with the tag words appended
-    double durationSec = 1.0;       // text operations
+    juce::String prompt;      // the prompt with the tag words appended
+    double durationSec = 1.0; // text operations
     bool loop = false;
-    double bpm = 0.0;               // 0 = no tempo
+    double bpm = 0.0; // 0 = no tempo
     int beats = 0;
-    int rootMidi = -1;              // -1 = none
+    int rootMidi = -1; // -1 = none
     bool trim = false, fade = true, normalize = true, pitchCorrect = false, loopRepair = false;
-    juce::String profileId;         // empty = base
+    juce::String profileId; // empty = base
     double profileStrength = 0.0;
-    std::shared_ptr<const juce::AudioBuffer<float>> source;  // stereo at the engine rate
+    std::shared_ptr<const juce::AudioBuffer<float>> source; // stereo at the engine rate
     double amount = 0.5, startSec = 0.0, endSec = 0.0;
 };
 
 struct RenderResult
 {
-    juce::AudioBuffer<float> audio;   // stereo at the engine rate
-    juce::Array<juce::var> applied;   // "postprocess"."applied" entries
+    juce::AudioBuffer<float> audio; // stereo at the engine rate
+    juce::Array<juce::var> applied; // "postprocess"."applied" entries
 };
 
 /** The frame count of a loop: beats × 60 / bpm seconds, rounded to the nearest frame. */

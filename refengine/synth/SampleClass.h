@@ -10,9 +10,30 @@ namespace tonekiln::refengine
 {
 enum class SampleClass
 {
-    kick, kickLayer, sub, bassHit, bassStab, tonalStab, pluck, leadOneshot, pad, drone, atmosphere,
-    riser, downlifter, impact, metallicFx, alienFx, laserZap, glitch, texture, granular, percHit,
-    loopRhythmic, loopTonal, other
+    kick,
+    kickLayer,
+    sub,
+    bassHit,
+    bassStab,
+    tonalStab,
+    pluck,
+    leadOneshot,
+    pad,
+    drone,
+    atmosphere,
+    riser,
+    downlifter,
+    impact,
+    metallicFx,
+    alienFx,
+    laserZap,
+    glitch,
+    texture,
+    granular,
+    percHit,
+    loopRhythmic,
+    loopTonal,
+    other
 };
 
 /** The wire names, in the order of the enum. */

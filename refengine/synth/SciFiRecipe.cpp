@@ -24,7 +24,8 @@ void renderAlien (const RecipeContext& ctx, SynthRandom& rng, Buffer& out)
         const double fm = index * carrierHz * ratio * modulator.next (carrierHz * ratio * w, ctx.sampleRate);
         float s = carrier.next (juce::jmax (1.0, carrierHz * w + fm), ctx.sampleRate);
         s *= 0.5f + 0.5f * ring.next (ringHz, ctx.sampleRate);
-        const float env = attackRelease (t, 0.02 + 0.2 * tb.softness, release, ctx.seconds()) * (0.75f + 0.25f * tremolo.next (tremoloRate, ctx.sampleRate));
+        const float env = attackRelease (t, 0.02 + 0.2 * tb.softness, release, ctx.seconds()) *
+                          (0.75f + 0.25f * tremolo.next (tremoloRate, ctx.sampleRate));
         addPanned (out, i, saturate (s * env, tb.drive), (float) (0.5 * std::sin (twoPi * 0.3 * t)));
     }
 }

@@ -35,10 +35,16 @@ std::vector<float> envelopeOf (const StereoBuffer& audio, double sampleRate)
     return envelope;
 }
 
-float gainToMatch (float target, float actual) { return actual > 1.0e-7f ? juce::jmin (16.0f, target / actual) : 0.0f; }
+float gainToMatch (float target, float actual)
+{
+    return actual > 1.0e-7f ? juce::jmin (16.0f, target / actual) : 0.0f;
+}
 
 /** Equal-power crossfade weight of the incoming side, 0 … 1 over the fade. */
-float fadeIn (int i, int length) { return std::sin (0.5f * juce::MathConstants<float>::pi * (float) (i + 0.5f) / (float) length); }
+float fadeIn (int i, int length)
+{
+    return std::sin (0.5f * juce::MathConstants<float>::pi * (float) (i + 0.5f) / (float) length);
+}
 } // namespace
 
 StereoBuffer applyVariation (const StereoBuffer& source, const StereoBuffer& fresh, double amount, double sampleRate)
@@ -50,7 +56,8 @@ StereoBuffer applyVariation (const StereoBuffer& source, const StereoBuffer& fre
     for (int i = 0; i < frames; ++i)
     {
         // The fresh material takes on the source's envelope, moment by moment.
-        const float follow = juce::jmin (8.0f, (sourceEnvelope[(size_t) i] + 1.0e-4f) / (freshEnvelope[(size_t) i] + 1.0e-4f));
+        const float follow =
+            juce::jmin (8.0f, (sourceEnvelope[(size_t) i] + 1.0e-4f) / (freshEnvelope[(size_t) i] + 1.0e-4f));
         for (int channel = 0; channel < 2; ++channel)
         {
             const float shaped = fresh.getSample (channel, i) * follow;
@@ -106,7 +113,8 @@ StereoBuffer applyContinuation (const StereoBuffer& source, const StereoBuffer& 
     const int joinStart = sourceFrames - overlap;
     const int tailLength = juce::jmax (1, juce::jmin ((int) (0.5 * sampleRate), sourceFrames));
     const float target = rmsOf (source, sourceFrames - tailLength, sourceFrames);
-    const float gain = gainToMatch (target > 0.0f ? target : rmsOf (source, 0, sourceFrames), rmsOf (fresh, 0, fresh.getNumSamples()));
+    const float gain =
+        gainToMatch (target > 0.0f ? target : rmsOf (source, 0, sourceFrames), rmsOf (fresh, 0, fresh.getNumSamples()));
 
     StereoBuffer out (2, frames);
     out.clear();

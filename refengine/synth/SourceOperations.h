@@ -14,7 +14,8 @@ using StereoBuffer = juce::AudioBuffer<float>;
 StereoBuffer applyVariation (const StereoBuffer& source, const StereoBuffer& fresh, double amount, double sampleRate);
 
 /** Length max(source, end); fresh must be end - start frames long. */
-StereoBuffer applyInpaint (const StereoBuffer& source, const StereoBuffer& fresh, int start, int end, double sampleRate);
+StereoBuffer applyInpaint (const StereoBuffer& source, const StereoBuffer& fresh, int start, int end,
+                           double sampleRate);
 
 /** Length `end` (at least the source's); fresh must be end - source + continuationOverlap frames long. */
 StereoBuffer applyContinuation (const StereoBuffer& source, const StereoBuffer& fresh, int end, double sampleRate);

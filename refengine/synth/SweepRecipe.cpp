@@ -23,8 +23,11 @@ void renderSweep (const RecipeContext& ctx, SynthRandom& rng, Buffer& out, bool 
         const double climb = rising ? p : 1.0 - p;
         const double hz = lowHz * std::pow (2.0, octaves * climb * climb);
         const double cutoff = brightCutoff (150.0, tb.brightness) * std::pow (60.0, climb);
-        const float level = rising ? (float) std::pow (p, 1.5) : (float) std::pow (1.0 - p, 2.0) * juce::jmin (1.0f, (float) (i / (0.003 * ctx.sampleRate)));
-        const float t = tone.lowpass (saw.next (hz, ctx.sampleRate) + saw2.next (hz * 1.01, ctx.sampleRate), cutoff, 2.0, ctx.sampleRate);
+        const float level =
+            rising ? (float) std::pow (p, 1.5)
+                   : (float) std::pow (1.0 - p, 2.0) * juce::jmin (1.0f, (float) (i / (0.003 * ctx.sampleRate)));
+        const float t = tone.lowpass (saw.next (hz, ctx.sampleRate) + saw2.next (hz * 1.01, ctx.sampleRate), cutoff,
+                                      2.0, ctx.sampleRate);
         const float nl = noiseLeft.bandpass (rng.bipolar(), cutoff, 1.5, ctx.sampleRate);
         const float nr = noiseRight.bandpass (rng.bipolar(), cutoff, 1.5, ctx.sampleRate);
         out.addSample (0, i, saturate ((0.4f * t + noiseLevel * nl) * level, tb.drive));
@@ -33,6 +36,12 @@ void renderSweep (const RecipeContext& ctx, SynthRandom& rng, Buffer& out, bool 
 }
 } // namespace
 
-void renderRiser (const RecipeContext& ctx, SynthRandom& rng, Buffer& out) { renderSweep (ctx, rng, out, true); }
-void renderDownlifter (const RecipeContext& ctx, SynthRandom& rng, Buffer& out) { renderSweep (ctx, rng, out, false); }
+void renderRiser (const RecipeContext& ctx, SynthRandom& rng, Buffer& out)
+{
+    renderSweep (ctx, rng, out, true);
+}
+void renderDownlifter (const RecipeContext& ctx, SynthRandom& rng, Buffer& out)
+{
+    renderSweep (ctx, rng, out, false);
+}
 } // namespace tonekiln::refengine

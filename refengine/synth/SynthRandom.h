@@ -27,9 +27,6 @@ public:
     int index (int count) noexcept { return (int) (next() % (uint64_t) count); }
     bool chance (double probability) noexcept { return uniform() < probability; }
 
-    /** An independent stream, so that one voice's draws do not shift another's. */
-    SynthRandom fork (uint64_t salt) noexcept { return SynthRandom (next() ^ (salt * 0x9e3779b97f4a7c15ull)); }
-
 private:
     uint64_t state;
 };

@@ -22,22 +22,28 @@ void renderTexture (const RecipeContext& ctx, SynthRandom& rng, Buffer& out)
         brownR = 0.995f * brownR + 0.05f * rng.bipolar();
         const float crackle = rng.chance (0.0015 + 0.004 * tb.noise) ? rng.bipolar() : 0.0f;
         const float env = attackRelease (t, fade, fade, ctx.seconds());
-        out.addSample (0, i, saturate ((left.bandpass (rng.bipolar(), centre, 1.5, ctx.sampleRate) + brownL + crackle) * env, tb.drive));
-        out.addSample (1, i, saturate ((right.bandpass (rng.bipolar(), centre * 1.07, 1.5, ctx.sampleRate) + brownR + crackle) * env, tb.drive));
+        out.addSample (
+            0, i,
+            saturate ((left.bandpass (rng.bipolar(), centre, 1.5, ctx.sampleRate) + brownL + crackle) * env, tb.drive));
+        out.addSample (
+            1, i,
+            saturate ((right.bandpass (rng.bipolar(), centre * 1.07, 1.5, ctx.sampleRate) + brownR + crackle) * env,
+                      tb.drive));
     }
 }
 
 void renderGranular (const RecipeContext& ctx, SynthRandom& rng, Buffer& out)
 {
     const auto& tb = ctx.timbre;
-    static const double scale[] = { 0.0, 3.0, 5.0, 7.0, 10.0 };
+    static const double scale[] = {0.0, 3.0, 5.0, 7.0, 10.0};
     const double density = rng.range (40.0, 110.0) * (1.0 + tb.noise);
     const int grains = juce::jmax (1, (int) (density * ctx.seconds()));
     const double fade = ctx.seconds() / 5.0;
     for (int g = 0; g < grains; ++g)
     {
         const int start = rng.index (juce::jmax (1, ctx.frames));
-        const int length = juce::jmin (ctx.frames - start, (int) (ctx.sampleRate * rng.range (0.02, 0.09) * tb.lengthScale));
+        const int length =
+            juce::jmin (ctx.frames - start, (int) (ctx.sampleRate * rng.range (0.02, 0.09) * tb.lengthScale));
         const double hz = midiToHz (ctx.rootMidi + 12.0 * (rng.index (3) - 1) + scale[rng.index (5)]);
         const float pan = (float) rng.range (-0.9, 0.9);
         const bool bright = rng.chance (0.3 + 0.4 * tb.brightness);

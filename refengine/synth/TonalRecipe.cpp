@@ -12,7 +12,8 @@ namespace tonekiln::refengine
 void addPluckVoice (Buffer& out, int start, double sampleRate, const PluckVoice& voice, SynthRandom& rng)
 {
     const int available = out.getNumSamples() - start;
-    const int length = juce::jmin (available, voice.frames > 0 ? voice.frames : (int) (voice.decaySeconds * 3.0 * sampleRate) + 1);
+    const int length =
+        juce::jmin (available, voice.frames > 0 ? voice.frames : (int) (voice.decaySeconds * 3.0 * sampleRate) + 1);
     if (length <= 0)
         return;
 
@@ -28,7 +29,8 @@ void addPluckVoice (Buffer& out, int start, double sampleRate, const PluckVoice&
         std::vector<float> line ((size_t) delay + 2);
         StateVariableFilter exciter;
         for (auto& sample : line)
-            sample = exciter.lowpass (rng.bipolar(), 2000.0 * std::pow (4.0, (double) voice.brightness), 0.7, sampleRate);
+            sample =
+                exciter.lowpass (rng.bipolar(), 2000.0 * std::pow (4.0, (double) voice.brightness), 0.7, sampleRate);
 
         size_t position = 0;
         float previous = 0.0f;
@@ -50,7 +52,7 @@ void renderTonalStab (const RecipeContext& ctx, SynthRandom& rng, Buffer& out)
 {
     const auto& tb = ctx.timbre;
     const bool minor = tb.brightness < 0.0f || rng.chance (0.5);
-    const std::vector<double> chord { 0.0, minor ? 3.0 : 4.0, 7.0, rng.chance (0.5) ? 10.0 : 12.0 };
+    const std::vector<double> chord{0.0, minor ? 3.0 : 4.0, 7.0, rng.chance (0.5) ? 10.0 : 12.0};
     const double tau = juce::jmin (0.25 * tb.lengthScale * rng.range (0.8, 1.2), ctx.seconds() / 5.0);
     std::vector<SawOscillator> saws (chord.size() * 2);
     StateVariableFilter filterLeft, filterRight;

@@ -13,11 +13,12 @@ namespace tonekiln::refengine
 struct KickVoice
 {
     double startHz = 220.0, endHz = 50.0;
-    double sweepTau = 0.035;   // seconds for the pitch to fall by 1/e
-    double ampTau = 0.22;      // seconds for the level to fall by 1/e
+    double sweepTau = 0.035; // seconds for the pitch to fall by 1/e
+    double ampTau = 0.22;    // seconds for the level to fall by 1/e
     float click = 0.3f, drive = 0.0f, gain = 1.0f;
 };
-void addKickVoice (juce::AudioBuffer<float>& out, int start, double sampleRate, const KickVoice& voice, SynthRandom& rng);
+void addKickVoice (juce::AudioBuffer<float>& out, int start, double sampleRate, const KickVoice& voice,
+                   SynthRandom& rng);
 
 /** A snare-like hit: a two-mode tone plus band-passed noise. */
 struct SnareVoice
@@ -25,7 +26,8 @@ struct SnareVoice
     double toneHz = 200.0, toneTau = 0.06, noiseTau = 0.12, noiseHz = 3000.0;
     float tone = 0.5f, gain = 1.0f;
 };
-void addSnareVoice (juce::AudioBuffer<float>& out, int start, double sampleRate, const SnareVoice& voice, SynthRandom& rng);
+void addSnareVoice (juce::AudioBuffer<float>& out, int start, double sampleRate, const SnareVoice& voice,
+                    SynthRandom& rng);
 
 /** A hi-hat: six inharmonic square partials, high-passed, with a short or open decay. */
 struct HatVoice
@@ -40,7 +42,8 @@ struct PluckVoice
 {
     double hz = 261.6, decaySeconds = 0.8;
     float brightness = 0.0f, gain = 1.0f;
-    int frames = 0;            // 0 = until it has decayed
+    int frames = 0; // 0 = until it has decayed
 };
-void addPluckVoice (juce::AudioBuffer<float>& out, int start, double sampleRate, const PluckVoice& voice, SynthRandom& rng);
+void addPluckVoice (juce::AudioBuffer<float>& out, int start, double sampleRate, const PluckVoice& voice,
+                    SynthRandom& rng);
 } // namespace tonekiln::refengine

@@ -9,9 +9,9 @@ juce::MemoryBlock encodeFloatWav (const juce::AudioBuffer<float>& audio, double 
     juce::MemoryBlock block;
     {
         juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::MemoryOutputStream (block, false), sampleRate,
-                                                                              (unsigned int) audio.getNumChannels(), 32, {}, 0));
-        if (writer == nullptr || ! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (
+            new juce::MemoryOutputStream (block, false), sampleRate, (unsigned int) audio.getNumChannels(), 32, {}, 0));
+        if (writer == nullptr || !writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
             return {};
     }
     return block;
@@ -42,7 +42,7 @@ std::unique_ptr<juce::AudioFormatReader> openWav (std::unique_ptr<juce::InputStr
 std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file, WavInfo& info)
 {
     auto stream = std::make_unique<juce::FileInputStream> (file);
-    if (! stream->openedOk())
+    if (!stream->openedOk())
     {
         info.error = "The WAV file could not be opened.";
         return nullptr;
@@ -50,13 +50,6 @@ std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file, WavInf
     return openWav (std::move (stream), info);
 }
 } // namespace
-
-WavInfo inspectWav (const juce::File& file)
-{
-    WavInfo info;
-    info.ok = openWav (file, info) != nullptr;
-    return info;
-}
 
 WavInfo inspectWav (const juce::MemoryBlock& bytes)
 {
@@ -72,7 +65,7 @@ bool decodeWavStereo (const juce::File& file, juce::AudioBuffer<float>& out, Wav
         return false;
 
     juce::AudioBuffer<float> raw (info.channels, (int) info.frames);
-    if (! reader->read (&raw, 0, (int) info.frames, 0, true, true))
+    if (!reader->read (&raw, 0, (int) info.frames, 0, true, true))
     {
         info.error = "The WAV file's samples could not be read.";
         return false;
@@ -97,7 +90,7 @@ bool decodeWavStereo (const juce::File& file, juce::AudioBuffer<float>& out, Wav
     }
     for (int channel = 0; channel < 2; ++channel)
         for (int i = 0; i < frames; ++i)
-            if (! std::isfinite (out.getSample (channel, i)))
+            if (!std::isfinite (out.getSample (channel, i)))
                 out.setSample (channel, i, 0.0f);
     info.ok = true;
     return true;

@@ -26,7 +26,6 @@ struct WavInfo
 };
 
 /** Reads the header of a mono or stereo WAV with at least one frame. */
-WavInfo inspectWav (const juce::File& file);
 WavInfo inspectWav (const juce::MemoryBlock& bytes);
 
 /** Decodes a mono or stereo WAV into stereo at the engine's rate (mono is duplicated, other rates resampled). */

@@ -25,8 +25,7 @@ void HttpAbort::detach()
     current = nullptr;
 }
 
-ScopedHttpAbortAttachment::ScopedHttpAbortAttachment (HttpAbort* abort, juce::WebInputStream& stream)
-    : owner (abort)
+ScopedHttpAbortAttachment::ScopedHttpAbortAttachment (HttpAbort* abort, juce::WebInputStream& stream) : owner (abort)
 {
     if (owner != nullptr)
         proceed = owner->attach (stream);

@@ -17,6 +17,9 @@ public:
     void abort();
     bool isAborted() const noexcept { return aborted.load(); }
 
+    /** Allows requests again, for the exit path's last lease release once the worker has stopped. */
+    void reset() noexcept { aborted = false; }
+
     /** Registers the stream of the request under way (the transport does this around each request);
         false when an abort already came. */
     bool attach (juce::WebInputStream& stream);
@@ -25,7 +28,7 @@ public:
 private:
     std::mutex lock;
     juce::WebInputStream* current = nullptr;
-    std::atomic<bool> aborted { false };
+    std::atomic<bool> aborted{false};
 };
 
 /** Attaches a stream for one scope. */

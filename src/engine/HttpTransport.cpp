@@ -71,7 +71,7 @@ HttpResponse httpRequest (const HttpEndpoint& endpoint, const juce::String& verb
         .withNumRedirectsToFollow (0);
 
     const ScopedHttpAbortAttachment attachment (endpoint.abortSwitch(), stream);
-    if (! attachment.mayProceed())
+    if (!attachment.mayProceed())
         return {};
 
     // On this platform connect() reports success even for a refused connection; the status decides.
@@ -122,7 +122,7 @@ bool downloadArtifactAudio (const HttpEndpoint& endpoint, const juce::String& pa
     juce::WebInputStream stream (juce::URL (endpoint.baseAddress() + path), false);
     stream.withConnectionTimeout (15000).withExtraHeaders (endpoint.headers (false)).withNumRedirectsToFollow (0);
     const ScopedHttpAbortAttachment attachment (endpoint.abortSwitch(), stream);
-    if (! attachment.mayProceed())
+    if (!attachment.mayProceed())
     {
         error = "Audio download failed.";
         return false;

@@ -146,6 +146,8 @@ LauncherRun runLauncherProcess (const juce::StringArray& argv, const std::functi
             run.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
             break;
         }
+        if (ended < 0 && errno == ECHILD)
+            break; // already reaped elsewhere (SIGCHLD ignored): its exit code is unknown
 
         if (shouldCancel && shouldCancel())
         {

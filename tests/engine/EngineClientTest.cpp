@@ -761,6 +761,17 @@ TEST_F (EngineClientTest, EngineLostEndsTheActiveJob)
     client->pollJob();
     ASSERT_TRUE (client->state.jobActive);
 
+    const auto jobStatus = client->state.status;
+    engine.override ("health", reply (200, "{\"status\":\"loading\",\"instanceId\":\"inst-1\"}"));
+    clock += 1000.0;
+    client->checkHealth();
+    EXPECT_FALSE (client->state.ready);
+    engine.override ("health", reply (200, "{\"status\":\"ok\",\"instanceId\":\"inst-1\"}"));
+    clock += 1000.0;
+    client->checkHealth();
+    EXPECT_TRUE (client->state.ready);
+    EXPECT_EQ (client->state.status, jobStatus);
+
     engine.override ("cancel", reply (404, errorBody ("NOT_FOUND")));
     client->cancelJob();
     EXPECT_EQ (client->state.notice, "That sound or job is no longer available.");

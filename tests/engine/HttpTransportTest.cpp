@@ -218,11 +218,12 @@ TEST_F (HttpTransport, AbortStopsTheRequestUnderWayAndEveryLaterOne)
     HttpAbort abort;
     endpoint.setAbort (&abort);
     const auto start = juce::Time::getMillisecondCounterHiRes();
-    std::thread stopper ([&abort]
-                         {
-                             std::this_thread::sleep_for (std::chrono::milliseconds (300));
-                             abort.abort();
-                         });
+    std::thread stopper (
+        [&abort]
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (300));
+            abort.abort();
+        });
     const auto slow = httpGet (endpoint, "/v1/slow", 120000);
     stopper.join();
     EXPECT_EQ (slow.status, 0);
@@ -232,4 +233,7 @@ TEST_F (HttpTransport, AbortStopsTheRequestUnderWayAndEveryLaterOne)
     juce::String error;
     EXPECT_FALSE (downloadArtifactAudio (endpoint, "/v1/audio/good", folder.child (id + ".wav"), id, error));
     EXPECT_EQ (error, "Audio download failed.");
+
+    abort.reset();
+    EXPECT_EQ (httpGet (endpoint, "/v1/missing", 3000).status, 404);
 }

@@ -89,11 +89,11 @@ protected:
         ASSERT_TRUE (client->state.ready) << client->state.status;
     }
 
-    void inject (const juce::String& spec)
+    void inject (const juce::String& fault)
     {
         HttpEndpoint control (client->endpoint().baseAddress(), client->endpoint().bearerToken());
-        const auto reply = httpPost (control, "POST", "/_control/faults", juce::JSON::parse (spec), 3000);
-        ASSERT_TRUE (reply.succeeded()) << reply.status << " " << reply.body << " for " << spec;
+        const auto reply = httpPost (control, "POST", "/_control/faults", juce::JSON::parse (fault), 3000);
+        ASSERT_TRUE (reply.succeeded()) << reply.status << " " << reply.body << " for " << fault;
     }
 
     void forceLeaseRenewal() { clockOffset += 16000.0; }
@@ -501,10 +501,13 @@ TEST_F (RefEngineTest, CancelKeepAndBounceFaults)
     BounceCommand bounce;
     bounce.wav = render;
     bounce.requestId = "lab-000000000000-bounce";
-    bounce.lineage = juce::JSON::parse ("{\"kind\":\"lab_bounce\",\"projectId\":\"p\",\"projectRevision\":1,\"sources\":"
-                                        "[{\"artifactId\":null,\"sha256\":\"" + tktest::sha256Of (bytes) + "\",\"name\":\"r\","
-                                        "\"lane\":0,\"sourceStartSec\":0,\"sourceEndSec\":0.1,\"timelineSec\":0,"
-                                        "\"gainDb\":0,\"pan\":0,\"processing\":[]}]}");
+    bounce.lineage =
+        juce::JSON::parse ("{\"kind\":\"lab_bounce\",\"projectId\":\"p\",\"projectRevision\":1,\"sources\":"
+                           "[{\"artifactId\":null,\"sha256\":\"" +
+                           tktest::sha256Of (bytes) +
+                           "\",\"name\":\"r\","
+                           "\"lane\":0,\"sourceStartSec\":0,\"sourceEndSec\":0.1,\"timelineSec\":0,"
+                           "\"gainDb\":0,\"pan\":0,\"processing\":[]}]}");
 
     const std::vector<std::pair<const char*, const char*>> bounces{
         {"{\"route\":\"library.bounce\",\"status\":404,\"body\":\"\"}",
@@ -548,23 +551,23 @@ TEST_F (RefEngineTest, LauncherAndDiscoveryFaults)
         const char* status;
         const char* notice;
     };
-    const std::vector<Case> cases {
-        { "fail", "Engine unavailable", unavailable },
-        { "exit-nonzero", "Engine unavailable", unavailable },
-        { "error-object", "Engine unavailable", unavailable },
-        { "protocol-2", "Engine unavailable", unavailable },
-        { "oversize", "Engine unavailable", unavailable },
-        { "no-json", "Engine unavailable", unavailable },
-        { "relative-discovery", "Engine unavailable", unavailable },
-        { "discovery-missing", "Connecting", "Discovery file missing or invalid." },
-        { "discovery-empty", "Connecting", "Discovery file missing or invalid." },
-        { "discovery-oversize", "Connecting", "Discovery file missing or invalid." },
-        { "discovery-port-zero", "Connecting", "Discovery record rejected." },
-        { "discovery-port-65536", "Connecting", "Discovery record rejected." },
-        { "discovery-port-text", "Connecting", "Discovery record rejected." },
-        { "discovery-token-lf", "Connecting", "Discovery record rejected." },
-        { "discovery-empty-instance", "Connecting", "Discovery record rejected." },
-        { "discovery-schema-2", "Connecting", "Discovery record rejected." },
+    const std::vector<Case> cases{
+        {"fail", "Engine unavailable", unavailable},
+        {"exit-nonzero", "Engine unavailable", unavailable},
+        {"error-object", "Engine unavailable", unavailable},
+        {"protocol-2", "Engine unavailable", unavailable},
+        {"oversize", "Engine unavailable", unavailable},
+        {"no-json", "Engine unavailable", unavailable},
+        {"relative-discovery", "Engine unavailable", unavailable},
+        {"discovery-missing", "Connecting", "Discovery file missing or invalid."},
+        {"discovery-empty", "Connecting", "Discovery file missing or invalid."},
+        {"discovery-oversize", "Connecting", "Discovery file missing or invalid."},
+        {"discovery-port-zero", "Connecting", "Discovery record rejected."},
+        {"discovery-port-65536", "Connecting", "Discovery record rejected."},
+        {"discovery-port-text", "Connecting", "Discovery record rejected."},
+        {"discovery-token-lf", "Connecting", "Discovery record rejected."},
+        {"discovery-empty-instance", "Connecting", "Discovery record rejected."},
+        {"discovery-schema-2", "Connecting", "Discovery record rejected."},
     };
     for (const auto& c : cases)
     {
@@ -594,4 +597,26 @@ TEST_F (RefEngineTest, LauncherAndDiscoveryFaults)
                                      [start] { return juce::Time::getMillisecondCounterHiRes() > start + 300.0; });
     EXPECT_EQ (result.failure, EngineStartFailure::cancelled);
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1500.0);
+}
+
+TEST_F (RefEngineTest, AStoppedEngineIsLostWithItsJob)
+{
+    connectReady();
+    client->generateInFlight = true;
+    auto slow = command (4);
+    client->generate (slow);
+    ASSERT_TRUE (client->state.jobActive);
+
+    stopEngine();
+    std::this_thread::sleep_for (std::chrono::milliseconds (500));
+    client->checkHealth();
+    EXPECT_FALSE (client->state.connected);
+    EXPECT_EQ (client->state.status, "Engine disconnected");
+    EXPECT_EQ (client->state.notice, "Engine stopped or instance changed. Connect to recover without resubmitting.");
+    EXPECT_EQ (client->state.jobState, "lost");
+    EXPECT_FALSE (client->state.jobActive);
+    EXPECT_FALSE (client->generateInFlight);
+
+    connectReady();
+    EXPECT_EQ (client->state.status, "Engine ready");
 }

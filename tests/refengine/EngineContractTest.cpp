@@ -14,21 +14,25 @@ using namespace tktest;
 
 namespace
 {
-juce::String codeOf (const httplib::Result& result) { return parseJson (result->body)["error"]["code"].toString(); }
+juce::String codeOf (const httplib::Result& result)
+{
+    return parseJson (result->body)["error"]["code"].toString();
+}
 
 /** Downloads an artifact's audio; true when its bytes hash to the id and decode as float stereo 44.1 kHz. */
 bool audioMatchesId (const EngineProcess& engine, const juce::String& id, double* durationSec = nullptr)
 {
     const auto result = engine.get ("/v1/artifacts/" + id.toStdString() + "/audio");
-    if (! result || result->status != 200 || result->get_header_value ("Content-Length") != std::to_string (result->body.size()))
+    if (!result || result->status != 200 ||
+        result->get_header_value ("Content-Length") != std::to_string (result->body.size()))
         return false;
     if (tonekiln::sha256Hex (result->body.data(), result->body.size()) != id)
         return false;
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatReader> reader (
         wav.createReaderFor (new juce::MemoryInputStream (result->body.data(), result->body.size(), false), true));
-    if (reader == nullptr || reader->numChannels != 2 || reader->sampleRate != 44100.0 || reader->bitsPerSample != 32
-        || ! reader->usesFloatingPointData || reader->lengthInSamples <= 0)
+    if (reader == nullptr || reader->numChannels != 2 || reader->sampleRate != 44100.0 || reader->bitsPerSample != 32 ||
+        !reader->usesFloatingPointData || reader->lengthInSamples <= 0)
         return false;
     if (durationSec != nullptr)
         *durationSec = (double) reader->lengthInSamples / reader->sampleRate;
@@ -43,7 +47,8 @@ void writeStereoWav (const juce::File& file, double seconds)
             audio.setSample (c, i, 0.5f * std::sin ((float) i * 0.05f * (float) (c + 1)));
     file.deleteFile();
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 2, 32, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 2, 32, {}, 0));
     writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
 }
 
@@ -60,7 +65,8 @@ protected:
     /** A finished text job's first artifact id. */
     juce::String generate (const juce::String& prompt, const juce::var& sampleClass = "kick", double seconds = 0.5)
     {
-        const auto status = engine->waitForJob (engine->submit (textRequest (prompt, sampleClass, 1, juce::var(), seconds)));
+        const auto status =
+            engine->waitForJob (engine->submit (textRequest (prompt, sampleClass, 1, juce::var(), seconds)));
         return status["artifacts"][0].toString();
     }
 
@@ -72,21 +78,30 @@ protected:
 TEST_F (EngineContract, EveryRouteNeedsTheBearerToken)
 {
     const std::pair<const char*, std::string> routes[] = {
-        { "GET", "/v1/health" }, { "GET", "/v1/models" }, { "POST", "/v1/clients/leases" }, { "POST", "/v1/jobs" },
-        { "GET", "/v1/jobs/job_x" }, { "GET", "/v1/library" }, { "POST", "/v1/library/bounce" }, { "POST", "/_control/faults" },
-        { "DELETE", "/v1/clients/leases/" + engine->leaseId.toStdString() }, { "GET", "/no/such/route" },
+        {"GET", "/v1/health"},
+        {"GET", "/v1/models"},
+        {"POST", "/v1/clients/leases"},
+        {"POST", "/v1/jobs"},
+        {"GET", "/v1/jobs/job_x"},
+        {"GET", "/v1/library"},
+        {"POST", "/v1/library/bounce"},
+        {"POST", "/_control/faults"},
+        {"DELETE", "/v1/clients/leases/" + engine->leaseId.toStdString()},
+        {"GET", "/no/such/route"},
     };
-    for (const auto& bearer : { std::string(), std::string ("Bearer wrong"), "Bearer " + engine->token.toStdString() + "x" })
+    for (const auto& bearer :
+         {std::string(), std::string ("Bearer wrong"), "Bearer " + engine->token.toStdString() + "x"})
     {
-        httplib::Headers headers { { "Accept", "application/json" } };
-        if (! bearer.empty())
+        httplib::Headers headers{{"Accept", "application/json"}};
+        if (!bearer.empty())
             headers.emplace ("Authorization", bearer);
         for (const auto& [method, path] : routes)
         {
             auto client = engine->client();
-            const auto result = std::string (method) == "GET"    ? client->Get (path.c_str(), headers)
-                                : std::string (method) == "POST" ? client->Post (path.c_str(), headers, "{}", "application/json")
-                                                                 : client->Delete (path.c_str(), headers);
+            const auto result = std::string (method) == "GET" ? client->Get (path.c_str(), headers)
+                                : std::string (method) == "POST"
+                                    ? client->Post (path.c_str(), headers, "{}", "application/json")
+                                    : client->Delete (path.c_str(), headers);
             ASSERT_TRUE (result) << path;
             EXPECT_EQ (result->status, 401) << method << " " << path;
             EXPECT_EQ (codeOf (result), "UNAUTHORIZED") << path;
@@ -124,7 +139,7 @@ TEST_F (EngineContract, HealthAndModelsDescribeAReadyEngine)
 TEST_F (EngineContract, LoadingPhaseRefusesWorkUntilReady)
 {
     engine.reset();
-    EngineProcess loading (folder.path(), { "--loading-ms", "700" });
+    EngineProcess loading (folder.path(), {"--loading-ms", "700"});
     ASSERT_TRUE (loading.takeLease());
     EXPECT_EQ (parseJson (loading.get ("/v1/health")->body)["status"].toString(), "loading");
     const auto refused = loading.post ("/v1/jobs", textRequest ("kick", "kick", 1, 1, 0.3));
@@ -142,41 +157,52 @@ TEST_F (EngineContract, LeasesRenewReplaceAndRelease)
     const auto heartbeatPath = "/v1/clients/leases/" + engine->leaseId.toStdString() + "/heartbeat";
     EXPECT_EQ (engine->post (heartbeatPath, clientBody)->status, 200);
 
-    const auto otherClient = engine->post (heartbeatPath, std::string ("{\"clientId\":\"ffffffffffffffffffffffffffffffff\",\"client\":\"tonekiln\"}"));
+    const auto otherClient = engine->post (
+        heartbeatPath, std::string ("{\"clientId\":\"ffffffffffffffffffffffffffffffff\",\"client\":\"tonekiln\"}"));
     EXPECT_EQ (otherClient->status, 401);
     EXPECT_EQ (codeOf (otherClient), "LEASE_INVALID");
     auto wrongToken = engine->headers();
     wrongToken.emplace ("X-TK-Session-Token", std::string (64, 'a'));
     EXPECT_EQ (engine->client()->Post (heartbeatPath.c_str(), wrongToken, clientBody, "application/json")->status, 401);
     EXPECT_EQ (engine->post ("/v1/clients/leases/" + std::string (32, 'a') + "/heartbeat", clientBody)->status, 404);
-    EXPECT_EQ (engine->post ("/v1/clients/leases", std::string ("{\"clientId\":\"ABC\",\"client\":\"tonekiln\"}"), false)->status, 400);
+    EXPECT_EQ (
+        engine->post ("/v1/clients/leases", std::string ("{\"clientId\":\"ABC\",\"client\":\"tonekiln\"}"), false)
+            ->status,
+        400);
 
     const auto oldLease = engine->leaseId;
     ASSERT_TRUE (engine->takeLease());
     EXPECT_NE (engine->leaseId, oldLease);
     EXPECT_EQ (engine->post ("/v1/clients/leases/" + oldLease.toStdString() + "/heartbeat", clientBody)->status, 404);
 
-    const auto release = engine->client()->Delete (("/v1/clients/leases/" + engine->leaseId).toRawUTF8(), engine->headersWithLease());
+    const auto release =
+        engine->client()->Delete (("/v1/clients/leases/" + engine->leaseId).toRawUTF8(), engine->headersWithLease());
     EXPECT_EQ (release->status, 204);
     EXPECT_FALSE (release->has_header ("Content-Length"));
     EXPECT_TRUE (release->body.empty());
-    EXPECT_EQ (engine->client()->Delete (("/v1/clients/leases/" + engine->leaseId).toRawUTF8(), engine->headersWithLease())->status, 404);
+    EXPECT_EQ (engine->client()
+                   ->Delete (("/v1/clients/leases/" + engine->leaseId).toRawUTF8(), engine->headersWithLease())
+                   ->status,
+               404);
 }
 
 TEST_F (EngineContract, ExpiredLeaseIsRefusedUntilANewOneIsTaken)
 {
     engine.reset();
-    EngineProcess shortLived (folder.path(), { "--lease-ttl-ms", "300" });
+    EngineProcess shortLived (folder.path(), {"--lease-ttl-ms", "300"});
     ASSERT_TRUE (shortLived.takeLease());
     std::this_thread::sleep_for (std::chrono::milliseconds (400));
     const std::string clientBody = "{\"clientId\":\"0123456789abcdef0123456789abcdef\",\"client\":\"tonekiln\"}";
-    const auto heartbeat = shortLived.post ("/v1/clients/leases/" + shortLived.leaseId.toStdString() + "/heartbeat", clientBody);
+    const auto heartbeat =
+        shortLived.post ("/v1/clients/leases/" + shortLived.leaseId.toStdString() + "/heartbeat", clientBody);
     EXPECT_EQ (heartbeat->status, 410);
     EXPECT_EQ (codeOf (heartbeat), "LEASE_EXPIRED");
     EXPECT_EQ (shortLived.post ("/v1/jobs", textRequest ("kick", "kick", 1, 1, 0.3))->status, 410);
 
     ASSERT_TRUE (shortLived.takeLease());
-    EXPECT_EQ (shortLived.post ("/v1/clients/leases/" + shortLived.leaseId.toStdString() + "/heartbeat", clientBody)->status, 200);
+    EXPECT_EQ (
+        shortLived.post ("/v1/clients/leases/" + shortLived.leaseId.toStdString() + "/heartbeat", clientBody)->status,
+        200);
     EXPECT_FALSE (shortLived.submit (textRequest ("kick", "kick", 1, 1, 0.3)).isEmpty());
 }
 
@@ -188,7 +214,7 @@ TEST_F (EngineContract, LeaseHeadersAreRequiredOnGuardedRoutesOrEverywhereWhenSt
     EXPECT_EQ (engine->client()->Get ("/v1/health", engine->headers())->status, 200);
 
     engine.reset();
-    EngineProcess strict (folder.path(), { "--strict-leases" });
+    EngineProcess strict (folder.path(), {"--strict-leases"});
     EXPECT_EQ (strict.client()->Get ("/v1/health", strict.headers())->status, 401);
     ASSERT_TRUE (strict.takeLease());
     EXPECT_EQ (strict.get ("/v1/health")->status, 200);
@@ -201,7 +227,8 @@ TEST_F (EngineContract, JobRunsFromQueuedToSucceededWithVerifiedArtifacts)
     ASSERT_EQ (submitted->status, 202);
     const auto jobId = parseJson (submitted->body)["jobId"].toString();
     EXPECT_TRUE (jobId.startsWith ("job_") && jobId.length() <= 128);
-    EXPECT_EQ (parseJson (engine->post ("/v1/jobs", request)->body)["jobId"].toString(), jobId) << "same request id, same job";
+    EXPECT_EQ (parseJson (engine->post ("/v1/jobs", request)->body)["jobId"].toString(), jobId)
+        << "same request id, same job";
 
     const auto status = engine->waitForJob (jobId);
     EXPECT_EQ (status["state"].toString(), "succeeded");
@@ -231,7 +258,8 @@ TEST_F (EngineContract, JobRunsFromQueuedToSucceededWithVerifiedArtifacts)
     again.getDynamicObject()->setProperty ("requestId", tonekiln::newHexId32());
     EXPECT_EQ (engine->waitForJob (engine->submit (again))["artifacts"][0].toString(), ids[0]);
 
-    const auto loop = engine->waitForJob (engine->submit (loopRequest ("tight drum loop", "loop_rhythmic", 120.0, 4, 5)));
+    const auto loop =
+        engine->waitForJob (engine->submit (loopRequest ("tight drum loop", "loop_rhythmic", 120.0, 4, 5)));
     double loopSeconds = 0.0;
     EXPECT_TRUE (audioMatchesId (*engine, loop["artifacts"][0].toString(), &loopSeconds));
     EXPECT_EQ (loopSeconds, 88200.0 / 44100.0);
@@ -251,20 +279,32 @@ TEST_F (EngineContract, SubmissionsOutsideTheRangesAreRefused)
         const char* code;
     };
     const Case cases[] = {
-        { "schema", "other.v1", 400, "INVALID_REQUEST" },      { "prompt", "   ", 400, "INVALID_REQUEST" },
-        { "prompt", juce::String::repeatedString ("a", 1001), 400, "INVALID_REQUEST" },
-        { "variants", 5, 400, "INVALID_REQUEST" },            { "seed", -1, 400, "INVALID_REQUEST" },
-        { "sampleClass", "snare", 400, "INVALID_REQUEST" },   { "durationSec", 0.05, 400, "INVALID_REQUEST" },
-        { "durationSec", 120.5, 400, "INVALID_REQUEST" },     { "loop", true, 400, "INVALID_REQUEST" },
-        { "route", "other", 400, "INVALID_REQUEST" },         { "modelId", "large", 503, "BACKEND_UNAVAILABLE" },
-        { "promptTags", juce::JSON::parse ("{\"trackType\":\"podcast\"}"), 400, "INVALID_REQUEST" },
-        { "model", juce::JSON::parse ("{\"adapterId\":\"nope\",\"strength\":1}"), 503, "BACKEND_UNAVAILABLE" },
-        { "model", juce::JSON::parse ("{\"adapterId\":null,\"strength\":3}"), 400, "INVALID_REQUEST" },
-        { "output", juce::JSON::parse ("{\"sampleRate\":48000,\"bitDepth\":\"f32\",\"channels\":2}"), 400, "INVALID_REQUEST" },
-        { "audioInput", juce::JSON::parse ("{\"mode\":\"variation\",\"artifactId\":\"" + juce::String::repeatedString ("a", 64) + "\",\"amount\":0.5}"), 404, "NOT_FOUND" },
-        { "audioInput", juce::JSON::parse ("{\"mode\":\"variation\",\"path\":\"relative.wav\",\"amount\":0.5}"), 400, "INVALID_REQUEST" },
-        { "audioInput", juce::JSON::parse ("{\"mode\":\"variation\",\"path\":\"/dev/null\",\"amount\":0.5}"), 400, "INVALID_REQUEST" },
-        { "audioInput", juce::JSON::parse ("{\"mode\":\"inpaint\",\"path\":\"/x.wav\",\"startSec\":2,\"endSec\":1}"), 400, "INVALID_REQUEST" },
+        {"schema", "other.v1", 400, "INVALID_REQUEST"},
+        {"prompt", "   ", 400, "INVALID_REQUEST"},
+        {"prompt", juce::String::repeatedString ("a", 1001), 400, "INVALID_REQUEST"},
+        {"variants", 5, 400, "INVALID_REQUEST"},
+        {"seed", -1, 400, "INVALID_REQUEST"},
+        {"sampleClass", "snare", 400, "INVALID_REQUEST"},
+        {"durationSec", 0.05, 400, "INVALID_REQUEST"},
+        {"durationSec", 120.5, 400, "INVALID_REQUEST"},
+        {"loop", true, 400, "INVALID_REQUEST"},
+        {"route", "other", 400, "INVALID_REQUEST"},
+        {"modelId", "large", 503, "BACKEND_UNAVAILABLE"},
+        {"promptTags", juce::JSON::parse ("{\"trackType\":\"podcast\"}"), 400, "INVALID_REQUEST"},
+        {"model", juce::JSON::parse ("{\"adapterId\":\"nope\",\"strength\":1}"), 503, "BACKEND_UNAVAILABLE"},
+        {"model", juce::JSON::parse ("{\"adapterId\":null,\"strength\":3}"), 400, "INVALID_REQUEST"},
+        {"output", juce::JSON::parse ("{\"sampleRate\":48000,\"bitDepth\":\"f32\",\"channels\":2}"), 400,
+         "INVALID_REQUEST"},
+        {"audioInput",
+         juce::JSON::parse ("{\"mode\":\"variation\",\"artifactId\":\"" + juce::String::repeatedString ("a", 64) +
+                            "\",\"amount\":0.5}"),
+         404, "NOT_FOUND"},
+        {"audioInput", juce::JSON::parse ("{\"mode\":\"variation\",\"path\":\"relative.wav\",\"amount\":0.5}"), 400,
+         "INVALID_REQUEST"},
+        {"audioInput", juce::JSON::parse ("{\"mode\":\"variation\",\"path\":\"/dev/null\",\"amount\":0.5}"), 400,
+         "INVALID_REQUEST"},
+        {"audioInput", juce::JSON::parse ("{\"mode\":\"inpaint\",\"path\":\"/x.wav\",\"startSec\":2,\"endSec\":1}"),
+         400, "INVALID_REQUEST"},
     };
     for (const auto& c : cases)
     {
@@ -286,7 +326,7 @@ TEST_F (EngineContract, SubmissionsOutsideTheRangesAreRefused)
 TEST_F (EngineContract, FullQueueRefusesAndCancelEndsAJobWithoutACancellingState)
 {
     engine.reset();
-    EngineProcess slow (folder.path(), { "--queue-capacity", "1", "--variant-delay-ms", "300" });
+    EngineProcess slow (folder.path(), {"--queue-capacity", "1", "--variant-delay-ms", "300"});
     ASSERT_TRUE (slow.takeLease());
     const auto jobId = slow.submit (textRequest ("a metallic hit", "metallic_fx", 4, 9, 0.3));
     ASSERT_FALSE (jobId.isEmpty());
@@ -301,7 +341,8 @@ TEST_F (EngineContract, FullQueueRefusesAndCancelEndsAJobWithoutACancellingState
     EXPECT_EQ (status["state"].toString(), "cancelled");
     EXPECT_LT ((int) status["variantsDone"], 4);
     EXPECT_FALSE (states.contains ("cancelling"));
-    EXPECT_EQ (slow.post ("/v1/jobs/" + jobId.toStdString() + "/cancel", std::string ("{}"))->status, 200) << "idempotent";
+    EXPECT_EQ (slow.post ("/v1/jobs/" + jobId.toStdString() + "/cancel", std::string ("{}"))->status, 200)
+        << "idempotent";
     EXPECT_EQ (slow.post ("/v1/jobs/job_nope/cancel", std::string ("{}"))->status, 404);
 }
 
@@ -317,13 +358,17 @@ TEST_F (EngineContract, KeepListsTheSoundInTheLibrary)
     EXPECT_EQ (codeOf (other), "INVALID_FEEDBACK");
     EXPECT_EQ (engine->post (path, std::string ("{\"decision\":\"keep\"}"))->status, 204);
     EXPECT_EQ (engine->post (path, std::string ("{\"decision\":\"keep\"}"))->status, 204) << "already kept";
-    EXPECT_EQ (engine->post ("/v1/artifacts/" + std::string (64, 'b') + "/feedback", std::string ("{\"decision\":\"keep\"}"))->status, 404);
+    EXPECT_EQ (
+        engine->post ("/v1/artifacts/" + std::string (64, 'b') + "/feedback", std::string ("{\"decision\":\"keep\"}"))
+            ->status,
+        404);
 
     const auto items = parseJson (engine->get ("/v1/library")->body)["items"];
     ASSERT_EQ (items.size(), 1);
     EXPECT_EQ (items[0]["artifactId"].toString(), id);
     EXPECT_EQ (items[0]["feedback"]["decision"].toString(), "keep");
-    EXPECT_EQ (parseJson (engine->get ("/v1/artifacts/" + id.toStdString())->body)["feedback"]["decision"].toString(), "keep");
+    EXPECT_EQ (parseJson (engine->get ("/v1/artifacts/" + id.toStdString())->body)["feedback"]["decision"].toString(),
+               "keep");
 }
 
 TEST_F (EngineContract, BounceStoresTheRenderAndIsIdempotent)
@@ -334,9 +379,10 @@ TEST_F (EngineContract, BounceStoresTheRenderAndIsIdempotent)
     render.loadFileAsData (bytes);
     const auto expectedId = tonekiln::sha256Hex (bytes.getData(), bytes.getSize());
 
-    auto bounce = juce::JSON::parse (R"({"schema":"tonekiln.bounce_request.v1","requestId":"lab-0123456789ab-bounce","path":")"
-                                     + render.getFullPathName()
-                                     + R"(","keep":true,"lineage":{"kind":"lab_bounce","projectId":"p","projectRevision":3,"sources":[{"artifactId":null}]},"name":"Untitled_r12"})");
+    auto bounce = juce::JSON::parse (
+        R"({"schema":"tonekiln.bounce_request.v1","requestId":"lab-0123456789ab-bounce","path":")" +
+        render.getFullPathName() +
+        R"(","keep":true,"lineage":{"kind":"lab_bounce","projectId":"p","projectRevision":3,"sources":[{"artifactId":null}]},"name":"Untitled_r12"})");
     const auto stored = engine->post ("/v1/library/bounce", bounce);
     ASSERT_EQ (stored->status, 201);
     const auto record = parseJson (stored->body);
@@ -350,13 +396,16 @@ TEST_F (EngineContract, BounceStoresTheRenderAndIsIdempotent)
     bounce.getDynamicObject()->setProperty ("path", folder.child ("missing.wav").getFullPathName());
     const auto refused = engine->post ("/v1/library/bounce", bounce);
     EXPECT_EQ (refused->status, 400);
-    EXPECT_FALSE (parseJson (refused->body)["error"]["message"].toString().isEmpty()) << "the message is shown to the user";
+    EXPECT_FALSE (parseJson (refused->body)["error"]["message"].toString().isEmpty())
+        << "the message is shown to the user";
 }
 
 TEST_F (EngineContract, StoreSurvivesARestart)
 {
     const auto id = generate ("bright pluck", "pluck");
-    ASSERT_EQ (engine->post ("/v1/artifacts/" + id.toStdString() + "/feedback", std::string ("{\"decision\":\"keep\"}"))->status, 204);
+    ASSERT_EQ (engine->post ("/v1/artifacts/" + id.toStdString() + "/feedback", std::string ("{\"decision\":\"keep\"}"))
+                   ->status,
+               204);
     const auto unkept = generate ("short laser zap", "laser_zap");
     const auto oldInstance = engine->instanceId;
     engine.reset();
@@ -391,7 +440,8 @@ TEST_F (EngineContract, SourceOperationsRenderFromTheSource)
 
     const auto wav = folder.child ("source.wav");
     writeStereoWav (wav, 0.6);
-    EXPECT_NEAR (lengthOf (sourceRequest ("tone", wav.getFullPathName(), true, "inpaint", false, 0.4, 0.9)), 0.9, 1.0e-4);
+    EXPECT_NEAR (lengthOf (sourceRequest ("tone", wav.getFullPathName(), true, "inpaint", false, 0.4, 0.9)), 0.9,
+                 1.0e-4);
 }
 
 TEST_F (EngineContract, InjectedFaultsMisbehaveForTheNextRequestsOnly)
@@ -399,12 +449,14 @@ TEST_F (EngineContract, InjectedFaultsMisbehaveForTheNextRequestsOnly)
     const auto id = generate ("kick");
     const auto audioPath = "/v1/artifacts/" + id.toStdString() + "/audio";
 
-    ASSERT_TRUE (engine->inject (R"({"route":"health","status":500,"error":{"code":"INTERNAL","message":"x"},"count":2})"));
+    ASSERT_TRUE (
+        engine->inject (R"({"route":"health","status":500,"error":{"code":"INTERNAL","message":"x"},"count":2})"));
     EXPECT_EQ (engine->get ("/v1/health")->status, 500);
     EXPECT_EQ (engine->get ("/v1/health")->status, 500);
     EXPECT_EQ (engine->get ("/v1/health")->status, 200);
 
-    ASSERT_TRUE (engine->inject (R"({"route":"health","set":{"instanceId":"other","status":"error","error":{"code":"ENGINE_FILES_MISSING","message":"m"}}})"));
+    ASSERT_TRUE (engine->inject (
+        R"({"route":"health","set":{"instanceId":"other","status":"error","error":{"code":"ENGINE_FILES_MISSING","message":"m"}}})"));
     const auto patched = parseJson (engine->get ("/v1/health")->body);
     EXPECT_EQ (patched["instanceId"].toString(), "other");
     EXPECT_EQ (patched["error"]["code"].toString(), "ENGINE_FILES_MISSING");
@@ -421,6 +473,10 @@ TEST_F (EngineContract, InjectedFaultsMisbehaveForTheNextRequestsOnly)
     const auto chunked = engine->get (audioPath);
     EXPECT_FALSE (chunked->has_header ("Content-Length"));
     EXPECT_EQ (tonekiln::sha256Hex (chunked->body.data(), chunked->body.size()), id);
+
+    ASSERT_TRUE (engine->inject (R"({"route":"artifacts.audio","transfer":"zero-length"})"));
+    const auto empty = engine->get (audioPath);
+    EXPECT_EQ (empty->get_header_value ("Content-Length"), "0");
 
     ASSERT_TRUE (engine->inject (R"({"route":"library","padTo":4194305})"));
     EXPECT_EQ (engine->get ("/v1/library")->body.size(), 4194305u);
@@ -441,9 +497,19 @@ TEST_F (EngineContract, InjectedFaultsMisbehaveForTheNextRequestsOnly)
     EXPECT_EQ (failed["state"].toString(), "failed");
     EXPECT_EQ (failed["error"]["code"].toString(), "GPU_OUT_OF_MEMORY");
 
+    ASSERT_TRUE (engine->inject (R"({"route":"jobs.submit","threeChannel":true})"));
+    const auto threeChannel =
+        engine->waitForJob (engine->submit (textRequest ("kick", "kick", 1, 2, 0.3)))["artifacts"][0].toString();
+    const auto wide = engine->get ("/v1/artifacts/" + threeChannel.toStdString() + "/audio");
+    EXPECT_EQ (tonekiln::sha256Hex (wide->body.data(), wide->body.size()), threeChannel) << "the hash still matches";
+    EXPECT_FALSE (audioMatchesId (*engine, threeChannel)) << "but it is not stereo";
+
     ASSERT_TRUE (engine->inject (R"({"route":"leases.heartbeat","expireLeases":true})"));
-    EXPECT_EQ (engine->post ("/v1/clients/leases/" + engine->leaseId.toStdString() + "/heartbeat",
-                             std::string ("{\"clientId\":\"0123456789abcdef0123456789abcdef\",\"client\":\"tonekiln\"}"))->status, 410);
+    EXPECT_EQ (engine
+                   ->post ("/v1/clients/leases/" + engine->leaseId.toStdString() + "/heartbeat",
+                           std::string ("{\"clientId\":\"0123456789abcdef0123456789abcdef\",\"client\":\"tonekiln\"}"))
+                   ->status,
+               410);
 
     ASSERT_TRUE (engine->inject (R"({"route":"models","delayMs":300})"));
     const auto before = juce::Time::getMillisecondCounterHiRes();
@@ -451,4 +517,56 @@ TEST_F (EngineContract, InjectedFaultsMisbehaveForTheNextRequestsOnly)
     EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - before, 290.0);
 
     EXPECT_FALSE (engine->inject (R"({"route":"nowhere"})"));
+}
+
+TEST_F (EngineContract, IdleEngineExitsOnlyWhenAskedAndOnlyWithoutLeases)
+{
+    engine.reset();
+    EngineProcess idle (folder.path(), {"--idle-exit-sec", "1", "--lease-ttl-ms", "1500"});
+    ASSERT_TRUE (idle.takeLease());
+    EXPECT_FALSE (idle.exitsWithin (1200)) << "a live lease keeps it up";
+    EXPECT_TRUE (idle.exitsWithin (4000));
+}
+
+TEST_F (EngineContract, TheApplicationsHttpStackIsServed)
+{
+    // JUCE's WebInputStream (libcurl) as the application drives it: posted bodies, custom verbs,
+    // no redirects, status judged after connecting, the length of the audio known up front.
+    const auto base = "http://127.0.0.1:" + juce::String (engine->port);
+    const auto lease = "\r\nX-TK-Lease-Id: " + engine->leaseId + "\r\nX-TK-Session-Token: " + engine->sessionToken;
+    struct Reply
+    {
+        int status;
+        juce::String body;
+        juce::int64 length;
+    };
+    const auto call = [&] (const juce::String& path, const juce::String& verb, const juce::String& body)
+    {
+        auto url = juce::URL (base + path);
+        if (body.isNotEmpty())
+            url = url.withPOSTData (body);
+        juce::String headers = "Accept: application/json";
+        if (body.isNotEmpty())
+            headers << "\r\nContent-Type: application/json";
+        headers << "\r\nAuthorization: Bearer " << engine->token << lease;
+        juce::WebInputStream stream (url, body.isNotEmpty());
+        stream.withExtraHeaders (headers).withConnectionTimeout (3000).withNumRedirectsToFollow (0);
+        if (verb.isNotEmpty())
+            stream.withCustomRequestCommand (verb);
+        stream.connect (nullptr);
+        Reply reply{stream.getStatusCode(), {}, stream.getTotalLength()};
+        juce::MemoryBlock block;
+        stream.readIntoMemoryBlock (block, 4194305);
+        reply.body = block.toString();
+        return reply;
+    };
+
+    EXPECT_EQ (call ("/v1/health", {}, {}).status, 200);
+    const auto id = generate ("snappy perc", "perc_hit", 0.3);
+    const auto audio = call ("/v1/artifacts/" + id + "/audio", {}, {});
+    EXPECT_EQ (audio.status, 200);
+    EXPECT_GT (audio.length, 44);
+    EXPECT_EQ (call ("/v1/artifacts/" + id + "/feedback", {}, "{\"decision\":\"keep\"}").status, 204);
+    EXPECT_EQ (call ("/v1/jobs/job_none/cancel", {}, "{}").status, 404);
+    EXPECT_EQ (call ("/v1/clients/leases/" + engine->leaseId, "DELETE", {}).status, 204);
 }

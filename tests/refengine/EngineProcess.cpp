@@ -13,17 +13,29 @@ extern char** environ;
 
 namespace tktest
 {
-juce::File refengineBinary() { return juce::File (TK_REFENGINE_BINARY_DIR).getChildFile ("tk-refengine"); }
-juce::File launcherBinary() { return juce::File (TK_REFENGINE_BINARY_DIR).getChildFile ("tk-launcher"); }
+juce::File refengineBinary()
+{
+    return juce::File (TK_REFENGINE_BINARY_DIR).getChildFile ("tk-refengine");
+}
+juce::File launcherBinary()
+{
+    return juce::File (TK_REFENGINE_BINARY_DIR).getChildFile ("tk-launcher");
+}
 
 EngineProcess::EngineProcess (const juce::File& folder, const juce::StringArray& extra)
 {
     const auto handoff = folder.getChildFile ("handoff.json");
     handoff.deleteFile();
-    std::vector<std::string> arguments { refengineBinary().getFullPathName().toStdString(), "--handoff",
-                                         handoff.getFullPathName().toStdString(), "--data-dir",
-                                         folder.getChildFile ("data").getFullPathName().toStdString(), "--loading-ms", "0",
-                                         "--variant-delay-ms", "0", "--faults" };
+    std::vector<std::string> arguments{refengineBinary().getFullPathName().toStdString(),
+                                       "--handoff",
+                                       handoff.getFullPathName().toStdString(),
+                                       "--data-dir",
+                                       folder.getChildFile ("data").getFullPathName().toStdString(),
+                                       "--loading-ms",
+                                       "0",
+                                       "--variant-delay-ms",
+                                       "0",
+                                       "--faults"};
     for (const auto& option : extra)
         arguments.push_back (option.toStdString());
     std::vector<char*> argv;
@@ -53,7 +65,10 @@ EngineProcess::EngineProcess (const juce::File& folder, const juce::StringArray&
     }
 }
 
-EngineProcess::~EngineProcess() { stop(); }
+EngineProcess::~EngineProcess()
+{
+    stop();
+}
 
 void EngineProcess::stop()
 {
@@ -63,6 +78,21 @@ void EngineProcess::stop()
     int status = 0;
     ::waitpid (pid, &status, 0);
     pid = -1;
+}
+
+bool EngineProcess::exitsWithin (int milliseconds)
+{
+    for (int waited = 0; waited < milliseconds; waited += 10)
+    {
+        int status = 0;
+        if (::waitpid (pid, &status, WNOHANG) == pid)
+        {
+            pid = -1;
+            return true;
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+    return false;
 }
 
 std::unique_ptr<httplib::Client> EngineProcess::client (int readTimeoutSec) const
@@ -76,7 +106,7 @@ std::unique_ptr<httplib::Client> EngineProcess::client (int readTimeoutSec) cons
 
 httplib::Headers EngineProcess::headers() const
 {
-    return { { "Accept", "application/json" }, { "Authorization", ("Bearer " + token).toStdString() } };
+    return {{"Accept", "application/json"}, {"Authorization", ("Bearer " + token).toStdString()}};
 }
 
 httplib::Headers EngineProcess::headersWithLease() const
@@ -89,8 +119,9 @@ httplib::Headers EngineProcess::headersWithLease() const
 
 bool EngineProcess::takeLease (const juce::String& clientId)
 {
-    const auto result = post ("/v1/clients/leases", "{\"clientId\":\"" + clientId.toStdString() + "\",\"client\":\"tonekiln\"}", false);
-    if (! result || result->status != 201)
+    const auto result =
+        post ("/v1/clients/leases", "{\"clientId\":\"" + clientId.toStdString() + "\",\"client\":\"tonekiln\"}", false);
+    if (!result || result->status != 201)
         return false;
     const auto body = parseJson (result->body);
     leaseId = body["leaseId"].toString();
@@ -98,7 +129,10 @@ bool EngineProcess::takeLease (const juce::String& clientId)
     return true;
 }
 
-httplib::Result EngineProcess::get (const std::string& path) const { return client()->Get (path.c_str(), headersWithLease()); }
+httplib::Result EngineProcess::get (const std::string& path) const
+{
+    return client()->Get (path.c_str(), headersWithLease());
+}
 
 httplib::Result EngineProcess::post (const std::string& path, const juce::var& body, bool withLease) const
 {
@@ -128,19 +162,22 @@ juce::var EngineProcess::waitForJob (const juce::String& jobId, juce::StringArra
     for (int i = 0; i < 2000; ++i)
     {
         const auto result = get ("/v1/jobs/" + jobId.toStdString());
-        if (! result || result->status != 200)
+        if (!result || result->status != 200)
             return {};
         status = parseJson (result->body);
         if (statesSeen != nullptr)
             statesSeen->addIfNotAlreadyThere (status["state"].toString());
-        if (juce::StringArray { "succeeded", "failed", "cancelled" }.contains (status["state"].toString()))
+        if (juce::StringArray{"succeeded", "failed", "cancelled"}.contains (status["state"].toString()))
             return status;
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
     }
     return status;
 }
 
-juce::var parseJson (const std::string& body) { return juce::JSON::parse (juce::String::fromUTF8 (body.data(), (int) body.size())); }
+juce::var parseJson (const std::string& body)
+{
+    return juce::JSON::parse (juce::String::fromUTF8 (body.data(), (int) body.size()));
+}
 
 namespace
 {
@@ -154,42 +191,53 @@ juce::var makeObject (std::initializer_list<std::pair<const char*, juce::var>> v
 
 juce::var baseRequest (const juce::String& prompt, const juce::var& sampleClass, int variants, const juce::var& seed)
 {
-    return makeObject ({ { "schema", "tonekiln.generation_request.v1" },
-                         { "requestId", tonekiln::newHexId32() },
-                         { "prompt", prompt },
-                         { "sampleClass", sampleClass },
-                         { "variants", variants },
-                         { "seed", seed },
-                         { "root", juce::var() },
-                         { "tempo", juce::var() },
-                         { "loop", false },
-                         { "route", "neural" },
-                         { "model", makeObject ({ { "adapterId", juce::var() }, { "strength", 0.0 } }) },
-                         { "output", makeObject ({ { "sampleRate", 44100 }, { "bitDepth", "f32" }, { "channels", 2 } }) },
-                         { "postprocess", makeObject ({ { "trim", true }, { "fade", true }, { "normalize", "peak" }, { "pitchCorrect", false }, { "loopRepair", false } }) } });
+    return makeObject ({{"schema", "tonekiln.generation_request.v1"},
+                        {"requestId", tonekiln::newHexId32()},
+                        {"prompt", prompt},
+                        {"sampleClass", sampleClass},
+                        {"variants", variants},
+                        {"seed", seed},
+                        {"root", juce::var()},
+                        {"tempo", juce::var()},
+                        {"loop", false},
+                        {"route", "neural"},
+                        {"model", makeObject ({{"adapterId", juce::var()}, {"strength", 0.0}})},
+                        {"output", makeObject ({{"sampleRate", 44100}, {"bitDepth", "f32"}, {"channels", 2}})},
+                        {"postprocess", makeObject ({{"trim", true},
+                                                     {"fade", true},
+                                                     {"normalize", "peak"},
+                                                     {"pitchCorrect", false},
+                                                     {"loopRepair", false}})}});
 }
 } // namespace
 
-juce::var textRequest (const juce::String& prompt, const juce::var& sampleClass, int variants, const juce::var& seed, double durationSec)
+juce::var textRequest (const juce::String& prompt, const juce::var& sampleClass, int variants, const juce::var& seed,
+                       double durationSec)
 {
     auto request = baseRequest (prompt, sampleClass, variants, seed);
     request.getDynamicObject()->setProperty ("durationSec", durationSec);
     return request;
 }
 
-juce::var loopRequest (const juce::String& prompt, const juce::String& sampleClass, double bpm, int beats, const juce::var& seed)
+juce::var loopRequest (const juce::String& prompt, const juce::String& sampleClass, double bpm, int beats,
+                       const juce::var& seed)
 {
     auto request = baseRequest (prompt, sampleClass, 1, seed);
     auto* object = request.getDynamicObject();
-    object->setProperty ("tempo", makeObject ({ { "bpm", bpm }, { "beats", beats } }));
+    object->setProperty ("tempo", makeObject ({{"bpm", bpm}, {"beats", beats}}));
     object->setProperty ("loop", true);
-    object->setProperty ("postprocess", makeObject ({ { "trim", false }, { "fade", true }, { "normalize", "peak" }, { "pitchCorrect", false }, { "loopRepair", true }, { "fixedLoopLength", true } }));
+    object->setProperty ("postprocess", makeObject ({{"trim", false},
+                                                     {"fade", true},
+                                                     {"normalize", "peak"},
+                                                     {"pitchCorrect", false},
+                                                     {"loopRepair", true},
+                                                     {"fixedLoopLength", true}}));
     object->setProperty ("durationSec", beats * 60.0 / bpm);
     return request;
 }
 
-juce::var sourceRequest (const juce::String& prompt, const juce::String& artifactIdOrPath, bool isPath, const juce::String& mode,
-                         bool continuation, double a, double b)
+juce::var sourceRequest (const juce::String& prompt, const juce::String& artifactIdOrPath, bool isPath,
+                         const juce::String& mode, bool continuation, double a, double b)
 {
     auto request = baseRequest (prompt, juce::var(), 1, 7);
     auto* input = new juce::DynamicObject();

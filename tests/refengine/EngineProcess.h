@@ -24,8 +24,11 @@ public:
     bool running() const noexcept { return pid > 0 && port > 0; }
     void stop();
 
+    /** True when the engine exits by itself within the time. */
+    bool exitsWithin (int milliseconds);
+
     std::unique_ptr<httplib::Client> client (int readTimeoutSec = 10) const;
-    httplib::Headers headers() const;  // bearer and Accept
+    httplib::Headers headers() const; // bearer and Accept
     httplib::Headers headersWithLease() const;
 
     /** Takes a lease for the client id; its credentials then go into headersWithLease(). */
@@ -58,9 +61,10 @@ juce::var textRequest (const juce::String& prompt, const juce::var& sampleClass,
                        double durationSec);
 
 /** A loop request: tempo and beats, fixed length. */
-juce::var loopRequest (const juce::String& prompt, const juce::String& sampleClass, double bpm, int beats, const juce::var& seed);
+juce::var loopRequest (const juce::String& prompt, const juce::String& sampleClass, double bpm, int beats,
+                       const juce::var& seed);
 
 /** A source request: mode "variation"/"inpaint", with "operation" "continue" when `continuation`. */
-juce::var sourceRequest (const juce::String& prompt, const juce::String& artifactIdOrPath, bool isPath, const juce::String& mode,
-                         bool continuation, double a, double b);
+juce::var sourceRequest (const juce::String& prompt, const juce::String& artifactIdOrPath, bool isPath,
+                         const juce::String& mode, bool continuation, double a, double b);
 } // namespace tktest

@@ -24,16 +24,16 @@ struct LauncherRun
 {
     int exitCode = -1;
     juce::String output;
-    juce::var reply;   // the last line that parses as a JSON object, as the client picks it
+    juce::var reply; // the last line that parses as a JSON object, as the client picks it
 };
 
 LauncherRun runLauncher (const juce::StringArray& arguments, const juce::File& launcher = launcherBinary())
 {
-    juce::StringArray argv { launcher.getFullPathName() };
+    juce::StringArray argv{launcher.getFullPathName()};
     argv.addArray (arguments);
     juce::ChildProcess process;
     LauncherRun run;
-    if (! process.start (argv, juce::ChildProcess::wantStdOut))
+    if (!process.start (argv, juce::ChildProcess::wantStdOut))
         return run;
     // Reading to the end only finishes when no engine holds the launcher's stdout.
     run.output = process.readAllProcessOutput();
@@ -67,30 +67,30 @@ protected:
     /** Starts (or reuses) an engine and remembers it for clean-up. */
     tonekiln::refengine::DiscoveryRecord start()
     {
-        const auto run = runLauncher ({ "start", "--client", clientId });
+        const auto run = runLauncher ({"start", "--client", clientId});
         EXPECT_EQ (run.exitCode, 0) << run.output;
         EXPECT_EQ (run.reply["discovery"].toString(), discovery().getFullPathName());
         const auto record = tonekiln::refengine::readDiscoveryRecord (discovery());
         EXPECT_TRUE (record.has_value());
-        if (! record)
+        if (!record)
             return {};
         enginePids.push_back (record->pid);
         return *record;
     }
 
     TempFolder folder;
-    ScopedEnv home { "HOME", folder.child ("home").getFullPathName() };
-    ScopedEnv noOverride { "TK_ENGINE_DISCOVERY_DIR", nullptr };
-    ScopedEnv state { "TK_CLIENT_STATE_DIR", folder.child ("state").getFullPathName() };
-    ScopedEnv quick { "TK_REFENGINE_LOADING_MS", "0" };
-    ScopedEnv noFault { "TK_REFENGINE_LAUNCHER_FAULT", nullptr };
+    ScopedEnv home{"HOME", folder.child ("home").getFullPathName()};
+    ScopedEnv noOverride{"TK_ENGINE_DISCOVERY_DIR", nullptr};
+    ScopedEnv state{"TK_CLIENT_STATE_DIR", folder.child ("state").getFullPathName()};
+    ScopedEnv quick{"TK_REFENGINE_LOADING_MS", "0"};
+    ScopedEnv noFault{"TK_REFENGINE_LAUNCHER_FAULT", nullptr};
     std::vector<pid_t> enginePids;
 };
 
 bool engineHealthy (const tonekiln::refengine::DiscoveryRecord& record)
 {
     httplib::Client client ("127.0.0.1", record.port);
-    const auto result = client.Get ("/v1/health", { { "Authorization", ("Bearer " + record.token).toStdString() } });
+    const auto result = client.Get ("/v1/health", {{"Authorization", ("Bearer " + record.token).toStdString()}});
     return result && result->status == 200 && parseJson (result->body)["instanceId"].toString() == record.instanceId;
 }
 
@@ -108,7 +108,9 @@ TEST_F (Launcher, StartsADetachedEngineAndThenReusesIt)
     ASSERT_TRUE (engineHealthy (first));
     EXPECT_EQ ((int) first.pid > 0, true);
 
-    struct stat info {};
+    struct stat info
+    {
+    };
     ASSERT_EQ (::stat (discovery().getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_mode & 0777, 0600u) << "the token is stored in clear";
     EXPECT_NE (::getsid (first.pid), ::getsid (0)) << "own session";
@@ -138,14 +140,16 @@ TEST_F (Launcher, ConcurrentLaunchersShareOneEngine)
 {
     std::vector<std::future<LauncherRun>> runs;
     for (int i = 0; i < 4; ++i)
-        runs.push_back (std::async (std::launch::async, [] { return runLauncher ({ "start", "--client", clientId }); }));
+        runs.push_back (std::async (std::launch::async, [] { return runLauncher ({"start", "--client", clientId}); }));
     for (auto& run : runs)
         EXPECT_EQ (run.get().exitCode, 0);
     const auto record = tonekiln::refengine::readDiscoveryRecord (discovery());
     ASSERT_TRUE (record.has_value());
     enginePids.push_back (record->pid);
     EXPECT_EQ (start().pid, record->pid);
-    EXPECT_EQ (folder.child ("home/.local/state/tk-engine").findChildFiles (juce::File::findFiles, false, "handoff-*").size(), 0);
+    EXPECT_EQ (
+        folder.child ("home/.local/state/tk-engine").findChildFiles (juce::File::findFiles, false, "handoff-*").size(),
+        0);
 }
 
 TEST_F (Launcher, FailuresAndInjectedFaultsGiveTheirLines)
@@ -159,16 +163,16 @@ TEST_F (Launcher, FailuresAndInjectedFaultsGiveTheirLines)
         bool errorObject;
         int protocol;
     };
-    const juce::StringArray good { "start", "--client", clientId };
+    const juce::StringArray good{"start", "--client", clientId};
     const Case cases[] = {
-        { "", { "start" }, 2, true, 1 },
-        { "", { "start", "--client", clientId.toUpperCase() }, 2, true, 1 },
-        { "", { "stop", "--client", clientId }, 2, true, 1 },
-        { "no-such-fault", good, 2, true, 1 },
-        { "fail", good, 1, true, 1 },
-        { "exit-nonzero", good, 3, false, 1 },
-        { "error-object", good, 0, true, 1 },
-        { "protocol-2", good, 0, false, 2 },
+        {"", {"start"}, 2, true, 1},
+        {"", {"start", "--client", clientId.toUpperCase()}, 2, true, 1},
+        {"", {"stop", "--client", clientId}, 2, true, 1},
+        {"no-such-fault", good, 2, true, 1},
+        {"fail", good, 1, true, 1},
+        {"exit-nonzero", good, 3, false, 1},
+        {"error-object", good, 0, true, 1},
+        {"protocol-2", good, 0, false, 2},
     };
     for (const auto& c : cases)
     {
@@ -193,7 +197,7 @@ TEST_F (Launcher, FailuresAndInjectedFaultsGiveTheirLines)
         ScopedEnv fault ("TK_REFENGINE_LAUNCHER_FAULT", "relative-discovery");
         EXPECT_EQ (runLauncher (good).reply["discovery"].toString(), "discovery.json");
     }
-    for (const auto* name : { "discovery-port-text", "discovery-oversize", "discovery-token-lf", "discovery-schema-2" })
+    for (const auto* name : {"discovery-port-text", "discovery-oversize", "discovery-token-lf", "discovery-schema-2"})
     {
         ScopedEnv fault ("TK_REFENGINE_LAUNCHER_FAULT", name);
         const auto run = runLauncher (good);
@@ -211,7 +215,7 @@ TEST_F (Launcher, ReportsMissingEngineFiles)
     lonely.getParentDirectory().createDirectory();
     ASSERT_TRUE (launcherBinary().copyFileTo (lonely));
     ::chmod (lonely.getFullPathName().toRawUTF8(), 0755);
-    const auto run = runLauncher ({ "start", "--client", clientId }, lonely);
+    const auto run = runLauncher ({"start", "--client", clientId}, lonely);
     EXPECT_EQ (run.exitCode, 1);
     EXPECT_EQ (run.reply["error"]["code"].toString(), "ENGINE_FILES_MISSING");
 }

@@ -7,8 +7,8 @@
 
 namespace tonekiln::lab
 {
-std::vector<float> reverbDecayCurveDb (const std::vector<float>& params, double sampleRate,
-                                       double lengthSeconds, double stepMs)
+std::vector<float> reverbDecayCurveDb (const std::vector<float>& params, double sampleRate, double lengthSeconds,
+                                       double stepMs)
 {
     auto kernel = createEffectDsp ("reverb");
 

@@ -21,7 +21,7 @@ ReverbDsp::ReverbDsp()
 void ReverbDsp::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
-    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) maxBlockSamples, 2 };
+    const juce::dsp::ProcessSpec spec{sampleRate, (juce::uint32) maxBlockSamples, 2};
 
     for (auto& engine : engines)
         engine->prepare (spec);
@@ -125,7 +125,7 @@ void ReverbDsp::processBlock (float* left, float* right, int n) noexcept
         }
     }
 
-    float* channels[] = { scratchLeft.data(), scratchRight.data() };
+    float* channels[] = {scratchLeft.data(), scratchRight.data()};
     juce::dsp::AudioBlock<float> block (channels, 2, (size_t) n);
     engines[(size_t) algorithm]->process (juce::dsp::ProcessContextReplacing<float> (block));
 
@@ -133,8 +133,12 @@ void ReverbDsp::processBlock (float* left, float* right, int n) noexcept
 
     for (int i = 0; i < n; ++i)
     {
+        // The engines' states can idle just above the smallest normal float; scaled here (outside
+        // their flush-to-zero scope) such values would come out subnormal.
         auto wetL = scratchLeft[(size_t) i];
         auto wetR = scratchRight[(size_t) i];
+        flushTiny (wetL);
+        flushTiny (wetR);
 
         if (applyWidth)
         {

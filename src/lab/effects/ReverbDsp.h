@@ -49,6 +49,6 @@ private:
     // Slots of the pre-delay lines written since the last reset: the writes start at slot 0, so
     // slots at or beyond this read as silence and a reset need not clear the lines.
     int preDelayFilled = 0;
-    std::array<float, maxBlockSamples> scratchLeft {}, scratchRight {};
+    std::array<float, maxBlockSamples> scratchLeft{}, scratchRight{};
 };
 } // namespace tonekiln::lab

@@ -22,13 +22,6 @@ struct DampingFilter
 
     void clearState() noexcept { lowState = highState = 0.0f; }
 
-    /** See DampingFilterBank::flushTinyStates. */
-    void flushTinyStates() noexcept
-    {
-        lowState = std::abs (lowState) < 1.0e-30f ? 0.0f : lowState;
-        highState = std::abs (highState) < 1.0e-30f ? 0.0f : highState;
-    }
-
     float lowCoeff = 0.0f, highCoeff = 0.0f;
     float lowGain = 0.9f, midGain = 0.9f, highGain = 0.9f;
     float lowState = 0.0f, highState = 0.0f;
@@ -36,8 +29,7 @@ struct DampingFilter
 
 /** The damping filters of every line of a network, stored lane by lane so one sample of all the
     lines is processed in a loop the compiler can vectorise; lane i computes what DampingFilter does. */
-template <int numLines>
-struct DampingFilterBank
+template <int numLines> struct DampingFilterBank
 {
     /** Takes the split coefficients of a designed filter into lane i. */
     void setSplits (int i, const DampingFilter& filter) noexcept
@@ -60,17 +52,6 @@ struct DampingFilterBank
             lowState[i] = highState[i] = 0.0f;
     }
 
-    /** A one-pole state whose step towards a silent input is below the smallest normal float
-        would stay where it is for ever (denormals are flushed); states this small are zeroed. */
-    void flushTinyStates() noexcept
-    {
-        for (int i = 0; i < numLines; ++i)
-        {
-            lowState[i] = std::abs (lowState[i]) < 1.0e-30f ? 0.0f : lowState[i];
-            highState[i] = std::abs (highState[i]) < 1.0e-30f ? 0.0f : highState[i];
-        }
-    }
-
     /** out[i] = filter i of in[i]. */
     void process (const float* in, float* out) noexcept
     {
@@ -79,13 +60,14 @@ struct DampingFilterBank
             const auto x = in[i];
             lowState[i] += (x - lowState[i]) * lowCoeff[i];
             highState[i] += (x - highState[i]) * highCoeff[i];
-            out[i] = lowState[i] * lowGain[i] + (highState[i] - lowState[i]) * midGain[i] + (x - highState[i]) * highGain[i];
+            out[i] =
+                lowState[i] * lowGain[i] + (highState[i] - lowState[i]) * midGain[i] + (x - highState[i]) * highGain[i];
         }
     }
 
-    float lowCoeff[numLines] {}, highCoeff[numLines] {};
+    float lowCoeff[numLines]{}, highCoeff[numLines]{};
     float lowGain[numLines] = {}, midGain[numLines] = {}, highGain[numLines] = {};
-    float lowState[numLines] {}, highState[numLines] {};
+    float lowState[numLines]{}, highState[numLines]{};
 };
 
 /** Sets the two split frequencies; the gains and the state are left alone. */
@@ -114,8 +96,8 @@ inline void setDampingGains (DampingFilter& filter, float lowGain, float midGain
 }
 
 /** Sets the split frequencies and band gains; the state is left alone. */
-inline void designDamping (DampingFilter& filter, double sampleRate, float lowHz, float highHz,
-                           float lowGain, float midGain, float highGain) noexcept
+inline void designDamping (DampingFilter& filter, double sampleRate, float lowHz, float highHz, float lowGain,
+                           float midGain, float highGain) noexcept
 {
     designDampingSplits (filter, sampleRate, lowHz, highHz);
     setDampingGains (filter, lowGain, midGain, highGain);

@@ -39,12 +39,35 @@ public:
     }
 
     /** The sample pushed `delay` pushes ago, taken before this sample's push; a fraction
-        interpolates towards the next older sample. */
+        interpolates towards the next older sample. A delay of 0 reads the oldest slot, as JUCE's
+        delay line does. */
     float pop() const noexcept
     {
-        const auto newer = sampleAtAge (delayWhole == 0 ? size : delayWhole);
-        const auto older = sampleAtAge (delayWhole + 1);
-        return newer + delayFraction * (older - newer);
+        auto newer = writeIndex - (delayWhole == 0 ? size : delayWhole);
+
+        if (newer < 0)
+            newer += size;
+
+        const auto older = newer == 0 ? size - 1 : newer - 1;
+        const auto a = slot (newer);
+        return a + delayFraction * (slot (older) - a);
+    }
+
+    /** What pop() would return with this delay after `ahead` more pushes, read now: the delay must
+        reach further back than those pushes (its whole part at least ahead + 1). */
+    float readAhead (float delaySamples, int ahead) const noexcept
+    {
+        const auto delay = std::clamp (delaySamples, 0.0f, (float) (size - 1));
+        const auto whole = (int) delay;
+        const auto fraction = delay - (float) whole;
+        auto newer = writeIndex - (whole - ahead);
+
+        if (newer < 0)
+            newer += size;
+
+        const auto older = newer == 0 ? size - 1 : newer - 1;
+        const auto a = slot (newer);
+        return a + fraction * (slot (older) - a);
     }
 
     void push (float x) noexcept
@@ -59,16 +82,8 @@ public:
     }
 
 private:
-    float sampleAtAge (int age) const noexcept
-    {
-        auto index = writeIndex - age;
-
-        if (index < 0)
-            index += size;
-
-        // After a reset the writes start at slot 0, so the slots written so far are exactly 0 .. filled - 1.
-        return index < filled ? memory[(size_t) index] : 0.0f;
-    }
+    // After a reset the writes start at slot 0, so the slots written so far are exactly 0 .. filled - 1.
+    float slot (int index) const noexcept { return index < filled ? memory[(size_t) index] : 0.0f; }
 
     std::vector<float> memory = std::vector<float> (4, 0.0f);
     int size = 4;

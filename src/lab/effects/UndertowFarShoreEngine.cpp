@@ -1,26 +1,27 @@
 #include "UndertowFarShoreEngine.h"
 
+#include "UndertowFlushTiny.h"
 #include "UndertowSaturation.h"
 
 namespace Undertow
 {
 namespace
 {
-constexpr float baseDelayMs[] = { 40.0f, 55.0f, 70.0f, 90.0f, 110.0f, 130.0f, 160.0f, 190.0f };
-constexpr float lfoPhaseOffset[] = { 0.11f, -0.07f, 0.05f, -0.13f, 0.09f, -0.03f, 0.15f, -0.17f };
-constexpr float allpassSpread[] = { -0.2f, -0.13f, -0.07f, -0.02f, 0.03f, 0.08f, 0.14f, 0.2f };
-constexpr float diffuserLeftHz[] = { 480.0f, 620.0f, 830.0f, 1130.0f };
-constexpr float diffuserRightHz[] = { 530.0f, 710.0f, 970.0f, 1270.0f };
+constexpr float baseDelayMs[] = {40.0f, 55.0f, 70.0f, 90.0f, 110.0f, 130.0f, 160.0f, 190.0f};
+constexpr float lfoPhaseOffset[] = {0.11f, -0.07f, 0.05f, -0.13f, 0.09f, -0.03f, 0.15f, -0.17f};
+constexpr float allpassSpread[] = {-0.2f, -0.13f, -0.07f, -0.02f, 0.03f, 0.08f, 0.14f, 0.2f};
+constexpr float diffuserLeftHz[] = {480.0f, 620.0f, 830.0f, 1130.0f};
+constexpr float diffuserRightHz[] = {530.0f, 710.0f, 970.0f, 1270.0f};
 constexpr float hadamardScale = 0.35355338f;
 
 /** The Sylvester-ordered Hadamard transform of eight values (entry k, j = (-1)^popcount(k & j)),
     as three butterfly stages, scaled. */
 void hadamard8 (const float* y, float* v, float scale) noexcept
 {
-    const float a[8] = { y[0] + y[1], y[0] - y[1], y[2] + y[3], y[2] - y[3],
-                         y[4] + y[5], y[4] - y[5], y[6] + y[7], y[6] - y[7] };
-    const float b[8] = { a[0] + a[2], a[1] + a[3], a[0] - a[2], a[1] - a[3],
-                         a[4] + a[6], a[5] + a[7], a[4] - a[6], a[5] - a[7] };
+    const float a[8] = {y[0] + y[1], y[0] - y[1], y[2] + y[3], y[2] - y[3],
+                        y[4] + y[5], y[4] - y[5], y[6] + y[7], y[6] - y[7]};
+    const float b[8] = {a[0] + a[2], a[1] + a[3], a[0] - a[2], a[1] - a[3],
+                        a[4] + a[6], a[5] + a[7], a[4] - a[6], a[5] - a[7]};
 
     for (int i = 0; i < 4; ++i)
     {
@@ -45,14 +46,12 @@ void FarShoreEngine::prepare (const juce::dsp::ProcessSpec& spec)
     designed = {};
     prepareSmoothers();
 
+    lines.prepareLines (sampleRate);
+
     for (int i = 0; i < numLines; ++i)
     {
-        auto& line = lines[(size_t) i];
-        line.prepareLine (sampleRate);
-        line.delaySmoothed.reset (sampleRate, 0.03);
-        line.delaySmoothed.setCurrentAndTargetValue (1.0f);
-        line.lfoPhase = (float) i * juce::MathConstants<float>::pi / 4.0f + lfoPhaseOffset[i];
-        line.lfoRateHz = 0.05f + 0.02f * (float) i;
+        lines.setLfoPhase (i, (float) i * juce::MathConstants<float>::pi / 4.0f + lfoPhaseOffset[i]);
+        lines.setLfoRate (i, 0.05f + 0.02f * (float) i, sampleRate);
     }
 
     lineAllpass.clearState();
@@ -61,8 +60,7 @@ void FarShoreEngine::prepare (const juce::dsp::ProcessSpec& spec)
     designDiffusers (diffuserLeftHz, diffuserRightHz, 0.7f);
     applySize (0.5f);
 
-    for (auto& line : lines)
-        line.snapToRequested();
+    lines.snapToRequested();
 
     updateCoefficients (0.5f, 0.5f, 0.5f, 0.0f);
     reset();
@@ -70,8 +68,7 @@ void FarShoreEngine::prepare (const juce::dsp::ProcessSpec& spec)
 
 void FarShoreEngine::reset()
 {
-    for (auto& line : lines)
-        line.resetLine();
+    lines.resetLines();
 
     clearDiffusers();
 
@@ -86,7 +83,7 @@ void FarShoreEngine::applySize (float size) noexcept
     const auto scale = juce::jlimit (0.0f, 1.0f, size) * 1.5f + 0.5f;
 
     for (int i = 0; i < numLines; ++i)
-        lines[(size_t) i].requestDelay (baseDelayMs[i], scale, sampleRate);
+        lines.requestDelay (i, baseDelayMs[i], scale, sampleRate);
 }
 
 void FarShoreEngine::updateCoefficients (float size, float tone, float lowDecay, float character) noexcept
@@ -123,45 +120,39 @@ void FarShoreEngine::updateCoefficients (float size, float tone, float lowDecay,
         for (int i = 0; i < numLines; ++i)
         {
             LineAllpass section;
-            designLineAllpass (section, sampleRate,
-                               (1.0f + c * allpassSpread[i]) * (900.0f + 120.0f * (float) i), 0.5f + 1.5f * c);
+            designLineAllpass (section, sampleRate, (1.0f + c * allpassSpread[i]) * (900.0f + 120.0f * (float) i),
+                               0.5f + 1.5f * c);
             lineAllpass.setCoefficients (i, section);
-            lines[(size_t) i].lfoRateHz = (0.05f + 0.02f * (float) i) * (1.0f + 1.25f * c);
+            lines.setLfoRate (i, (0.05f + 0.02f * (float) i) * (1.0f + 1.25f * c), sampleRate);
         }
     }
 
-    designed = { size, tone, lowDecay, c };
-    damping.flushTinyStates();
+    designed = {size, tone, lowDecay, c};
 
     for (int i = 0; i < numLines; ++i)
     {
-        const auto t = std::max (lines[(size_t) i].currentDelay, 1.0f) / (float) sampleRate;
+        const auto t = std::max (lines.currentDelay (i), 1.0f) / (float) sampleRate;
         damping.setGains (i, decayGain (t, lowT60), decayGain (t, midT60), decayGain (t, highT60));
     }
 }
 
 void FarShoreEngine::process (const juce::dsp::ProcessContextReplacing<float>& context)
 {
-    runFrame (context, [this] (float xL, float xR, const Smoothed& smoothed, float& outL, float& outR)
-              { processSample (xL, xR, smoothed, outL, outR); });
+    runLineFrame (
+        context, lines,
+        [this] (const Smoothed& smoothed)
+        { updateCoefficients (smoothed.size, smoothed.tone, smoothed.lowDecay, smoothed.character); },
+        [] (const Smoothed& smoothed) { return 0.01f + 0.015f * smoothed.character * smoothed.character; },
+        [this] (float xL, float xR, const Smoothed& smoothed, const float* y, float* f, float& outL, float& outR)
+        { processSample (xL, xR, smoothed, y, f, outL, outR); });
 }
 
-void FarShoreEngine::processSample (float xL, float xR, const Smoothed& smoothed, float& outL, float& outR) noexcept
+void FarShoreEngine::processSample (float xL, float xR, const Smoothed& smoothed, const float* y, float* f,
+                                    float& outL, float& outR) noexcept
 {
-    if (coefficientUpdateDue())
-        updateCoefficients (smoothed.size, smoothed.tone, smoothed.lowDecay, smoothed.character);
-
     const auto fz = smoothed.freeze;
     const auto dL = diffuseLeft (xL);
     const auto dR = diffuseRight (xR);
-
-    const auto depth = 0.01f + 0.015f * smoothed.character * smoothed.character;
-    const auto rate = (float) sampleRate;
-    float y[numLines];
-
-    for (int i = 0; i < numLines; ++i)
-        y[i] = lines[(size_t) i].read (depth, frozen, rate);
-
     float v[numLines];
     hadamard8 (y, v, hadamardScale);
 
@@ -176,8 +167,8 @@ void FarShoreEngine::processSample (float xL, float xR, const Smoothed& smoothed
 
     const auto crossfade = juce::jlimit (0.0f, 1.0f, fz);
     const auto inputGain = 0.25f * (frozen ? 0.0f : 1.0f - fz);
-    const float input[numLines] = { dL, dL, dL, dL, dR, dR, dR, dR };
-    float d[numLines], f[numLines];
+    const float input[numLines] = {dL, dL, dL, dL, dR, dR, dR, dR};
+    float d[numLines];
     lineAllpass.process (v);
     damping.process (v, d);
 
@@ -188,10 +179,8 @@ void FarShoreEngine::processSample (float xL, float xR, const Smoothed& smoothed
         const auto s = tanhApprox (z);
         f[j] = s + (z - s) * fz;
         f[j] += inputGain * input[j];
+        f[j] = flushTiny (f[j]);
     }
-
-    for (int j = 0; j < numLines; ++j)
-        lines[(size_t) j].write (f[j]);
 
     outL = (y[0] - y[1] + y[2] - y[3]) * 0.5f;
     outR = (y[4] - y[5] + y[6] - y[7]) * 0.5f;

@@ -7,7 +7,7 @@
 
 #include "UndertowDampingFilter.h"
 #include "UndertowLineAllpass.h"
-#include "UndertowModulatedDelay.h"
+#include "UndertowModulatedDelayBank.h"
 #include "UndertowNetworkEngine.h"
 
 #include <array>
@@ -28,9 +28,10 @@ public:
 private:
     void applySize (float size) noexcept;
     void updateCoefficients (float size, float tone, float lowDecay, float character) noexcept;
-    void processSample (float xL, float xR, const Smoothed& smoothed, float& outL, float& outR) noexcept;
+    void processSample (float xL, float xR, const Smoothed& smoothed, const float* y, float* f, float& outL,
+                        float& outR) noexcept;
 
-    std::array<ModulatedDelay, numLines> lines;
+    ModulatedDelayBank<numLines> lines;
     LineAllpassBank<numLines> lineAllpass;
     DampingFilterBank<numLines> damping;
     float rotate1Cos = 1.0f, rotate1Sin = 0.0f, rotate2Cos = 1.0f, rotate2Sin = 0.0f;

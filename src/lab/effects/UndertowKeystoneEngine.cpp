@@ -1,17 +1,18 @@
 #include "UndertowKeystoneEngine.h"
 
+#include "UndertowFlushTiny.h"
 #include "UndertowLfoSine.h"
 
 namespace Undertow
 {
 namespace
 {
-constexpr float chainAMs[] = { 7.3f, 13.1f, 23.7f, 37.9f };
-constexpr float chainBMs[] = { 8.9f, 15.7f, 27.1f, 41.3f };
-constexpr float diffuserLeftHz[] = { 347.0f, 613.0f, 997.0f, 1553.0f, 2111.0f, 2803.0f };
-constexpr float diffuserRightHz[] = { 347.0f * 1.05f, 613.0f * 1.05f, 997.0f * 1.05f,
-                                      1553.0f * 1.05f, 2111.0f * 1.05f, 2803.0f * 1.05f };
-constexpr float probeHz[] = { 125.0f, 1000.0f, 8000.0f };
+constexpr float chainAMs[] = {7.3f, 13.1f, 23.7f, 37.9f};
+constexpr float chainBMs[] = {8.9f, 15.7f, 27.1f, 41.3f};
+constexpr float diffuserLeftHz[] = {347.0f, 613.0f, 997.0f, 1553.0f, 2111.0f, 2803.0f};
+constexpr float diffuserRightHz[] = {347.0f * 1.05f,  613.0f * 1.05f,  997.0f * 1.05f,
+                                     1553.0f * 1.05f, 2111.0f * 1.05f, 2803.0f * 1.05f};
+constexpr float probeHz[] = {125.0f, 1000.0f, 8000.0f};
 constexpr float outputScale = 0.8574929f;
 
 void advancePhase (float& phase, float increment) noexcept
@@ -98,8 +99,8 @@ float KeystoneEngine::pathSeconds (const std::array<int, numAllpasses>& lengths,
     return (samples + lineDelay) / (float) sampleRate;
 }
 
-void KeystoneEngine::updateCoefficients (float size, float tone, float lowDecay, float character,
-                                         float leftDelay, float rightDelay) noexcept
+void KeystoneEngine::updateCoefficients (float size, float tone, float lowDecay, float character, float leftDelay,
+                                         float rightDelay) noexcept
 {
     applySize (size);
 
@@ -117,8 +118,6 @@ void KeystoneEngine::updateCoefficients (float size, float tone, float lowDecay,
     const auto lowHz = lowDecay * 180.0f + 120.0f;
     const auto highHz = tone * 13500.0f + 1500.0f;
 
-    dampingA.flushTinyStates();
-    dampingB.flushTinyStates();
     designDamping (dampingA, sampleRate, lowHz, highHz,
                    decayGain (pathSeconds (lengthsA, cosA, 125.0f, leftDelay), lowT60),
                    decayGain (pathSeconds (lengthsA, cosA, 1000.0f, leftDelay), midT60),
@@ -187,8 +186,8 @@ void KeystoneEngine::processSample (float xL, float xR, const Smoothed& smoothed
     const auto bF = dampedB + (b - dampedB) * crossfade;
 
     const auto k = frozen ? 0.0f : 1.0f - fz;
-    leftLine.push (aF + (dL + dR) / 2.0f * k);
-    rightLine.push (bF + (dL - dR) / 2.0f * k);
+    leftLine.push (flushTiny (aF + (dL + dR) / 2.0f * k));
+    rightLine.push (flushTiny (bF + (dL - dR) / 2.0f * k));
 
     const auto direct = 0.15f * (1.0f - fz);
     outL = (m - 0.6f * n) * outputScale + direct * dL;

@@ -30,16 +30,16 @@ private:
     using ProbeCosines = std::array<float, numAllpasses * 3>;
 
     void applySize (float size) noexcept;
-    void updateCoefficients (float size, float tone, float lowDecay, float character,
-                             float leftDelay, float rightDelay) noexcept;
-    float pathSeconds (const std::array<int, numAllpasses>& lengths, const ProbeCosines& cosines,
-                       float probeHz, float lineDelay) const noexcept;
+    void updateCoefficients (float size, float tone, float lowDecay, float character, float leftDelay,
+                             float rightDelay) noexcept;
+    float pathSeconds (const std::array<int, numAllpasses>& lengths, const ProbeCosines& cosines, float probeHz,
+                       float lineDelay) const noexcept;
     void processSample (float xL, float xR, const Smoothed& smoothed, float& outL, float& outR) noexcept;
 
     DelayLine leftLine, rightLine;
     Chain chainA, chainB;
-    std::array<int, numAllpasses> lengthsA {}, lengthsB {};
-    ProbeCosines cosA {}, cosB {};
+    std::array<int, numAllpasses> lengthsA{}, lengthsB{};
+    ProbeCosines cosA{}, cosB{};
     DampingFilter dampingA, dampingB;
     juce::SmoothedValue<float> leftDelaySmoothed, rightDelaySmoothed;
     float phase1 = 0.0f;

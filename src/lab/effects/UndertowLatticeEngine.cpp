@@ -1,16 +1,17 @@
 #include "UndertowLatticeEngine.h"
 
+#include "UndertowFlushTiny.h"
 #include "UndertowSaturation.h"
 
 namespace Undertow
 {
 namespace
 {
-constexpr float baseDelayMs[] = { 80.0f, 110.0f, 140.0f, 170.0f, 210.0f, 250.0f };
-constexpr float lfoStartPhase[] = { 0.17f, 1.21f, 2.08f, 3.33f, 4.47f, 5.61f };
-constexpr float lfoRateHz[] = { 0.06f, 0.09f, 0.12f, 0.15f, 0.18f, 0.21f };
-constexpr float diffuserLeftHz[] = { 650.0f, 1300.0f };
-constexpr float diffuserRightHz[] = { 720.0f, 1450.0f };
+constexpr float baseDelayMs[] = {80.0f, 110.0f, 140.0f, 170.0f, 210.0f, 250.0f};
+constexpr float lfoStartPhase[] = {0.17f, 1.21f, 2.08f, 3.33f, 4.47f, 5.61f};
+constexpr float lfoRateHz[] = {0.06f, 0.09f, 0.12f, 0.15f, 0.18f, 0.21f};
+constexpr float diffuserLeftHz[] = {650.0f, 1300.0f};
+constexpr float diffuserRightHz[] = {720.0f, 1450.0f};
 constexpr float outputScale = 0.57735026f;
 } // namespace
 
@@ -26,14 +27,12 @@ void LatticeEngine::prepare (const juce::dsp::ProcessSpec& spec)
     octaveShifter.setRatio (2.0f);
     prepareSmoothers();
 
+    lines.prepareLines (sampleRate);
+
     for (int i = 0; i < numLines; ++i)
     {
-        auto& line = lines[(size_t) i];
-        line.prepareLine (sampleRate);
-        line.delaySmoothed.reset (sampleRate, 0.03);
-        line.delaySmoothed.setCurrentAndTargetValue (1.0f);
-        line.lfoPhase = lfoStartPhase[i];
-        line.lfoRateHz = lfoRateHz[i];
+        lines.setLfoPhase (i, lfoStartPhase[i]);
+        lines.setLfoRate (i, lfoRateHz[i], sampleRate);
         LineAllpass section;
         designLineAllpass (section, sampleRate, 1200.0f + 150.0f * (float) i, 0.5f);
         lineAllpass.setCoefficients (i, section);
@@ -42,8 +41,7 @@ void LatticeEngine::prepare (const juce::dsp::ProcessSpec& spec)
     designDiffusers (diffuserLeftHz, diffuserRightHz, 0.65f);
     applySize (0.5f);
 
-    for (auto& line : lines)
-        line.snapToRequested();
+    lines.snapToRequested();
 
     updateCoefficients (0.5f, 0.5f, 0.5f);
     reset();
@@ -51,8 +49,7 @@ void LatticeEngine::prepare (const juce::dsp::ProcessSpec& spec)
 
 void LatticeEngine::reset()
 {
-    for (auto& line : lines)
-        line.resetLine();
+    lines.resetLines();
 
     clearDiffusers();
 
@@ -69,7 +66,7 @@ void LatticeEngine::applySize (float size) noexcept
     const auto scale = juce::jlimit (0.0f, 1.0f, size) * 1.4f + 0.6f;
 
     for (int i = 0; i < numLines; ++i)
-        lines[(size_t) i].requestDelay (baseDelayMs[i], scale, sampleRate);
+        lines.requestDelay (i, baseDelayMs[i], scale, sampleRate);
 }
 
 void LatticeEngine::updateCoefficients (float size, float tone, float lowDecay) noexcept
@@ -94,38 +91,33 @@ void LatticeEngine::updateCoefficients (float size, float tone, float lowDecay) 
             damping.setSplits (i, splits);
     }
 
-    designed = { size, tone, lowDecay, 0.0f };
-    damping.flushTinyStates();
+    designed = {size, tone, lowDecay, 0.0f};
 
     for (int i = 0; i < numLines; ++i)
     {
-        const auto t = std::max (lines[(size_t) i].currentDelay, 1.0f) / (float) sampleRate;
+        const auto t = std::max (lines.currentDelay (i), 1.0f) / (float) sampleRate;
         damping.setGains (i, decayGain (t, lowT60), decayGain (t, midT60), decayGain (t, highT60));
     }
 }
 
 void LatticeEngine::process (const juce::dsp::ProcessContextReplacing<float>& context)
 {
-    runFrame (context, [this] (float xL, float xR, const Smoothed& smoothed, float& outL, float& outR)
-              { processSample (xL, xR, smoothed, outL, outR); });
+    runLineFrame (
+        context, lines, [this] (const Smoothed& smoothed)
+        { updateCoefficients (smoothed.size, smoothed.tone, smoothed.lowDecay); },
+        [] (const Smoothed&) { return 0.01f; },
+        [this] (float xL, float xR, const Smoothed& smoothed, const float* y, float* f, float& outL, float& outR)
+        { processSample (xL, xR, smoothed, y, f, outL, outR); });
 }
 
-void LatticeEngine::processSample (float xL, float xR, const Smoothed& smoothed, float& outL, float& outR) noexcept
+void LatticeEngine::processSample (float xL, float xR, const Smoothed& smoothed, const float* y, float* f,
+                                   float& outL, float& outR) noexcept
 {
-    if (coefficientUpdateDue())
-        updateCoefficients (smoothed.size, smoothed.tone, smoothed.lowDecay);
-
     const auto fz = smoothed.freeze;
     const auto dL = diffuseLeft (xL);
     const auto dR = diffuseRight (xR);
-    const auto rate = (float) sampleRate;
-    float y[numLines];
-
-    for (int i = 0; i < numLines; ++i)
-        y[i] = lines[(size_t) i].read (0.01f, frozen, rate);
-
     const auto m = (y[0] - y[1] + y[2] - y[3] + y[4] - y[5]) / 3.0f;
-    float h[bankLanes] {};
+    float h[bankLanes]{};
 
     for (int i = 0; i < numLines; ++i)
         h[i] = (i % 2 == 0) ? y[i] - m : y[i] + m;
@@ -147,8 +139,8 @@ void LatticeEngine::processSample (float xL, float xR, const Smoothed& smoothed,
 
     const auto crossfade = juce::jlimit (0.0f, 1.0f, fz);
     const auto inputGain = 0.22f * (frozen ? 0.0f : 1.0f - fz);
-    const float input[bankLanes] = { dL, dL, dL, dR, dR, dR, 0.0f, 0.0f };
-    float d[bankLanes], f[bankLanes];
+    const float input[bankLanes] = {dL, dL, dL, dR, dR, dR, 0.0f, 0.0f};
+    float d[bankLanes], feedback[bankLanes];
     lineAllpass.process (h);
     damping.process (h, d);
 
@@ -157,12 +149,12 @@ void LatticeEngine::processSample (float xL, float xR, const Smoothed& smoothed,
         const auto u = h[j];
         const auto z = d[j] + (u - d[j]) * crossfade;
         const auto s = tanhApprox (z);
-        f[j] = s + (z - s) * fz;
-        f[j] += inputGain * input[j];
+        feedback[j] = s + (z - s) * fz;
+        feedback[j] += inputGain * input[j];
+        feedback[j] = flushTiny (feedback[j]);
     }
 
-    for (int j = 0; j < numLines; ++j)
-        lines[(size_t) j].write (f[j]);
+    std::copy (feedback, feedback + numLines, f);
 
     outL = (y[0] - y[2] + y[4]) * outputScale;
     outR = (y[1] - y[3] + y[5]) * outputScale;

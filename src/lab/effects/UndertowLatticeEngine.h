@@ -7,7 +7,7 @@
 
 #include "UndertowDampingFilter.h"
 #include "UndertowLineAllpass.h"
-#include "UndertowModulatedDelay.h"
+#include "UndertowModulatedDelayBank.h"
 #include "UndertowNetworkEngine.h"
 #include "UndertowPitchShifter.h"
 
@@ -29,10 +29,11 @@ public:
 private:
     void applySize (float size) noexcept;
     void updateCoefficients (float size, float tone, float lowDecay) noexcept;
-    void processSample (float xL, float xR, const Smoothed& smoothed, float& outL, float& outR) noexcept;
+    void processSample (float xL, float xR, const Smoothed& smoothed, const float* y, float* f, float& outL,
+                        float& outR) noexcept;
 
     PitchShifter fifthShifter, octaveShifter;
-    std::array<ModulatedDelay, numLines> lines;
+    ModulatedDelayBank<numLines> lines;
     // The banks have two idle lanes (always fed 0) so their loops vectorise without a remainder.
     static constexpr int bankLanes = 8;
     LineAllpassBank<bankLanes> lineAllpass;

@@ -4,7 +4,7 @@
 // call there costs more than the rest of the line. Within 1e-7 of std::sin over the phase range.
 // Real-time: allocation-free.
 
-#include <juce_core/juce_core.h>
+#include <juce_dsp/juce_dsp.h>
 
 namespace Undertow
 {
@@ -12,15 +12,44 @@ namespace Undertow
 inline float lfoSine (float phase) noexcept
 {
     constexpr auto pi = juce::MathConstants<float>::pi;
-    auto x = phase > pi ? phase - 2.0f * pi : phase;
+    constexpr auto halfPi = juce::MathConstants<float>::halfPi;
 
     // Fold onto -pi/2 .. pi/2, where the odd Taylor series to x^11 is exact to float precision.
-    if (x > 0.5f * pi)
-        x = pi - x;
-    else if (x < -0.5f * pi)
-        x = -pi - x;
+    // Only constants are selected (the arithmetic always runs), so a loop over several LFOs
+    // vectorises without speculating a computation.
+    auto x = phase - (phase > pi ? 2.0f * pi : 0.0f);
+    const auto high = x > halfPi;
+    x = (high ? pi : 0.0f) + (high ? -1.0f : 1.0f) * x;
+    const auto low = x < -halfPi;
+    x = (low ? -pi : 0.0f) + (low ? -1.0f : 1.0f) * x;
 
     const auto x2 = x * x;
-    return x * (1.0f + x2 * (-1.0f / 6.0f + x2 * (1.0f / 120.0f + x2 * (-1.0f / 5040.0f + x2 * (1.0f / 362880.0f + x2 * (-1.0f / 39916800.0f))))));
+    return x * (1.0f + x2 * (-1.0f / 6.0f +
+                             x2 * (1.0f / 120.0f +
+                                   x2 * (-1.0f / 5040.0f + x2 * (1.0f / 362880.0f + x2 * (-1.0f / 39916800.0f))))));
+}
+
+/** lfoSine of every lane at once, lane for lane the same operations as the scalar version. */
+inline juce::dsp::SIMDRegister<float> lfoSine (juce::dsp::SIMDRegister<float> phase) noexcept
+{
+    using Vec = juce::dsp::SIMDRegister<float>;
+    constexpr auto pi = juce::MathConstants<float>::pi;
+    constexpr auto halfPi = juce::MathConstants<float>::halfPi;
+    const auto minusOne = Vec::expand (-1.0f), one = Vec::expand (1.0f);
+
+    auto x = phase - (Vec::expand (2.0f * pi) & Vec::greaterThan (phase, Vec::expand (pi)));
+    const auto high = Vec::greaterThan (x, Vec::expand (halfPi));
+    x = (Vec::expand (pi) & high) + ((minusOne & high) + (one & ~high)) * x;
+    const auto low = Vec::lessThan (x, Vec::expand (-halfPi));
+    x = (Vec::expand (-pi) & low) + ((minusOne & low) + (one & ~low)) * x;
+
+    const auto x2 = x * x;
+    auto series = Vec::expand (-1.0f / 39916800.0f);
+    series = Vec::expand (1.0f / 362880.0f) + x2 * series;
+    series = Vec::expand (-1.0f / 5040.0f) + x2 * series;
+    series = Vec::expand (1.0f / 120.0f) + x2 * series;
+    series = Vec::expand (-1.0f / 6.0f) + x2 * series;
+    series = one + x2 * series;
+    return x * series;
 }
 } // namespace Undertow

@@ -30,8 +30,7 @@ struct LineAllpass
 
 /** The all-pass sections of every line of a network, stored lane by lane so one sample of all the
     lines is processed in a loop the compiler can vectorise; lane i computes what LineAllpass does. */
-template <int numLines>
-struct LineAllpassBank
+template <int numLines> struct LineAllpassBank
 {
     void setCoefficients (int i, const LineAllpass& section) noexcept
     {
@@ -63,8 +62,8 @@ struct LineAllpassBank
         }
     }
 
-    float b0[numLines] {}, b1[numLines] {}, b2[numLines] {}, a1[numLines] {}, a2[numLines] {};
-    float x1[numLines] {}, x2[numLines] {}, y1[numLines] {}, y2[numLines] {};
+    float b0[numLines]{}, b1[numLines]{}, b2[numLines]{}, a1[numLines]{}, a2[numLines]{};
+    float x1[numLines]{}, x2[numLines]{}, y1[numLines]{}, y2[numLines]{};
 };
 
 /** Designs an all-pass centred on frequency; the state is left alone. */

@@ -7,6 +7,7 @@
 
 #include "UndertowDiffuser.h"
 #include "UndertowEngine.h"
+#include "UndertowModulatedDelayBank.h"
 
 #include <vector>
 
@@ -32,6 +33,9 @@ protected:
 
     explicit NetworkEngine (int diffusersPerSide);
 
+    /** Samples between coefficient updates. */
+    static constexpr int updateInterval = 16;
+
     /** Gives the smoothers their ramps for sampleRate and jumps them to their start values. */
     void prepareSmoothers();
 
@@ -49,7 +53,7 @@ protected:
         if (frozen)
             return false;
 
-        if (++updateCounter < 16)
+        if (++updateCounter < updateInterval)
             return false;
 
         updateCounter = 0;
@@ -93,6 +97,109 @@ protected:
         }
     }
 
+    /** The frame of the line networks: as runFrame, with network (xL, xR, smoothed, y, f, outL,
+        outR) turning the lines' outputs y into their inputs f, update (smoothed) redesigning the
+        coefficients when due and depth (smoothed) giving a sample's LFO depth.
+
+        Unless frozen, samples go in runs of up to 16 that never pass a coefficient update, and the
+        lines' delays for a run are planned first. When every one of them reaches back beyond the
+        run, nothing the run writes is read within it: each line is then read for the whole run,
+        the network runs sample by sample and each line is written for the whole run. That is the
+        arithmetic of sample-by-sample processing in an order that keeps each line's memory hot. */
+    template <int numLines, typename Update, typename Depth, typename Network>
+    void runLineFrame (const juce::dsp::ProcessContextReplacing<float>& context, ModulatedDelayBank<numLines>& lines,
+                       Update&& update, Depth&& depth, Network&& network) noexcept
+    {
+        if (frozen)
+        {
+            runFrame (context,
+                      [&] (float xL, float xR, const Smoothed& smoothed, float& outL, float& outR)
+                      {
+                          float y[numLines], f[numLines];
+                          lines.read (depth (smoothed), true, y);
+                          network (xL, xR, smoothed, y, f, outL, outR);
+                          lines.write (f);
+                      });
+            return;
+        }
+
+        const juce::ScopedNoDenormals noDenormals;
+        auto& block = context.getOutputBlock();
+        const auto numSamples = (int) block.getNumSamples();
+        const auto numChannels = block.getNumChannels();
+
+        if (bypassed || numSamples == 0 || numChannels == 0)
+            return;
+
+        auto* left = block.getChannelPointer (0);
+        auto* right = numChannels > 1 ? block.getChannelPointer (1) : nullptr;
+        constexpr auto maxRun = ModulatedDelayBank<numLines>::maxRun;
+        static_assert (maxRun >= updateInterval);
+
+        for (int start = 0; start < numSamples;)
+        {
+            // The run's first sample may be the one whose count makes an update due; the run ends
+            // before the next one that would.
+            auto counter = updateCounter + 1;
+            const auto due = counter == updateInterval;
+
+            if (due)
+                counter = 0;
+
+            const auto run = std::min (numSamples - start, updateInterval - counter);
+            updateCounter = counter + run - 1;
+
+            Smoothed smoothed[maxRun];
+            float depths[maxRun];
+
+            for (int s = 0; s < run; ++s)
+            {
+                smoothed[s].size = sizeSmoothed.getNextValue();
+                smoothed[s].tone = toneSmoothed.getNextValue();
+                smoothed[s].lowDecay = lowDecaySmoothed.getNextValue();
+                smoothed[s].character = characterSmoothed.getNextValue();
+                smoothed[s].freeze = freezeFade.getNextValue();
+                depths[s] = depth (smoothed[s]);
+            }
+
+            if (due)
+                update (smoothed[0]);
+
+            lines.planRun (depths, run);
+            float y[maxRun][numLines], f[maxRun][numLines];
+            const auto whole = lines.runReadsOnlyOlderSamples (run);
+
+            if (whole)
+                lines.readRun (run, y);
+
+            for (int s = 0; s < run; ++s)
+            {
+                const auto i = start + s;
+                const auto xL = left[i];
+                const auto xR = right != nullptr ? right[i] : xL;
+
+                if (! whole)
+                    lines.readPlanned (s, y[s]);
+
+                float outL = 0.0f, outR = 0.0f;
+                network (xL, xR, smoothed[s], y[s], f[s], outL, outR);
+
+                if (! whole)
+                    lines.write (f[s]);
+
+                left[i] = outL;
+
+                if (right != nullptr)
+                    right[i] = outR;
+            }
+
+            if (whole)
+                lines.writeRun (run, f);
+
+            start += run;
+        }
+    }
+
     static float diffuse (std::vector<Diffuser>& chain, float x) noexcept
     {
         for (auto& filter : chain)
@@ -102,11 +209,11 @@ protected:
     }
 
     double sampleRate = 44100.0;
-    juce::SmoothedValue<float> sizeSmoothed { 0.5f };
-    juce::SmoothedValue<float> toneSmoothed { 0.5f };
-    juce::SmoothedValue<float> lowDecaySmoothed { 0.5f };
-    juce::SmoothedValue<float> characterSmoothed { 0.0f };
-    juce::SmoothedValue<float> freezeFade { 0.0f };
+    juce::SmoothedValue<float> sizeSmoothed{0.5f};
+    juce::SmoothedValue<float> toneSmoothed{0.5f};
+    juce::SmoothedValue<float> lowDecaySmoothed{0.5f};
+    juce::SmoothedValue<float> characterSmoothed{0.0f};
+    juce::SmoothedValue<float> freezeFade{0.0f};
     bool frozen = false;
     bool bypassed = false;
     int updateCounter = 0;

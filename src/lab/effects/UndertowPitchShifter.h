@@ -28,7 +28,7 @@ private:
     float tap (float delay) const noexcept;
 
     double sampleRate = 44100.0;
-    juce::SmoothedValue<float> ratio { 1.0f };
+    juce::SmoothedValue<float> ratio{1.0f};
     std::vector<float> buffer;
     int size = 0;
     int writeIndex = 0;

@@ -13,7 +13,7 @@ std::optional<PitchTimeSettings> pitchTimeSettingsOf (const juce::var& processor
     const auto& entry = entries->getReference (0);
     const auto& parameters = entry["parameters"];
     if (!entry["algorithmId"].isString() || entry["algorithmId"].toString() != pitchTimeAlgorithmId ||
-        parameters.getDynamicObject() == nullptr || parameters.isArray())
+        parameters.getDynamicObject() == nullptr)
         return std::nullopt;
 
     auto* values = parameters.getDynamicObject();

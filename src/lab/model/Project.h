@@ -55,6 +55,12 @@ struct EffectInstance
     juce::NamedValueSet extraParameters; // parameters the catalogue does not know, kept as read
 
     bool operator== (const EffectInstance&) const;
+
+    //==============================================================================
+    // Edit support (InsertChainEdits.cpp)
+
+    /** The value of the catalogue parameter with this key; 0 for an unknown kind or key. */
+    float parameterValue (juce::StringRef key) const;
 };
 
 struct PitchTimeSettings
@@ -146,7 +152,17 @@ struct Track
     ChannelEq channelEq;
 
     bool operator== (const Track&) const = default;
+
+    //==============================================================================
+    // Placement tests (ClipPlacement.cpp); spans run from start to end, end exclusive
+
+    /** 0 no overlap, 1 only partial overlaps, 2 refused (the sentence goes to error when given). */
+    int checkPlacement (const juce::String& ignoredClipId, juce::int64 start, juce::int64 end,
+                        juce::String* error = nullptr) const;
+    bool overlapsOtherClip (const juce::String& ignoredClipId, juce::int64 start, juce::int64 end) const;
 };
+
+struct TempoGrid;
 
 struct Project
 {
@@ -229,6 +245,66 @@ struct Project
 
     /** The reader version (1 to 4) this project's document needs. */
     int minimumReaderVersion() const;
+
+    //==============================================================================
+    // Edits. Transactional ones commit a validated candidate; in-place ones check their inputs first.
+    // On failure error holds one sentence and the project is unchanged.
+
+    // Clip placement (ClipPlacement.cpp)
+    bool addClip (const Asset& asset, const juce::String& trackId, juce::int64 start, juce::String* clipId = nullptr);
+    bool moveClip (const juce::String& clipId, const juce::String& targetTrackId, juce::int64 start,
+                   juce::String& error);
+    bool moveClips (const juce::StringArray& clipIds, juce::int64 frameDelta, int laneDelta, juce::String& error);
+    bool removeClip (const juce::String& clipId);
+    bool replaceClip (const Clip& changed, juce::String& error);
+    bool setClipGain (const juce::String& clipId, double gainDb, juce::String& error);
+
+    // Tracks, insert chains and channel EQ (TrackEdits.cpp, InsertChainEdits.cpp, ChannelEqEdits.cpp)
+    Track& addTrack (const juce::String& requestedName);
+    bool removeTrack (const juce::String& trackId);
+    bool addEffect (const juce::String& channelId, const juce::String& kind, int index, juce::String* instanceId,
+                    juce::String& error);
+    bool removeEffect (const juce::String& instanceId, juce::String& error);
+    bool moveEffect (const juce::String& instanceId, int newIndex, juce::String& error);
+    bool setEffectBypass (const juce::String& instanceId, bool bypass, juce::String& error);
+    bool setEffectParameter (const juce::String& instanceId, const juce::String& key, double value,
+                             juce::String& error);
+    bool setChannelEq (const juce::String& channelId, const ChannelEq& eq, juce::String& error);
+    bool hasChannelProcessing() const;
+
+    // Tempo grid and loop range (TempoGrid.cpp, LoopRange.cpp, FitToBars.cpp)
+    std::optional<TempoGrid> tempoGrid() const;
+    bool setRenderRange (const std::optional<RenderRange>& range, juce::String& error);
+    bool loopEnabled() const;
+    void setLoopEnabled (bool enabled);
+    bool fitClipToBars (const juce::String& clipId, double bars, juce::String& error);
+
+    // Clip pitch/time and length (ClipPitchTimeEdits.cpp, ClipLengthEdits.cpp)
+    bool setClipPitchTime (const juce::String& clipId, PitchTimeSettings settings, juce::String& error);
+    bool clearClipProcessors (const juce::String& clipId, juce::String& error);
+    bool setClipReverse (const juce::String& clipId, bool reverse, juce::String& error);
+    bool setClipFollowTempo (const juce::String& clipId, std::optional<double> sourceBpm, bool follow,
+                             juce::String& error);
+    bool setClipLength (const juce::String& clipId, juce::int64 lengthFrames, juce::String& error);
+    bool stretchClipTo (const juce::String& clipId, PitchTimeSettings settings, juce::int64 lengthFrames,
+                        juce::String& error);
+
+    // Split, trim and replace-under (SplitTrim.cpp, ReplaceUnder.cpp)
+    juce::int64 sourceFramesForTimeline (const Clip& clip, juce::int64 timelineFrames) const;
+    juce::int64 rescaleClipProcessor (Clip& changed, const Clip& before) const;
+    bool splitClip (const juce::String& clipId, juce::int64 frame, juce::String& newClipId, juce::String& error);
+    bool trimClipStart (const juce::String& clipId, juce::int64 newStart, juce::String& error);
+    bool trimClipEnd (const juce::String& clipId, juce::int64 newEnd, juce::String& error);
+    bool replaceUnder (const juce::String& clipId, const juce::String& targetTrackId, juce::int64 start,
+                       juce::String& error);
+
+    // Crossfades (CrossfadeEdits.cpp)
+    bool moveCrossfade (const juce::String& outgoingClipId, const juce::String& incomingClipId, juce::int64 frameDelta,
+                        juce::String& error);
+    bool setCrossfadeCurve (const juce::String& outgoingClipId, const juce::String& incomingClipId,
+                            const juce::String& curve, juce::String& error);
+    bool setClipFades (const juce::String& clipId, juce::int64 fadeInFrames, juce::int64 fadeOutFrames,
+                       juce::String& error);
 };
 
 //==============================================================================

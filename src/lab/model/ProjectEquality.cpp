@@ -1,5 +1,7 @@
 #include "lab/model/Project.h"
 
+#include <cstring>
+
 namespace tonekiln::lab
 {
 bool sameJson (const juce::var& a, const juce::var& b)

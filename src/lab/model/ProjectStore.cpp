@@ -25,12 +25,16 @@ juce::String fileNameStamp()
 
 juce::File newestCheckpoint (const juce::File& folder)
 {
+    const auto newer = [] (const juce::File& a, const juce::File& b)
+    {
+        const auto ta = a.getLastModificationTime(), tb = b.getLastModificationTime();
+        return ta != tb ? ta > tb : a.getFileName().compareNatural (b.getFileName()) > 0;
+    };
+
     juce::File newest;
     for (const auto& entry :
          folder.getChildFile ("checkpoints").findChildFiles (juce::File::findFiles, false, "project-*.json"))
-        if (newest == juce::File() || entry.getLastModificationTime() > newest.getLastModificationTime() ||
-            (entry.getLastModificationTime() == newest.getLastModificationTime() &&
-             entry.getFileName().compareNatural (newest.getFileName()) > 0))
+        if (newest == juce::File() || newer (entry, newest))
             newest = entry;
     return newest;
 }
@@ -134,7 +138,6 @@ bool saveProjectFolder (const juce::File& folder, Project& project, juce::String
     const auto text = projectToJsonText (written);
 
     const auto target = folder.getChildFile (documentName);
-    target.getSiblingFile (documentName + ".tmp").deleteFile(); // left by an older build
 
     TempSibling temporary (target, ".tmp");
     if (!temporary.isValid())

@@ -64,7 +64,6 @@ bool writeRecoveryJournal (const juce::File& labRoot, const Project& project, co
     const auto text = toJsonOneLine (journal);
 
     const auto target = folder.getChildFile (project.projectId + ".json");
-    target.getSiblingFile (target.getFileName() + ".part").deleteFile(); // left by an older build
 
     TempSibling temporary (target, ".part");
     if (!temporary.isValid() || !temporary.write (text.toRawUTF8(), text.getNumBytesAsUTF8()))

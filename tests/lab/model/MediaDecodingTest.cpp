@@ -149,7 +149,10 @@ TEST (MediaDecoding, ResampledSineKeepsFrequencyAndLevel)
         int from, to;
         double hz;
     };
-    const Case cases[] = {{48000, 44100, 1000}, {44100, 96000, 5000}, {96000, 48000, 15000}, {22050, 44100, 9000}};
+    // The last pair has too many distinct phases for cached weights.
+    const Case cases[] = {
+        {48000, 44100, 1000}, {44100, 96000, 5000}, {96000, 48000, 15000}, {22050, 44100, 9000}, {44101, 48000, 3000},
+    };
 
     for (const auto& c : cases)
     {

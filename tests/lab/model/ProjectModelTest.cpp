@@ -82,12 +82,15 @@ TEST (ProjectModel, CreateNewAndTimestamps)
     EXPECT_EQ (project.projectSampleRate, 48000);
     EXPECT_EQ (project.createdAt, project.updatedAt);
 
-    // 2026-12-21T20:43:32.123 followed by Z or a signed hh:mm offset.
+    // Date, T, time with milliseconds, then Z or a signed hours:minutes offset.
     const auto stamp = nowIso8601();
     ASSERT_GE (stamp.length(), 24);
-    EXPECT_TRUE (stamp.substring (0, 23).matchesWildcard ("????-??-??T??:??:??.???", false));
+    const auto local = stamp.substring (0, 23);
+    EXPECT_EQ (local.retainCharacters ("-T:."), "--T::.") << stamp;
+    EXPECT_TRUE (local.removeCharacters ("-T:.").containsOnly ("0123456789")) << stamp;
+    EXPECT_EQ (local.indexOfChar ('T'), 10) << stamp;
     const auto offset = stamp.substring (23);
-    EXPECT_TRUE (offset == "Z" || offset.matchesWildcard ("+??:??", false) || offset.matchesWildcard ("-??:??", false))
+    EXPECT_TRUE (offset == "Z" || (offset.length() == 6 && (offset[0] == '+' || offset[0] == '-') && offset[3] == ':'))
         << stamp;
 }
 

@@ -193,12 +193,13 @@ TEST (RecoveryJournal, TemporariesAreNeverListedAndAreCleanedUp)
     EXPECT_TRUE (listRecoveryJournals (lab.root).empty());
 
     lab.write (lab.project, lab.folder);
-    EXPECT_FALSE (legacy.exists());
+    EXPECT_TRUE (unique.exists()) << "a temporary may belong to another running copy";
 
     const auto otherJournal = lab.recovery().getChildFile (tktest::fixedId (9) + ".json");
     tktest::writeText (otherJournal, "{}");
     deleteRecoveryJournal (lab.root, lab.project.projectId);
     EXPECT_FALSE (lab.journalOf (lab.project).exists());
+    EXPECT_FALSE (legacy.exists());
     EXPECT_FALSE (unique.exists());
     EXPECT_TRUE (otherJournal.exists());
 

@@ -1,0 +1,85 @@
+#include "LabEngine.h"
+
+namespace tonekiln::lab
+{
+LabEngine::Output::Output (MixClock& c) : clock (c), resampler (&c, false, 2) {}
+
+void LabEngine::Output::prepareToPlay (int samplesPerBlockExpected, double sampleRate)
+{
+    deviceRate.store (sampleRate);
+    blockSize.store (samplesPerBlockExpected);
+    // Sized for mix rates up to 96 kHz so that a later ratio change needs no new buffers.
+    resampler.setResamplingRatio (std::max (1.0, 96000.0 / sampleRate));
+    resampler.prepareToPlay (samplesPerBlockExpected, sampleRate);
+    const auto mixRate = clock.getMixRate();
+    resampler.setResamplingRatio ((double) mixRate / sampleRate);
+    appliedMixRate.store (mixRate);
+}
+
+void LabEngine::Output::releaseResources()
+{
+    resampler.releaseResources();
+}
+
+void LabEngine::Output::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
+{
+    const auto started = juce::Time::getHighResolutionTicks();
+    const auto rate = deviceRate.load();
+    const auto mixRate = clock.getMixRate();
+
+    if (rate <= 0.0 || rate == (double) mixRate)
+    {
+        clock.getNextAudioBlock (info);
+    }
+    else
+    {
+        if (appliedMixRate.load() != mixRate)
+        {
+            resampler.setResamplingRatio ((double) mixRate / rate);
+            appliedMixRate.store (mixRate);
+        }
+        resampler.getNextAudioBlock (info);
+    }
+
+    const auto elapsed = juce::Time::getHighResolutionTicks() - started;
+    callbackMs.record (juce::Time::highResolutionTicksToSeconds (elapsed) * 1000.0);
+}
+
+CallbackStats LabEngine::Output::timingStats() const
+{
+    auto stats = callbackMs.stats();
+    stats.blockSize = blockSize.load();
+    stats.deviceRate = deviceRate.load();
+    return stats;
+}
+
+LabEngine::LabEngine (juce::AudioDeviceManager& manager) : deviceManager (manager), output (clock), player (output)
+{
+    deviceManager.addAudioCallback (&player);
+}
+
+LabEngine::~LabEngine()
+{
+    deviceManager.removeAudioCallback (&player);
+    clock.collectRetired();
+}
+
+void LabEngine::publish (std::shared_ptr<const MixSnapshot> snapshot)
+{
+    clock.publish (std::move (snapshot));
+}
+
+void LabEngine::setMonitorVolume (float volume)
+{
+    player.setGain (volume);
+}
+
+juce::String LabEngine::describeOutput() const
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    if (device == nullptr)
+        return "No audio output device: LAB edits, saves and bounces, but cannot monitor.";
+    return device->getName() + " / " + juce::String (juce::roundToInt (device->getCurrentSampleRate())) + " Hz / " +
+           juce::String (device->getCurrentBufferSizeSamples()) + " frames";
+}
+} // namespace tonekiln::lab

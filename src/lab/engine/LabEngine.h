@@ -1,0 +1,66 @@
+#pragma once
+
+// Plays the LAB mix through the program's one audio device: a second callback of the shared device
+// manager, a device-side source that resamples when the device rate differs from the mix rate and
+// times every callback, and the MixClock behind it. Message thread: publish, transport (on the
+// clock), monitor volume, timing statistics. Real-time: the device path never allocates or frees
+// and takes no lock (the resampler, used only when rates differ, takes its own uncontended one).
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
+#include "CallbackTimingRing.h"
+#include "LabEnginePlayer.h"
+#include "MixClock.h"
+
+namespace tonekiln::lab
+{
+class LabEngine
+{
+public:
+    /** The device-side source: resampling when needed, and the callback timing ring. */
+    class Output : public juce::AudioSource
+    {
+    public:
+        explicit Output (MixClock& clock);
+
+        void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
+        void releaseResources() override;
+        void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
+
+        CallbackStats timingStats() const;
+
+    private:
+        MixClock& clock;
+        juce::ResamplingAudioSource resampler;
+        std::atomic<double> deviceRate{0.0};
+        std::atomic<int> appliedMixRate{0};
+        std::atomic<int> blockSize{0};
+        CallbackTimingRing callbackMs;
+    };
+
+    explicit LabEngine (juce::AudioDeviceManager& deviceManager);
+    ~LabEngine();
+
+    LabEngine (const LabEngine&) = delete;
+    LabEngine& operator= (const LabEngine&) = delete;
+
+    /** Message thread: hands the snapshot to the audio thread and frees retired ones. */
+    void publish (std::shared_ptr<const MixSnapshot> snapshot);
+
+    /** The speaker level, clamped to 0..1; never reaches a render. */
+    void setMonitorVolume (float volume);
+
+    /** "device / rate Hz / size frames", or the sentence for a missing device. */
+    juce::String describeOutput() const;
+
+    CallbackStats timingStats() const { return output.timingStats(); }
+
+    MixClock& getClock() noexcept { return clock; }
+
+private:
+    juce::AudioDeviceManager& deviceManager;
+    MixClock clock;
+    Output output;
+    LabEnginePlayer player;
+};
+} // namespace tonekiln::lab

@@ -1,0 +1,309 @@
+#include "MixRender.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "MeterStore.h"
+
+namespace tonekiln::lab
+{
+namespace
+{
+float peakOf (const float* samples, int count) noexcept
+{
+    float peak = 0.0f;
+    for (int i = 0; i < count; ++i)
+        peak = std::max (peak, std::abs (samples[i]));
+    return peak;
+}
+
+void meterTrack (MeterStore* meters, int trackIndex, const float* left, const float* right, int count) noexcept
+{
+    if (meters == nullptr || trackIndex < 0 || trackIndex >= MeterStore::meteredTracks)
+        return;
+    meters->raise (2 * trackIndex, peakOf (left, count));
+    meters->raise (2 * trackIndex + 1, peakOf (right, count));
+}
+
+void meterMaster (MeterStore* meters, const float* left, const float* right, int count) noexcept
+{
+    if (meters == nullptr)
+        return;
+    meters->raise (MeterStore::masterLeft, peakOf (left, count));
+    meters->raise (MeterStore::masterRight, peakOf (right, count));
+}
+
+bool overlaps (const ClipSegment& segment, juce::int64 chunkStart, juce::int64 chunkEnd) noexcept
+{
+    return segment.startFrame < chunkEnd && segment.endFrame() > chunkStart;
+}
+} // namespace
+
+float fadeCurveGain (int curve, double x) noexcept
+{
+    x = std::clamp (x, 0.0, 1.0);
+    switch (curve)
+    {
+        case EqualPower:
+            return (float) std::sin (x * juce::MathConstants<double>::halfPi);
+        case SCurve:
+            return (float) ((1.0 - std::cos (x * juce::MathConstants<double>::pi)) / 2.0);
+        default:
+            return (float) x;
+    }
+}
+
+void ClipSegment::mixInto (juce::int64 blockStart, float* left, float* right, int frameCount) const noexcept
+{
+    if (media == nullptr || media->channels < 1)
+        return;
+
+    // Frames whose media index falls outside the media add nothing, so the range is cut to those first.
+    const auto mediaFrames = std::min ((juce::int64) media->audio.getNumSamples(), media->frames);
+    auto first = std::max (blockStart, startFrame);
+    auto last = std::min (endFrame(), blockStart + frameCount);
+    first = std::max (first, startFrame - sourceOffset);
+    last = std::min (last, startFrame - sourceOffset + mediaFrames);
+    if (first >= last)
+        return;
+
+    const float* sourceLeft = media->audio.getReadPointer (0);
+    const float* sourceRight =
+        media->channels >= 2 && media->audio.getNumChannels() >= 2 ? media->audio.getReadPointer (1) : sourceLeft;
+
+    const auto fadeOutStart = durationFrames - fadeOutFrames;
+    const auto plainFirst = startFrame + std::max<juce::int64> (fadeInFrames, 0);
+    const auto plainLast = startFrame + fadeOutStart;
+
+    for (auto f = first; f < last;)
+    {
+        const auto d = f - startFrame;
+        if (f >= plainFirst && f < plainLast)
+        {
+            // Between the fades the factor is the clip gain alone.
+            const auto runEnd = std::min (last, plainLast);
+            const auto* l = sourceLeft + sourceOffset + d;
+            const auto* r = sourceRight + sourceOffset + d;
+            auto* outLeft = left + (f - blockStart);
+            auto* outRight = right + (f - blockStart);
+            const auto count = (int) (runEnd - f);
+            for (int i = 0; i < count; ++i)
+            {
+                outLeft[i] += gain * l[i] * leftGain;
+                outRight[i] += gain * r[i] * rightGain;
+            }
+            f = runEnd;
+            continue;
+        }
+
+        auto factor = gain;
+        if (d < fadeInFrames)
+        {
+            const auto x =
+                fadeInIsCrossfade ? ((double) d + 0.5) / (double) fadeInFrames : (double) d / (double) fadeInFrames;
+            factor *= fadeCurveGain (curve, x);
+        }
+        if (d >= fadeOutStart)
+        {
+            const auto x = fadeOutIsCrossfade ? ((double) (durationFrames - d) - 0.5) / (double) fadeOutFrames
+                                              : (double) (durationFrames - d - 1) / (double) fadeOutFrames;
+            factor *= fadeCurveGain (curve, x);
+        }
+        const auto idx = sourceOffset + d;
+        left[f - blockStart] += factor * sourceLeft[idx] * leftGain;
+        right[f - blockStart] += factor * sourceRight[idx] * rightGain;
+        ++f;
+    }
+}
+
+void applyGainRamp (StripState& strip, float targetLeft, float targetRight, float* left, float* right,
+                    int frameCount) noexcept
+{
+    if (!strip.started)
+    {
+        strip.leftGain = targetLeft;
+        strip.rightGain = targetRight;
+        strip.started = true;
+    }
+
+    if (strip.leftGain == targetLeft && strip.rightGain == targetRight)
+    {
+        if (targetLeft != 1.0f)
+            for (int i = 0; i < frameCount; ++i)
+                left[i] *= targetLeft;
+        if (targetRight != 1.0f)
+            for (int i = 0; i < frameCount; ++i)
+                right[i] *= targetRight;
+        return;
+    }
+
+    const auto fromLeft = strip.leftGain;
+    const auto fromRight = strip.rightGain;
+    for (int i = 0; i < frameCount; ++i)
+    {
+        const auto t = (float) (i + 1) / (float) frameCount;
+        left[i] *= fromLeft + (targetLeft - fromLeft) * t;
+        right[i] *= fromRight + (targetRight - fromRight) * t;
+    }
+    strip.leftGain = targetLeft;
+    strip.rightGain = targetRight;
+}
+
+void MixSnapshot::render (juce::int64 startFrame, float* left, float* right, int frameCount,
+                          MeterStore* meters) const noexcept
+{
+    if (frameCount <= 0)
+        return;
+    if (usesEffectNodes)
+    {
+        renderWithEffects (startFrame, left, right, frameCount, meters);
+        return;
+    }
+
+    const bool shared = left == right;
+    std::fill (left, left + frameCount, 0.0f);
+    if (!shared)
+        std::fill (right, right + frameCount, 0.0f);
+
+    float scratchLeft[mixChunkFrames];
+    float scratchRight[mixChunkFrames];
+    const auto segmentCount = clips.size();
+
+    for (int w = 0; w < frameCount; w += mixChunkFrames)
+    {
+        const auto m = std::min (mixChunkFrames, frameCount - w);
+        const auto chunkStart = startFrame + w;
+        const auto chunkEnd = chunkStart + m;
+        auto* outLeft = left + w;
+        auto* outRight = right + w;
+
+        for (size_t runStart = 0; runStart < segmentCount;)
+        {
+            const auto track = clips[runStart].trackIndex;
+            auto runEnd = runStart;
+            bool touches = false;
+            while (runEnd < segmentCount && clips[runEnd].trackIndex == track)
+                touches = overlaps (clips[runEnd++], chunkStart, chunkEnd) || touches;
+
+            if (touches)
+            {
+                std::fill (scratchLeft, scratchLeft + m, 0.0f);
+                std::fill (scratchRight, scratchRight + m, 0.0f);
+                for (auto s = runStart; s < runEnd; ++s)
+                    clips[s].mixInto (chunkStart, scratchLeft, scratchRight, m);
+                for (int i = 0; i < m; ++i)
+                    outLeft[i] += scratchLeft[i];
+                for (int i = 0; i < m; ++i)
+                    outRight[i] += scratchRight[i];
+                meterTrack (meters, track, scratchLeft, scratchRight, m);
+            }
+            runStart = runEnd;
+        }
+
+        if (masterGain != 1.0f)
+        {
+            for (int i = 0; i < m; ++i)
+                outLeft[i] *= masterGain;
+            if (!shared)
+                for (int i = 0; i < m; ++i)
+                    outRight[i] *= masterGain;
+        }
+        meterMaster (meters, outLeft, outRight, m);
+    }
+}
+
+void MixSnapshot::renderWithEffects (juce::int64 startFrame, float* left, float* right, int frameCount,
+                                     MeterStore* meters) const noexcept
+{
+    float mixLeft[mixChunkFrames];
+    float mixRight[mixChunkFrames];
+    float trackLeft[mixChunkFrames];
+    float trackRight[mixChunkFrames];
+
+    for (int w = 0; w < frameCount; w += mixChunkFrames)
+    {
+        const auto m = std::min (mixChunkFrames, frameCount - w);
+        const auto chunkStart = startFrame + w;
+        const auto chunkEnd = chunkStart + m;
+        std::fill (mixLeft, mixLeft + m, 0.0f);
+        std::fill (mixRight, mixRight + m, 0.0f);
+
+        for (const auto& track : tracks)
+        {
+            std::fill (trackLeft, trackLeft + m, 0.0f);
+            std::fill (trackRight, trackRight + m, 0.0f);
+            for (auto s = track.firstSegment; s < track.endSegment; ++s)
+            {
+                const auto& segment = clips[(size_t) s];
+                if (overlaps (segment, chunkStart, chunkEnd))
+                    segment.mixInto (chunkStart, trackLeft, trackRight, m);
+            }
+            for (const auto& node : track.chain)
+                node->process (trackLeft, trackRight, m);
+            if (track.eq != nullptr)
+                track.eq->process (trackLeft, trackRight, m);
+            if (track.strip != nullptr)
+                applyGainRamp (*track.strip, track.leftGain, track.rightGain, trackLeft, trackRight, m);
+            for (int i = 0; i < m; ++i)
+                mixLeft[i] += trackLeft[i];
+            for (int i = 0; i < m; ++i)
+                mixRight[i] += trackRight[i];
+            meterTrack (meters, track.trackIndex, trackLeft, trackRight, m);
+        }
+
+        if (masterStrip != nullptr)
+            applyGainRamp (*masterStrip, masterGain, masterGain, mixLeft, mixRight, m);
+        for (const auto& node : masterChain)
+            node->process (mixLeft, mixRight, m);
+        if (masterEq != nullptr)
+            masterEq->process (mixLeft, mixRight, m);
+
+        if (left == right)
+        {
+            for (int i = 0; i < m; ++i)
+                left[w + i] = mixLeft[i] + mixRight[i];
+        }
+        else
+        {
+            std::copy (mixLeft, mixLeft + m, left + w);
+            std::copy (mixRight, mixRight + m, right + w);
+        }
+        meterMaster (meters, mixLeft, mixRight, m);
+    }
+}
+
+void MixSnapshot::resetNodes() const noexcept
+{
+    for (const auto& track : tracks)
+    {
+        for (const auto& node : track.chain)
+            node->reset();
+        if (track.eq != nullptr)
+            track.eq->reset();
+    }
+    for (const auto& node : masterChain)
+        node->reset();
+    if (masterEq != nullptr)
+        masterEq->reset();
+
+    for (const auto& track : tracks)
+        if (track.strip != nullptr)
+            track.strip->started = false;
+    if (masterStrip != nullptr)
+        masterStrip->started = false;
+}
+
+bool renderMixRange (const MixSnapshot& snapshot, juce::int64 startFrame, juce::int64 frameCount, float* left,
+                     float* right, const std::function<bool()>& shouldCancel)
+{
+    constexpr juce::int64 piece = 8192;
+    for (juce::int64 done = 0; done < frameCount; done += piece)
+    {
+        if (shouldCancel && shouldCancel())
+            return false;
+        const auto count = (int) std::min (piece, frameCount - done);
+        snapshot.render (startFrame + done, left + done, right + done, count, nullptr);
+    }
+    return true;
+}
+} // namespace tonekiln::lab

@@ -1,0 +1,53 @@
+#include "lab/model/TrackEdits.h"
+
+namespace tonekiln::lab
+{
+namespace
+{
+bool nameTaken (const Project& project, const juce::String& name)
+{
+    for (const auto& track : project.tracks)
+        if (track.name.equalsIgnoreCase (name))
+            return true;
+    return false;
+}
+} // namespace
+
+juce::String uniqueTrackName (const Project& project, const juce::String& requestedName)
+{
+    auto base = requestedName.trim().substring (0, maxNewTrackNameLength);
+    if (base.isEmpty())
+        base = "Sound";
+    if (!nameTaken (project, base))
+        return base;
+
+    for (int number = 2;; ++number)
+    {
+        const auto candidate = base + " " + juce::String (number);
+        if (!nameTaken (project, candidate))
+            return candidate;
+    }
+}
+
+Track& Project::addTrack (const juce::String& requestedName)
+{
+    Track track;
+    track.trackId = newUuidString();
+    track.name = uniqueTrackName (*this, requestedName);
+    track.colorToken = trackColourTokens()[(int) (tracks.size() % (size_t) trackColourTokens().size())];
+    tracks.push_back (std::move (track));
+    return tracks.back();
+}
+
+bool Project::removeTrack (const juce::String& trackId)
+{
+    const auto index = trackIndex (trackId);
+    if (index < 0)
+        return false;
+
+    for (const auto& clip : tracks[(size_t) index].clips)
+        uiState.selectedClipIds.removeString (clip.clipId);
+    tracks.erase (tracks.begin() + index);
+    return true;
+}
+} // namespace tonekiln::lab

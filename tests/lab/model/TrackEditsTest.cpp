@@ -1,0 +1,59 @@
+#include "lab/model/TrackEdits.h"
+#include "lab/model/ProjectFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace tonekiln::lab;
+using tktest::fixedId;
+
+TEST (TrackEdits, UniqueNames)
+{
+    auto project = tktest::makeProject ({tktest::makeTrack (1)});
+    project.tracks[0].name = "DRUMS";
+    const auto longName = juce::String::repeatedString ("x", 200);
+
+    struct Case
+    {
+        juce::String requested, expected;
+    };
+    const Case cases[] = {
+        {"  drums  ", "drums 2"}, {"Bass", "Bass"}, {longName, longName.substring (0, 150)},
+        {"   ", "Sound"},         {{}, "Sound"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (uniqueTrackName (project, c.requested), c.expected) << c.requested;
+
+    project.addTrack ("Sound");
+    project.addTrack ("drums 2");
+    EXPECT_EQ (uniqueTrackName (project, " "), "Sound 2");
+    EXPECT_EQ (uniqueTrackName (project, "Drums"), "Drums 3");
+}
+
+TEST (TrackEdits, AddTrackTakesColoursInTurn)
+{
+    auto project = tktest::makeProject();
+    const char* expected[] = {"orange", "cyan", "yellow", "neutral", "aqua", "orange"};
+    for (const auto* colour : expected)
+    {
+        const auto& track = project.addTrack ("Lane");
+        EXPECT_EQ (track.colorToken, colour);
+        EXPECT_TRUE (isUuid (track.trackId));
+        EXPECT_EQ (track.channelEq, ChannelEq{});
+    }
+    EXPECT_EQ (project.tracks[5].name, "Lane 6");
+    juce::String error;
+    EXPECT_TRUE (project.validate (error)) << error;
+}
+
+TEST (TrackEdits, RemoveTrackDropsItsClipsFromTheSelection)
+{
+    auto project =
+        tktest::makeProject ({tktest::makeTrack (1, {tktest::makeClip (2, 0, 100), tktest::makeClip (3, 200, 100)}),
+                              tktest::makeTrack (4, {tktest::makeClip (5, 0, 100)})});
+    project.uiState.selectedClipIds = {fixedId (2), fixedId (5), fixedId (3)};
+    EXPECT_TRUE (project.removeTrack (fixedId (1)));
+    EXPECT_FALSE (project.removeTrack (fixedId (1)));
+    EXPECT_EQ (project.uiState.selectedClipIds, juce::StringArray{fixedId (5)});
+    ASSERT_EQ (project.tracks.size(), 1u);
+    EXPECT_EQ (project.assets.size(), 1u);
+}
