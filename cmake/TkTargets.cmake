@@ -15,9 +15,10 @@ function(tk_library name)
 endfunction()
 
 # tk_test_suite(NAME SOURCES ... [DEPS ...] [GUI]): a GoogleTest executable registered with CTest.
-# GUI suites create the JUCE GUI environment and run under Xvfb.
+# GUI suites create the JUCE GUI environment and run under Xvfb; SERIAL suites never run beside
+# another test (they find their windows on the shared X server by name).
 function(tk_test_suite name)
-    cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;SERIAL" "" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/tests")
     if(ARG_GUI)
@@ -25,8 +26,12 @@ function(tk_test_suite name)
     else()
         target_link_libraries(${name} PRIVATE ${ARG_DEPS} tk_testsupport GTest::gtest)
     endif()
+    set(serial FALSE)
+    if(ARG_SERIAL)
+        set(serial TRUE)
+    endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "TK_TEST_BINARY_DIR=${PROJECT_BINARY_DIR}")
+        PROPERTIES ENVIRONMENT "TK_TEST_BINARY_DIR=${PROJECT_BINARY_DIR}" RUN_SERIAL ${serial})
 endfunction()
 
 # tk_glob_library(NAME [DEPS ...]): a static library of every .cpp under this folder (several

@@ -22,6 +22,7 @@
 #include "lab/model/MediaDecoding.h"
 #include "lab/model/MediaImport.h"
 #include "lab/model/ProjectStore.h"
+#include "lab/model/Sha256OfFile.h"
 
 using namespace tonekiln;
 using namespace tonekiln::lab;
@@ -210,6 +211,16 @@ int runBenchmark (const juce::StringArray& args)
     const double audioSeconds = benchSeconds;
 
     const auto plain = timedBounce (project, media, work.getChildFile ("plain.wav"));
+    {
+        auto snap = buildMixSnapshot (project, media, nullptr, false);
+        std::vector<float> l (8192), r (8192);
+        auto c0 = threadCpuSeconds();
+        for (juce::int64 p = 0; p < snap->lengthFrames; p += 8192) snap->render (p, l.data(), r.data(), 8192, nullptr);
+        auto c1 = threadCpuSeconds();
+        auto h = sha256OfFile (plain.result.file);
+        auto c2 = threadCpuSeconds();
+        std::cout << "mix only " << (c1 - c0) << " s, sha " << (c2 - c1) << " s, total " << plain.cpuSeconds << "\n";
+    }
     printResult ("plain render", plain.result);
 
     auto withEffects = project;

@@ -43,10 +43,14 @@ bool engineAnswers (const DiscoveryRecord& record)
     const httplib::Headers headers{{"Authorization", ("Bearer " + record.token).toStdString()},
                                    {"Accept", "application/json"}};
     const auto result = client.Get ("/v1/health", headers);
-    if (!result || result->status != 200)
+    if (!result)
         return false;
-    const auto health = juce::JSON::parse (juce::String::fromUTF8 (result->body.c_str()));
-    return health["instanceId"].toString() == record.instanceId;
+    const auto reply = juce::JSON::parse (juce::String::fromUTF8 (result->body.c_str()));
+    // Under the strict lease policy health needs a lease the launcher never holds; a refusal for the
+    // lease alone still shows that the engine accepted this record's token.
+    if (result->status == 401)
+        return reply["error"]["code"].toString() == "LEASE_REQUIRED";
+    return result->status == 200 && reply["instanceId"].toString() == record.instanceId;
 }
 
 /** The per-user lock; -1 when it could not be taken in time. */

@@ -6,6 +6,8 @@
 #include "visual/Appearance.h"
 #include "visual/TitleBarAppearance.h"
 
+#include <cstdlib>
+
 namespace tonekiln
 {
 App::~App()
@@ -44,6 +46,10 @@ void App::initialise (const juce::String& commandLine)
         quit();
         return;
     }
+
+    // The engine is reached on loopback only; a proxy from the environment must never see it.
+    ::setenv ("no_proxy", "127.0.0.1,localhost", 1);
+    ::setenv ("NO_PROXY", "127.0.0.1,localhost", 1);
 
     internWindowManagerAtoms();
     mainWindow = std::make_unique<Window>();

@@ -124,3 +124,31 @@ TEST (Startup, windowOpensCentredAt1440x900OtherwiseAndClosingQuits)
             p->kill();
     }
 }
+
+TEST (Startup, storedDarkAppearanceOpensDarkWithADarkTitleBar)
+{
+    tktest::TempFolder dir;
+    tktest::writeText (dir.child ("state/ui-preferences.json"),
+                       R"({"schema":"tonekiln.ui_preferences.v1","appearance":"dark"})");
+    auto p = start ({}, dir);
+    ASSERT_NE (p, nullptr);
+
+    juce::StringArray ids;
+    for (int i = 0; i < 200 && ids.isEmpty(); ++i)
+    {
+        ids = windowsNamed ("^KORVEL 1\\.0\\.0$");
+        if (ids.isEmpty())
+            juce::Thread::sleep (100);
+    }
+    ASSERT_FALSE (ids.isEmpty());
+    juce::Thread::sleep (500);
+
+    const auto variant = runTool ({ "xprop", "-id", ids[0], "_GTK_THEME_VARIANT" });
+    EXPECT_TRUE (variant.contains ("\"dark\"")) << variant;
+
+    EXPECT_TRUE (tktest::sendCloseRequest ((unsigned long) ids[0].getLargeIntValue()));
+    const bool quit = p->waitForProcessToFinish (30000);
+    EXPECT_TRUE (quit);
+    if (! quit)
+        p->kill();
+}

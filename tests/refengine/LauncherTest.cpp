@@ -136,6 +136,15 @@ TEST_F (Launcher, StartsAFreshEngineWhenTheRecordedOneIsGone)
     EXPECT_TRUE (engineHealthy (second));
 }
 
+TEST_F (Launcher, StartsAndReusesAnEngineUnderTheStrictLeasePolicy)
+{
+    ScopedEnv strict{"TK_REFENGINE_STRICT_LEASES", "1"};
+    const auto first = start();
+    EXPECT_GT ((int) first.pid, 0);
+    const auto second = start();
+    EXPECT_EQ (second.pid, first.pid);
+}
+
 TEST_F (Launcher, ConcurrentLaunchersShareOneEngine)
 {
     std::vector<std::future<LauncherRun>> runs;

@@ -10,10 +10,12 @@ namespace Undertow
 {
 struct Diffuser
 {
-    /** The all-pass of juce::dsp::IIR::Coefficients::makeAllPass (rate, frequency, q). */
+    /** The all-pass of juce::dsp::IIR::Coefficients::makeAllPass (rate, frequency, q), the
+        frequency held below 0.49 x rate: above the Nyquist frequency that design is unstable. */
     void design (double sampleRate, float frequency, float q)
     {
-        const auto coefficients = juce::dsp::IIR::Coefficients<float>::makeAllPass (sampleRate, frequency, q);
+        const auto safeFrequency = std::min (frequency, (float) (0.49 * sampleRate));
+        const auto coefficients = juce::dsp::IIR::Coefficients<float>::makeAllPass (sampleRate, safeFrequency, q);
         const auto* c = coefficients->getRawCoefficients();
         b0 = c[0];
         b1 = c[1];

@@ -147,8 +147,8 @@ void FarShoreEngine::process (const juce::dsp::ProcessContextReplacing<float>& c
         { processSample (xL, xR, smoothed, y, f, outL, outR); });
 }
 
-void FarShoreEngine::processSample (float xL, float xR, const Smoothed& smoothed, const float* y, float* f,
-                                    float& outL, float& outR) noexcept
+void FarShoreEngine::processSample (float xL, float xR, const Smoothed& smoothed, const float* y, float* f, float& outL,
+                                    float& outR) noexcept
 {
     const auto fz = smoothed.freeze;
     const auto dL = diffuseLeft (xL);

@@ -103,15 +103,15 @@ void LatticeEngine::updateCoefficients (float size, float tone, float lowDecay) 
 void LatticeEngine::process (const juce::dsp::ProcessContextReplacing<float>& context)
 {
     runLineFrame (
-        context, lines, [this] (const Smoothed& smoothed)
-        { updateCoefficients (smoothed.size, smoothed.tone, smoothed.lowDecay); },
+        context, lines,
+        [this] (const Smoothed& smoothed) { updateCoefficients (smoothed.size, smoothed.tone, smoothed.lowDecay); },
         [] (const Smoothed&) { return 0.01f; },
         [this] (float xL, float xR, const Smoothed& smoothed, const float* y, float* f, float& outL, float& outR)
         { processSample (xL, xR, smoothed, y, f, outL, outR); });
 }
 
-void LatticeEngine::processSample (float xL, float xR, const Smoothed& smoothed, const float* y, float* f,
-                                   float& outL, float& outR) noexcept
+void LatticeEngine::processSample (float xL, float xR, const Smoothed& smoothed, const float* y, float* f, float& outL,
+                                   float& outR) noexcept
 {
     const auto fz = smoothed.freeze;
     const auto dL = diffuseLeft (xL);

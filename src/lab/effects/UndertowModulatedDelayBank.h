@@ -94,7 +94,7 @@ public:
 
         for (int s = 0; s < run; ++s)
         {
-            alignas (Vec) float base[lanes] {};
+            alignas (Vec) float base[lanes]{};
 
             for (int i = 0; i < numLines; ++i)
                 base[i] = delaySmoothed[i].getNextValue();

@@ -178,13 +178,13 @@ protected:
                 const auto xL = left[i];
                 const auto xR = right != nullptr ? right[i] : xL;
 
-                if (! whole)
+                if (!whole)
                     lines.readPlanned (s, y[s]);
 
                 float outL = 0.0f, outR = 0.0f;
                 network (xL, xR, smoothed[s], y[s], f[s], outL, outR);
 
-                if (! whole)
+                if (!whole)
                     lines.write (f[s]);
 
                 left[i] = outL;

@@ -4,6 +4,29 @@
 
 namespace tonekiln::lab
 {
+namespace
+{
+// A span this far out can never validate. Such a candidate goes to the validator without crossfade
+// derivation, whose sums of start and duration would overflow.
+bool spanInRange (const Clip& clip)
+{
+    return clip.timelineStartFrame >= 0 && clip.timelineStartFrame <= maxProjectFrames &&
+           clip.timelineDurationFrames >= 0 && clip.timelineDurationFrames <= 16 * maxProjectFrames;
+}
+
+bool commitOrRefuse (Project& project, Project&& candidate, const Clip& changed, juce::String& error)
+{
+    if (spanInRange (changed))
+        return project.commitCandidate (std::move (candidate), {}, error);
+
+    juce::String validationError;
+    if (candidate.validate (validationError))
+        return project.commitCandidate (std::move (candidate), {}, error);
+    error = validationError;
+    return false;
+}
+} // namespace
+
 int Track::checkPlacement (const juce::String& ignoredClipId, juce::int64 start, juce::int64 end,
                            juce::String* error) const
 {
@@ -173,15 +196,15 @@ bool Project::moveClip (const juce::String& clipId, const juce::String& targetTr
     Track* candidateOwner = nullptr;
     auto* moved = candidate.findClip (clipId, &candidateOwner);
     moved->timelineStartFrame = start;
+    const auto movedClip = *moved;
 
     if (candidateOwner->trackId != targetTrackId)
     {
-        auto movedClip = *moved;
         auto& from = candidateOwner->clips;
         from.erase (from.begin() + (moved - from.data()));
-        candidate.findTrack (targetTrackId)->clips.push_back (std::move (movedClip));
+        candidate.findTrack (targetTrackId)->clips.push_back (movedClip);
     }
-    return commitCandidate (std::move (candidate), {}, error);
+    return commitOrRefuse (*this, std::move (candidate), movedClip, error);
 }
 
 bool Project::moveClips (const juce::StringArray& clipIds, juce::int64 frameDelta, int laneDelta, juce::String& error)
@@ -261,7 +284,7 @@ bool Project::replaceClip (const Clip& changed, juce::String& error)
 
     auto candidate = *this;
     *candidate.findClip (changed.clipId) = changed;
-    return commitCandidate (std::move (candidate), {}, error);
+    return commitOrRefuse (*this, std::move (candidate), changed, error);
 }
 
 bool Project::setClipGain (const juce::String& clipId, double gainDb, juce::String& error)

@@ -56,7 +56,9 @@ juce::StringArray pasteClips (Project& project, const std::vector<ClipboardClip>
         auto clip = entry.clip;
         clip.clipId = newUuidString();
         copyClipProcessor (clip, true);
-        clip.timelineStartFrame = std::max ((juce::int64) 0, spanEnd (atFrame, entry.frameOffset));
+        // Any start past the largest fails validation alike; capping it keeps crossfade sums in range.
+        clip.timelineStartFrame =
+            juce::jlimit ((juce::int64) 0, maxProjectFrames + 1, spanEnd (atFrame, entry.frameOffset));
 
         if (project.findAsset (clip.assetSha256) == nullptr)
             continue;

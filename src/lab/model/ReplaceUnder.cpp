@@ -12,9 +12,10 @@ bool Project::replaceUnder (const juce::String& clipId, const juce::String& targ
         return false;
     }
 
+    // Any start past the largest fails the final validation alike; capping it keeps the sums in range.
     auto moved = *clip;
-    moved.timelineStartFrame = start;
-    const auto end = spanEnd (start, moved.timelineDurationFrames);
+    moved.timelineStartFrame = std::min (start, maxProjectFrames + 1);
+    const auto end = spanEnd (moved.timelineStartFrame, moved.timelineDurationFrames);
 
     auto working = *this;
     const bool wasSelected = working.uiState.selectedClipIds.contains (clipId);

@@ -116,7 +116,8 @@ bool setProjectTempo (Project& project, std::optional<double> bpm, int numerator
     {
         const RenderRange moved{samePosition (*before, after, rate, copy.renderRange->startFrame),
                                 samePosition (*before, after, rate, copy.renderRange->endFrame)};
-        if (moved.endFrame - moved.startFrame >= 16)
+        // A range moved past the largest frame could not be read back; it keeps its frames then.
+        if (moved.endFrame - moved.startFrame >= 16 && moved.endFrame <= maxProjectFrames)
             copy.renderRange = moved;
     }
 

@@ -196,9 +196,9 @@ TEST (ReverbBuildingBlocksTest, FreezeHoldsTheTailAndShutsTheInputOut)
     std::mt19937 random (11);
     std::uniform_real_distribution<float> uniform (-0.5f, 0.5f);
 
-    for (IEngine* engine : std::initializer_list<IEngine*> { &legacy, &farShore, &lattice, &keystone })
+    for (IEngine* engine : std::initializer_list<IEngine*>{&legacy, &farShore, &lattice, &keystone})
     {
-        engine->prepare ({ 48000.0, 256, 2 });
+        engine->prepare ({48000.0, 256, 2});
         EngineParams params;
         params.size = 0.2f;
         engine->setParameters (params);
@@ -216,7 +216,7 @@ TEST (ReverbBuildingBlocksTest, FreezeHoldsTheTailAndShutsTheInputOut)
                     right[i] = withInput ? uniform (random) : 0.0f;
                 }
 
-                float* channels[] = { left.data(), right.data() };
+                float* channels[] = {left.data(), right.data()};
                 juce::dsp::AudioBlock<float> block (channels, 2, 256);
                 engine->process (juce::dsp::ProcessContextReplacing<float> (block));
 
@@ -247,10 +247,11 @@ TEST (ReverbBuildingBlocksTest, FreezeHoldsTheTailAndShutsTheInputOut)
 namespace Undertow
 {
 // The line networks work through runs of samples; how the audio is cut into blocks must not change
-// a single sample, also at a rate so low that the lines are shorter than a run.
+// a single sample, also at a rate so low that the lines are shorter than a run (and the input
+// diffusers' frequencies lie above the Nyquist frequency).
 TEST (ReverbBuildingBlocksTest, BlockSizeNeverChangesTheNetworksOutput)
 {
-    for (const double rate : { 48000.0, 600.0 })
+    for (const double rate : {48000.0, 600.0})
     {
         for (int kind = 0; kind < 2; ++kind)
         {
@@ -264,7 +265,7 @@ TEST (ReverbBuildingBlocksTest, BlockSizeNeverChangesTheNetworksOutput)
                 else
                     engine = std::make_unique<LatticeEngine>();
 
-                engine->prepare ({ rate, 256, 2 });
+                engine->prepare ({rate, 256, 2});
                 std::mt19937 random (2);
                 std::uniform_real_distribution<float> uniform (-0.5f, 0.5f);
                 // The settings change at sample 6400, a block boundary for every block size here.
@@ -278,6 +279,8 @@ TEST (ReverbBuildingBlocksTest, BlockSizeNeverChangesTheNetworksOutput)
                 }
 
                 EngineParams params;
+                params.size = 0.0f; // FAR SHORE's shortest line: 12 samples at 600 Hz
+                engine->setParameters (params);
 
                 for (size_t start = 0; start < n; start += (size_t) blockSize)
                 {
@@ -289,17 +292,19 @@ TEST (ReverbBuildingBlocksTest, BlockSizeNeverChangesTheNetworksOutput)
                     }
 
                     const auto count = std::min ((size_t) blockSize, n - start);
-                    float* channels[] = { left.data() + start, right.data() + start };
+                    float* channels[] = {left.data() + start, right.data() + start};
                     juce::dsp::AudioBlock<float> block (channels, 2, count);
                     engine->process (juce::dsp::ProcessContextReplacing<float> (block));
                 }
 
-                return std::pair { left, right };
+                return std::pair{left, right};
             };
 
             const auto reference = render (1);
+            ASSERT_TRUE (std::all_of (reference.first.begin(), reference.first.end(),
+                                      [] (float v) { return std::isfinite (v); }));
 
-            for (int blockSize : { 100, 256 })
+            for (int blockSize : {100, 256})
             {
                 const auto blocked = render (blockSize);
                 EXPECT_EQ (blocked.first, reference.first) << "blocks of " << blockSize;

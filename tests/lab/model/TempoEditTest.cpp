@@ -142,6 +142,11 @@ TEST (TempoEdit, ShortLoopRangeKeepsItsFrames)
     juce::String error;
     ASSERT_TRUE (setProjectTempo (p, 240.0, 4, 4, error)) << error;
     EXPECT_EQ (p.renderRange, (RenderRange{1000, 1016}));
+
+    // Slowed down so far that its end would pass the largest frame: it keeps its frames too.
+    p.renderRange = RenderRange{0, maxProjectFrames};
+    ASSERT_TRUE (setProjectTempo (p, 10.0, 4, 4, error)) << error;
+    EXPECT_EQ (p.renderRange, (RenderRange{0, maxProjectFrames}));
 }
 
 TEST (TempoEdit, FitToBars)
