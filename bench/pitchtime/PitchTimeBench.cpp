@@ -25,7 +25,7 @@ bool readWav (const juce::File& file, PitchTimeInput& input)
         return false;
     input.sampleRate = (int) reader->sampleRate;
     juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
-    if (! reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true))
+    if (!reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true))
         return false;
     input.channels.clear();
     for (int c = 0; c < buffer.getNumChannels(); ++c)
@@ -51,7 +51,7 @@ bool writeWav (const juce::File& file, int rate, const std::vector<std::vector<f
 PitchTimeResult processFile (const juce::File& in, const juce::File& out, const PitchTimeParams& params)
 {
     PitchTimeInput input;
-    if (! readWav (in, input))
+    if (!readWav (in, input))
     {
         PitchTimeResult unreadable;
         unreadable.code = pitchTimeSourceUnreadable;
@@ -59,7 +59,7 @@ PitchTimeResult processFile (const juce::File& in, const juce::File& out, const 
         return unreadable;
     }
     auto result = processPitchTime (input, params, PitchTimeLimits{}, nullptr, {});
-    if (result.code == pitchTimeOk && ! writeWav (out, result.sampleRate, result.channels))
+    if (result.code == pitchTimeOk && !writeWav (out, result.sampleRate, result.channels))
     {
         result.code = pitchTimeOutputWriteFailed;
         result.detail = "the output could not be written";
@@ -86,11 +86,19 @@ void benchCase (const char* name, const juce::File& source, double sourceSeconds
     }
 
     juce::ChildProcess cli;
-    juce::StringArray args{"rubberband", "-q", "--fine", "--centre-focus", "-t", juce::String (params.timeRatio, 6),
-                           "-p", juce::String (params.semitones + params.cents / 100.0, 6),
-                           source.getFullPathName(), folder.getChildFile ("cli.wav").getFullPathName()};
+    juce::StringArray args{"rubberband",
+                           "-q",
+                           "--fine",
+                           "--centre-focus",
+                           "-t",
+                           juce::String (params.timeRatio, 6),
+                           "-p",
+                           juce::String (params.semitones + params.cents / 100.0, 6),
+                           source.getFullPathName(),
+                           folder.getChildFile ("cli.wav").getFullPathName()};
     bool cliOk = false;
-    const double theirs = secondsOf ([&] { cliOk = cli.start (args, 0) && cli.waitForProcessToFinish (600000) && cli.getExitCode() == 0; });
+    const double theirs = secondsOf (
+        [&] { cliOk = cli.start (args, 0) && cli.waitForProcessToFinish (600000) && cli.getExitCode() == 0; });
 
     std::printf ("pitchtime_%s_realtime: %.2f x\n", name, sourceSeconds / ours);
     if (cliOk)
@@ -112,12 +120,12 @@ int runBenchmark()
     for (int i = 0; i < frames; ++i)
     {
         const double t = (double) i / rate;
-        const double tone = 0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * t)
-                            + 0.15 * std::sin (2.0 * juce::MathConstants<double>::pi * 1375.0 * t);
+        const double tone = 0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * t) +
+                            0.15 * std::sin (2.0 * juce::MathConstants<double>::pi * 1375.0 * t);
         channels[0][(size_t) i] = (float) tone + 0.02f * (random.nextFloat() - 0.5f);
         channels[1][(size_t) i] = (float) (0.8 * tone) + 0.02f * (random.nextFloat() - 0.5f);
     }
-    if (! writeWav (source, rate, channels))
+    if (!writeWav (source, rate, channels))
     {
         std::printf ("pitchtime_source_failed: the source could not be written\n");
         return 1;
@@ -157,7 +165,8 @@ int runFile (const juce::StringArray& args)
         std::printf ("detail: %s\n", result.detail.toRawUTF8());
     std::printf ("route: %s\n", result.route.toRawUTF8());
     if (result.code == pitchTimeOk)
-        std::printf ("frames: %lld at %d Hz, %.1f ms\n", (long long) result.targetFrames, result.sampleRate, result.elapsedMs);
+        std::printf ("frames: %lld at %d Hz, %.1f ms\n", (long long) result.targetFrames, result.sampleRate,
+                     result.elapsedMs);
     return result.code == pitchTimeOk ? 0 : 1;
 }
 } // namespace

@@ -22,7 +22,6 @@
 #include "lab/model/MediaDecoding.h"
 #include "lab/model/MediaImport.h"
 #include "lab/model/ProjectStore.h"
-#include "lab/model/Sha256OfFile.h"
 
 using namespace tonekiln;
 using namespace tonekiln::lab;
@@ -44,8 +43,8 @@ double childrenCpuSeconds()
 {
     rusage usage{};
     getrusage (RUSAGE_CHILDREN, &usage);
-    return (double) usage.ru_utime.tv_sec + 1.0e-6 * (double) usage.ru_utime.tv_usec + (double) usage.ru_stime.tv_sec
-           + 1.0e-6 * (double) usage.ru_stime.tv_usec;
+    return (double) usage.ru_utime.tv_sec + 1.0e-6 * (double) usage.ru_utime.tv_usec + (double) usage.ru_stime.tv_sec +
+           1.0e-6 * (double) usage.ru_stime.tv_usec;
 }
 
 /** The decoded media of every asset of a project folder; reports the assets that failed. */
@@ -65,7 +64,7 @@ MediaMap decodeAll (const juce::File& folder, const Project& project)
 
 void printResult (const juce::String& name, const BounceResult& result)
 {
-    if (! result.ok)
+    if (!result.ok)
         std::cout << "# " << name << " failed: " << result.message << std::endl;
 }
 
@@ -76,7 +75,7 @@ int renderProjectFolder (const juce::StringArray& args)
 
     Project project;
     juce::String error;
-    if (! loadProjectFolder (folder, project, error))
+    if (!loadProjectFolder (folder, project, error))
     {
         std::cerr << error << std::endl;
         return 1;
@@ -88,14 +87,15 @@ int renderProjectFolder (const juce::StringArray& args)
     {
         RenderRange range;
         range.startFrame = args.contains ("--start") ? args[args.indexOf ("--start") + 1].getLargeIntValue() : 0;
-        range.endFrame = args.contains ("--end") ? args[args.indexOf ("--end") + 1].getLargeIntValue() : project.endFrame();
+        range.endFrame =
+            args.contains ("--end") ? args[args.indexOf ("--end") + 1].getLargeIntValue() : project.endFrame();
         project.renderRange = range;
     }
 
     const auto media = decodeAll (folder, project);
     const auto snapshot = buildMixSnapshot (project, media, nullptr, false);
     const auto result = bounceProject (project, *snapshot, out, nullptr);
-    if (! result.ok)
+    if (!result.ok)
     {
         std::cerr << result.message << std::endl;
         return 1;
@@ -182,7 +182,7 @@ int runBenchmark (const juce::StringArray& args)
     {
         const auto source = work.getChildFile ("source-" + juce::String (i) + ".wav");
         const auto imported = writeSourceFile (source, i) ? importWavIntoProject (source, folder) : ImportResult{};
-        if (! imported.ok)
+        if (!imported.ok)
         {
             std::cerr << "Could not make the test media: " << imported.error << std::endl;
             work.deleteRecursively();
@@ -209,18 +209,10 @@ int runBenchmark (const juce::StringArray& args)
 
     const auto media = decodeAll (folder, project);
     const double audioSeconds = benchSeconds;
+    // Speeds are over the audio written, the effect tail included.
+    auto writtenSeconds = [] (const Timed& t) { return (double) t.result.frames / benchRate; };
 
     const auto plain = timedBounce (project, media, work.getChildFile ("plain.wav"));
-    {
-        auto snap = buildMixSnapshot (project, media, nullptr, false);
-        std::vector<float> l (8192), r (8192);
-        auto c0 = threadCpuSeconds();
-        for (juce::int64 p = 0; p < snap->lengthFrames; p += 8192) snap->render (p, l.data(), r.data(), 8192, nullptr);
-        auto c1 = threadCpuSeconds();
-        auto h = sha256OfFile (plain.result.file);
-        auto c2 = threadCpuSeconds();
-        std::cout << "mix only " << (c1 - c0) << " s, sha " << (c2 - c1) << " s, total " << plain.cpuSeconds << "\n";
-    }
     printResult ("plain render", plain.result);
 
     auto withEffects = project;
@@ -246,12 +238,16 @@ int runBenchmark (const juce::StringArray& args)
     const auto soxWallSeconds = (juce::Time::getMillisecondCounterHiRes() - soxWall) / 1000.0;
 
     std::cout << "# " << benchTracks << " stereo tracks x " << benchSeconds << " s at " << benchRate
-              << " Hz; effects: channel EQ + " << inserts.joinIntoString (" + ") << " per track" << std::endl;
-    std::cout << "render_plain_realtime: " << juce::String (audioSeconds / plain.cpuSeconds, 1) << " x" << std::endl;
-    std::cout << "render_plain_wall_realtime: " << juce::String (audioSeconds / plain.wallSeconds, 1) << " x" << std::endl;
-    std::cout << "render_effects_realtime: " << juce::String (audioSeconds / effects.cpuSeconds, 1) << " x" << std::endl;
-    std::cout << "render_effects_wall_realtime: " << juce::String (audioSeconds / effects.wallSeconds, 1) << " x"
+              << " Hz; effects: channel EQ + " << inserts.joinIntoString (" + ") << " per track, "
+              << juce::String ((double) effects.result.tailFrames / benchRate, 2) << " s of tail" << std::endl;
+    std::cout << "render_plain_realtime: " << juce::String (writtenSeconds (plain) / plain.cpuSeconds, 1) << " x"
               << std::endl;
+    std::cout << "render_plain_wall_realtime: " << juce::String (writtenSeconds (plain) / plain.wallSeconds, 1) << " x"
+              << std::endl;
+    std::cout << "render_effects_realtime: " << juce::String (writtenSeconds (effects) / effects.cpuSeconds, 1) << " x"
+              << std::endl;
+    std::cout << "render_effects_wall_realtime: " << juce::String (writtenSeconds (effects) / effects.wallSeconds, 1)
+              << " x" << std::endl;
 
     if (soxRan)
     {
@@ -281,7 +277,7 @@ int main (int argc, char** argv)
 
     if (args.contains ("--project") || args.contains ("--out"))
     {
-        if (! args.contains ("--project") || ! args.contains ("--out"))
+        if (!args.contains ("--project") || !args.contains ("--out"))
         {
             std::cerr << "Usage: bench_render --project DIR --out FILE.wav [--start FRAME] [--end FRAME]" << std::endl;
             return 2;

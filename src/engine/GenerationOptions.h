@@ -2,6 +2,8 @@
 
 // The settings of one generation besides prompt, length and candidate count.
 
+#include "engine/GenerationSource.h"
+
 #include <juce_core/juce_core.h>
 
 namespace tonekiln
@@ -33,5 +35,15 @@ struct GenerationOptions
     juce::String instruments; // comma-separated, as typed
     juce::String mood;
     bool duo = false;
+
+    /** Copies a source's facts into the source fields; the path only for a local WAV. */
+    void applySource (const GenerationSource& source)
+    {
+        sourceArtifactId = source.artifactId;
+        sourcePath = source.artifactId.isEmpty() ? source.path.getFullPathName() : juce::String();
+        sourceSha256 = source.sha256;
+        sourceDurationSec = source.durationSec;
+        sourceModelId = source.modelId;
+    }
 };
 } // namespace tonekiln

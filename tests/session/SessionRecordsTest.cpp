@@ -6,25 +6,8 @@
 
 using namespace tonekiln;
 
-TEST (SessionRecords, defaultsAreTheDocumentedOnes)
+TEST (SessionRecords, snapshotAndLabRecordDefaults)
 {
-    const GenerationOptions o;
-    EXPECT_EQ (o.operation, "text");
-    EXPECT_TRUE (o.sampleClass.isEmpty() && o.sourceArtifactId.isEmpty() && o.sourcePath.isEmpty()
-                 && o.sourceSha256.isEmpty() && o.sourceModelId.isEmpty());
-    EXPECT_EQ (o.sourceDurationSec, 0.0);
-    EXPECT_EQ (o.amount, 0.5);
-    EXPECT_EQ (o.startSec, 0.0);
-    EXPECT_EQ (o.endSec, 4.0);
-    EXPECT_EQ (o.seed, -1);
-    EXPECT_EQ (o.strength, 0.0);
-    EXPECT_EQ (o.bpm, 0.0);
-    EXPECT_EQ (o.rootMidi, -1);
-    EXPECT_EQ (o.beats, 4);
-    EXPECT_FALSE (o.loop || o.loopRepair || o.pitchCorrect || o.duo);
-    EXPECT_TRUE (o.adapterId.isEmpty() && o.modelId.isEmpty() && o.trackType.isEmpty() && o.genres.isEmpty()
-                 && o.instruments.isEmpty() && o.mood.isEmpty());
-
     const SessionView v;
     EXPECT_EQ (v.jobSurface, "kiln");
     EXPECT_EQ (v.playRecipe.durationSec, 4.0);

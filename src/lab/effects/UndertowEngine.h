@@ -25,7 +25,7 @@ class IEngine
 public:
     virtual ~IEngine() = default;
 
-    /** Allocates and clears everything for the spec's rate. */
+    /** Allocates and clears everything for the given processing rate. */
     virtual void prepare (const juce::dsp::ProcessSpec& spec) = 0;
 
     /** Clears the tail and keeps the parameters. */

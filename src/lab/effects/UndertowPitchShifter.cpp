@@ -70,15 +70,17 @@ float PitchShifter::process (float x) noexcept
 
 float PitchShifter::tap (float delay) const noexcept
 {
+    // The delay lies within the buffer, so one wrap at most brings p into 0 .. size; a p that
+    // rounds up to size on the way wraps to 0.
     auto p = (float) writeIndex - delay;
 
-    while (p < 0.0f)
+    if (p < 0.0f)
         p += (float) size;
 
-    while (p >= (float) size)
+    if (p >= (float) size)
         p -= (float) size;
 
-    auto i0 = (int) std::floor (p);
+    auto i0 = (int) p; // p is not negative, so truncation is the floor
     const auto frac = p - (float) i0;
 
     if (i0 >= size)

@@ -41,9 +41,9 @@ bool readsBackAs (const juce::File& file, int sampleRate, juce::int64 frames)
 {
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (file), true));
-    return reader != nullptr && reader->numChannels == 2 && reader->bitsPerSample == 32
-           && reader->usesFloatingPointData && (int) reader->sampleRate == sampleRate
-           && reader->lengthInSamples == frames && file.getSize() >= frames * 8;
+    return reader != nullptr && reader->numChannels == 2 && reader->bitsPerSample == 32 &&
+           reader->usesFloatingPointData && (int) reader->sampleRate == sampleRate &&
+           reader->lengthInSamples == frames && file.getSize() >= frames * 8;
 }
 
 void setProgress (const BounceControl& control, double value)
@@ -66,20 +66,19 @@ BounceResult writeBounceWav (const BounceWavSpec& spec, const BounceBlockSource&
     if (target.exists())
         return failed (result, existsMessage);
 
-    if (! target.getParentDirectory().createDirectory())
+    if (!target.getParentDirectory().createDirectory())
         return failed (result, "The render folder could not be created.");
 
     TempSibling temp (target, ".part");
-    if (! temp.isValid())
+    if (!temp.isValid())
         return failed (result, "The bounce file could not be created.");
 
     auto stream = std::make_unique<juce::FileOutputStream> (temp.file(), 16384);
-    if (! stream->openedOk())
+    if (!stream->openedOk())
         return failed (result, "The bounce file could not be created.");
 
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), spec.sampleRate, 2, 32, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), spec.sampleRate, 2, 32, {}, 0));
     if (writer == nullptr)
         return failed (result, "The WAV writer could not be created.");
     stream.release(); // the writer owns it now
@@ -101,7 +100,7 @@ BounceResult writeBounceWav (const BounceWavSpec& spec, const BounceBlockSource&
         source (p, left, right, n);
         peak = std::max (peak, blockPeak (left, right, n));
 
-        if (! writer->writeFromFloatArrays (channels, 2, n))
+        if (!writer->writeFromFloatArrays (channels, 2, n))
             return failed (result, writeFailedMessage);
 
         setProgress (control, rangeFrames > 0 ? (double) (p + n - spec.startFrame) / (double) rangeFrames : 0.0);
@@ -130,10 +129,10 @@ BounceResult writeBounceWav (const BounceWavSpec& spec, const BounceBlockSource&
 
             if (level >= quietThreshold)
             {
-                if (heldFrames > 0 && ! writer->writeFromFloatArrays (held.getArrayOfReadPointers(), 2, heldFrames))
+                if (heldFrames > 0 && !writer->writeFromFloatArrays (held.getArrayOfReadPointers(), 2, heldFrames))
                     return failed (result, writeFailedMessage);
 
-                if (! writer->writeFromFloatArrays (channels, 2, n))
+                if (!writer->writeFromFloatArrays (channels, 2, n))
                     return failed (result, writeFailedMessage);
 
                 tailFrames += heldFrames + n;
@@ -151,16 +150,16 @@ BounceResult writeBounceWav (const BounceWavSpec& spec, const BounceBlockSource&
         }
     }
 
-    if (! writer->flush())
+    if (!writer->flush())
         return failed (result, flushFailedMessage);
 
     writer.reset(); // completes the header and closes the stream
 
     const auto frames = rangeFrames + tailFrames;
-    if (! readsBackAs (temp.file(), spec.sampleRate, frames) || ! temp.sync())
+    if (!readsBackAs (temp.file(), spec.sampleRate, frames) || !temp.sync())
         return failed (result, flushFailedMessage);
 
-    if (const auto moved = temp.moveToTargetNoReplace(); ! moved)
+    if (const auto moved = temp.moveToTargetNoReplace(); !moved)
         return failed (result, moved.targetExists ? existsMessage : "The bounce could not be finalised.");
 
     result.file = target;
@@ -188,10 +187,10 @@ BounceResult bounceProject (const Project& frozen, const MixSnapshot& snapshot, 
     result.sampleRate = frozen.projectSampleRate;
     result.revision = frozen.revision;
 
-    if (! snapshot.missingClipIds.isEmpty())
-        return failed (result, juce::String (snapshot.missingClipIds.size())
-                                   + " audible clip(s) have missing media. Locate or remove them before bouncing; "
-                                     "LAB does not render silence in their place.");
+    if (!snapshot.missingClipIds.isEmpty())
+        return failed (result, juce::String (snapshot.missingClipIds.size()) +
+                                   " audible clip(s) have missing media. Locate or remove them before bouncing; "
+                                   "LAB does not render silence in their place.");
 
     BounceWavSpec spec;
     spec.target = target;
@@ -202,27 +201,28 @@ BounceResult bounceProject (const Project& frozen, const MixSnapshot& snapshot, 
     if (spec.startFrame >= spec.endFrame)
         return failed (result, "Nothing to bounce: the project has no audible clips.");
 
-    if (! frozen.renderRange || snapshot.includeTail)
+    if (!frozen.renderRange || snapshot.includeTail)
         spec.tailLimitFrames = std::max<juce::int64> (snapshot.tailFrames, 0);
 
     snapshot.resetNodes();
 
     auto written = writeBounceWav (
-        spec, [&snapshot] (juce::int64 start, float* left, float* right, int frames)
+        spec,
+        [&snapshot] (juce::int64 start, float* left, float* right, int frames)
         { snapshot.render (start, left, right, frames, nullptr); },
         control);
 
     written.sampleRate = result.sampleRate;
     written.revision = result.revision;
 
-    if (! written.ok)
+    if (!written.ok)
         return written;
 
     written.ok = false;
     written.provenance = provenanceFileFor (target);
 
     const auto record = renderProvenanceJson (frozen, snapshot.usesEffectNodes, written, spec.startFrame);
-    if (! writeRenderProvenance (written.provenance, record))
+    if (!writeRenderProvenance (written.provenance, record))
         return failed (written, "The bounce was written but its provenance record failed.");
 
     written.ok = true;

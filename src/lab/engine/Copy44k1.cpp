@@ -55,15 +55,15 @@ bool isUsable44k1Copy (const juce::File& render, const juce::File& copy)
         return false;
 
     const auto channels = (unsigned int) std::min (source->numChannels, 2u);
-    return existing->sampleRate == 44100.0 && existing->numChannels == channels
-           && existing->lengthInSamples == copy44k1Frames (source->lengthInSamples, source->sampleRate);
+    return existing->sampleRate == 44100.0 && existing->numChannels == channels &&
+           existing->lengthInSamples == copy44k1Frames (source->lengthInSamples, source->sampleRate);
 }
 
 bool write44k1Copy (const juce::File& render, const juce::File& target, juce::String& error)
 {
     const auto reader = openWav (render);
-    if (reader == nullptr || reader->lengthInSamples < 1 || reader->sampleRate <= 0.0
-        || reader->lengthInSamples > std::numeric_limits<int>::max())
+    if (reader == nullptr || reader->lengthInSamples < 1 || reader->sampleRate <= 0.0 ||
+        reader->lengthInSamples > std::numeric_limits<int>::max())
     {
         error = unreadableMessage;
         return false;
@@ -80,7 +80,7 @@ bool write44k1Copy (const juce::File& render, const juce::File& target, juce::St
     }
 
     juce::AudioBuffer<float> source (channels, inputFrames);
-    if (! reader->read (&source, 0, inputFrames, 0, true, channels > 1))
+    if (!reader->read (&source, 0, inputFrames, 0, true, channels > 1))
     {
         error = unreadableMessage;
         return false;
@@ -90,7 +90,7 @@ bool write44k1Copy (const juce::File& render, const juce::File& target, juce::St
     for (int c = 0; c < channels; ++c)
         resampleChannel (source.getReadPointer (c), inputFrames, ratio, copy.getWritePointer (c), (int) outputFrames);
 
-    if (target.exists() && ! target.deleteFile())
+    if (target.exists() && !target.deleteFile())
     {
         error = unwritableMessage;
         return false;
@@ -103,19 +103,20 @@ bool write44k1Copy (const juce::File& render, const juce::File& target, juce::St
         auto stream = std::make_unique<juce::FileOutputStream> (temp.file(), 16384);
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatWriter> writer (
-            stream->openedOk() ? wav.createWriterFor (stream.get(), 44100.0, (unsigned int) channels, 32, {}, 0) : nullptr);
+            stream->openedOk() ? wav.createWriterFor (stream.get(), 44100.0, (unsigned int) channels, 32, {}, 0)
+                               : nullptr);
         if (writer != nullptr)
         {
             auto* const out = stream.release(); // the writer owns it now
-            written = writer->writeFromAudioSampleBuffer (copy, 0, copy.getNumSamples()) && writer->flush()
-                      && out->getStatus().wasOk();
+            written = writer->writeFromAudioSampleBuffer (copy, 0, copy.getNumSamples()) && writer->flush() &&
+                      out->getStatus().wasOk();
             writer.reset();
         }
     }
 
     const auto readBack = written ? openWav (temp.file()) : nullptr;
     written = readBack != nullptr && readBack->lengthInSamples == outputFrames;
-    if (! written || ! temp.sync() || ! temp.moveToTargetNoReplace())
+    if (!written || !temp.sync() || !temp.moveToTargetNoReplace())
     {
         error = unwritableMessage;
         return false;

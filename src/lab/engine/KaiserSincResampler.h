@@ -26,6 +26,10 @@ public:
     std::vector<float> process (const float* input, juce::int64 inputFrames, int inputRate, int outputRate,
                                 juce::int64 outputFrames) const;
 
+    /** The same for several channels of equal length at once (each gives what process() gives it). */
+    std::vector<std::vector<float>> processChannels (const std::vector<const float*>& inputs, juce::int64 inputFrames,
+                                                     int inputRate, int outputRate, juce::int64 outputFrames) const;
+
     /** The windowed kernel at u zero crossings, linearly interpolated from the table. */
     double kernelAt (double u) const noexcept;
 

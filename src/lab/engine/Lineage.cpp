@@ -26,7 +26,7 @@ juce::var artifactIdOf (const Asset& asset)
         return {};
 
     if (auto* extras = asset.provenanceExtras.getDynamicObject(); extras != nullptr && extras->hasProperty ("kept"))
-        if (! jsonToBool (extras->getProperty ("kept")))
+        if (!jsonToBool (extras->getProperty ("kept")))
             return {};
 
     return asset.artifactId;
@@ -95,14 +95,14 @@ double secondsAt (juce::int64 frames, int rate)
 
 juce::var lineageJson (const Project& project)
 {
-    const bool anySolo = std::any_of (project.tracks.begin(), project.tracks.end(),
-                                      [] (const Track& t) { return t.solo; });
+    const bool anySolo =
+        std::any_of (project.tracks.begin(), project.tracks.end(), [] (const Track& t) { return t.solo; });
     juce::Array<juce::var> sources;
 
     for (size_t lane = 0; lane < project.tracks.size(); ++lane)
     {
         const auto& track = project.tracks[lane];
-        if (track.mute || (anySolo && ! track.solo))
+        if (track.mute || (anySolo && !track.solo))
             continue;
 
         for (const auto& clip : track.clips)

@@ -24,8 +24,8 @@ PitchTimeParams pitchTimeParamsFor (const PitchTimeSettings& settings, int proje
 
 bool isExploratoryPitchTime (const PitchTimeSettings& settings)
 {
-    return settings.timeRatio < 0.75 || settings.timeRatio > 1.5
-           || std::abs (settings.pitchSemitones + settings.pitchCents / 100.0) > 12.0;
+    return settings.timeRatio < 0.75 || settings.timeRatio > 1.5 ||
+           std::abs (settings.pitchSemitones + settings.pitchCents / 100.0) > 12.0;
 }
 
 juce::String pitchTimeNumberText (double value)
@@ -54,8 +54,8 @@ juce::String pitchTimeSignatureText (const juce::String& sourceSha256, juce::int
 juce::String pitchTimeSignature (const juce::String& sourceSha256, juce::int64 sourceIn, juce::int64 sourceOut,
                                  int sourceRate, int sourceChannels, const PitchTimeParams& params)
 {
-    const auto utf8 = pitchTimeSignatureText (sourceSha256, sourceIn, sourceOut, sourceRate, sourceChannels, params)
-                          .toStdString();
+    const auto utf8 =
+        pitchTimeSignatureText (sourceSha256, sourceIn, sourceOut, sourceRate, sourceChannels, params).toStdString();
     return sha256Hex (utf8.data(), utf8.size());
 }
 

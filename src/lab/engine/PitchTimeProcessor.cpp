@@ -33,12 +33,15 @@ bool allFinite (const std::vector<std::vector<float>>& channels)
 {
     for (const auto& channel : channels)
         for (const float sample : channel)
-            if (! std::isfinite (sample))
+            if (!std::isfinite (sample))
                 return false;
     return true;
 }
 
-bool cancelled (const std::atomic<bool>* cancel) { return cancel != nullptr && cancel->load(); }
+bool cancelled (const std::atomic<bool>* cancel)
+{
+    return cancel != nullptr && cancel->load();
+}
 
 PitchTimeResult process (const PitchTimeInput& input, const PitchTimeParams& params, const PitchTimeLimits& limits,
                          const std::atomic<bool>* cancel, const std::function<void (double)>& progress)
@@ -69,14 +72,14 @@ PitchTimeResult process (const PitchTimeInput& input, const PitchTimeParams& par
     if (fo < limits.minSampleRate || fo > limits.maxSampleRate)
         return failure (result, pitchTimeSettingOutOfRange, "output rate");
 
-    if (! std::isfinite (params.semitones) || ! std::isfinite (params.cents) || ! std::isfinite (params.timeRatio))
+    if (!std::isfinite (params.semitones) || !std::isfinite (params.cents) || !std::isfinite (params.timeRatio))
         return failure (result, pitchTimeSettingOutOfRange, "non-finite setting");
     if (std::abs (params.cents) > 100.0)
         return failure (result, pitchTimeSettingOutOfRange, "|cents| > 100");
     const double s = params.cents / 100.0 + params.semitones;
     if (std::abs (s) > limits.maxSemitones + 1.0e-9)
         return failure (result, pitchTimeSettingOutOfRange, "pitch out of range");
-    if (! std::isfinite (params.tonalityLimitHz) || params.tonalityLimitHz < 0.0)
+    if (!std::isfinite (params.tonalityLimitHz) || params.tonalityLimitHz < 0.0)
         return failure (result, pitchTimeSettingOutOfRange, "tonality limit");
 
     const juce::int64 frames = pitchTimeTargetFrames (m, fs, params);
@@ -94,7 +97,7 @@ PitchTimeResult process (const PitchTimeInput& input, const PitchTimeParams& par
         return failure (result, pitchTimeSettingOutOfRange, "timeRatio out of range");
     }
 
-    if (! allFinite (input.channels))
+    if (!allFinite (input.channels))
         return failure (result, pitchTimeSourceNonFinite, "NaN/Inf in source");
 
     result.effectiveTimeRatio = w;
@@ -152,6 +155,7 @@ PitchTimeResult process (const PitchTimeInput& input, const PitchTimeParams& par
     job.input = stretchInput;
     job.sampleRate = fs;
     job.outputFrames = stretched;
+    job.requiredFrames = stretchLength;
     job.pitchScale = (double) (float) std::pow (2.0, s / 12.0);
     job.quality = params.quality;
 
@@ -174,18 +178,16 @@ PitchTimeResult process (const PitchTimeInput& input, const PitchTimeParams& par
     }
     else
     {
-        const KaiserSincResampler resampler;
-        for (auto& channel : stretch.output)
-        {
-            result.channels.push_back (resampler.process (channel.data(), stretchLength, fs, fo, frames));
-            std::vector<float>().swap (channel);
-        }
+        std::vector<const float*> stretched;
+        for (const auto& channel : stretch.output)
+            stretched.push_back (channel.data());
+        result.channels = KaiserSincResampler().processChannels (stretched, stretchLength, fs, fo, frames);
     }
 
     for (const auto& channel : result.channels)
         if ((juce::int64) channel.size() != frames)
             return failure (result, pitchTimeProcessorFailed, "frame count mismatch");
-    if (! allFinite (result.channels))
+    if (!allFinite (result.channels))
         return failure (result, pitchTimeProcessorNonFinite, "NaN/Inf in output");
 
     if (progress)

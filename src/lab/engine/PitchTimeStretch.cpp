@@ -20,9 +20,9 @@ struct QuietLogger : RubberBandStretcher::Logger
 
 RubberBandStretcher::Options optionsFor (size_t channels, unsigned int quality)
 {
-    RubberBandStretcher::Options options = RubberBandStretcher::OptionProcessOffline
-                                           | RubberBandStretcher::OptionEngineFiner
-                                           | RubberBandStretcher::OptionThreadingNever;
+    RubberBandStretcher::Options options = RubberBandStretcher::OptionProcessOffline |
+                                           RubberBandStretcher::OptionEngineFiner |
+                                           RubberBandStretcher::OptionThreadingNever;
     if (channels == 2)
         options |= RubberBandStretcher::OptionChannelsTogether;
     if (quality == 1)
@@ -41,8 +41,8 @@ PitchTimeStretchOutcome runPitchTimeStretch (const PitchTimeStretchJob& job, con
     const auto isCancelled = [cancel] { return cancel != nullptr && cancel->load(); };
 
     RubberBandStretcher stretcher ((size_t) job.sampleRate, channels, std::make_shared<QuietLogger>(),
-                                   optionsFor (channels, job.quality),
-                                   (double) job.outputFrames / (double) inputFrames, job.pitchScale);
+                                   optionsFor (channels, job.quality), (double) job.outputFrames / (double) inputFrames,
+                                   job.pitchScale);
     stretcher.setExpectedInputDuration ((size_t) inputFrames);
     stretcher.setMaxProcessSize ((size_t) pitchTimeStretchBlock);
     outcome.inputLatency = (int) stretcher.getPreferredStartPad();
@@ -89,7 +89,8 @@ PitchTimeStretchOutcome runPitchTimeStretch (const PitchTimeStretchJob& job, con
     };
 
     const juce::int64 blocks = (inputFrames + pitchTimeStretchBlock - 1) / pitchTimeStretchBlock;
-    const juce::int64 blocksPerCheck = std::max<juce::int64> (1, (job.sampleRate + pitchTimeStretchBlock - 1) / pitchTimeStretchBlock);
+    const juce::int64 blocksPerCheck =
+        std::max<juce::int64> (1, (job.sampleRate + pitchTimeStretchBlock - 1) / pitchTimeStretchBlock);
     for (juce::int64 b = 0; b < blocks; ++b)
     {
         if (b % blocksPerCheck == 0 && isCancelled())
@@ -111,7 +112,7 @@ PitchTimeStretchOutcome runPitchTimeStretch (const PitchTimeStretchJob& job, con
     }
     drain();
 
-    if (produced < job.outputFrames)
+    if (produced < job.requiredFrames)
     {
         outcome.status = PitchTimeStretchOutcome::tooShort;
         outcome.output.clear();

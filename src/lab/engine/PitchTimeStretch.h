@@ -22,7 +22,8 @@ struct PitchTimeStretchJob
 {
     const std::vector<std::vector<float>>* input = nullptr; // padded, all channels equally long
     int sampleRate = 0;
-    juce::int64 outputFrames = 0; // J
+    juce::int64 outputFrames = 0;   // J, the stretched length of the padded input
+    juce::int64 requiredFrames = 0; // M, the frames that must come out (the rest is padding)
     double pitchScale = 1.0;
     unsigned int quality = 0;
 };
@@ -37,7 +38,7 @@ struct PitchTimeStretchOutcome
     };
 
     Status status = done;
-    std::vector<std::vector<float>> output; // outputFrames per channel when done
+    std::vector<std::vector<float>> output; // outputFrames per channel when done (zeros past what came out)
     int inputLatency = 0;
     int outputLatency = 0;
 };

@@ -10,8 +10,10 @@ namespace tonekiln::lab
 {
 namespace
 {
-/** Longest render file name in bytes, with room left for a "_NN" that makes it unique. */
-constexpr size_t maximumNameBytes = 255 - 8;
+/** Longest render file name in bytes: its provenance record's temporary (name + ".provenance.json" +
+    ".<12 hex>.tmp", 33 bytes more) must stay within 255 bytes, with room for a "_NNNNN" that makes the
+    name unique. */
+constexpr size_t maximumNameBytes = 255 - 33 - 6;
 
 size_t utf8Bytes (const juce::String& text)
 {
@@ -22,8 +24,8 @@ size_t utf8Bytes (const juce::String& text)
 juce::String formatLength (juce::int64 frames, int rate)
 {
     const auto ms = (std::max<juce::int64> (frames, 0) * 1000 + rate / 2) / std::max (rate, 1);
-    return juce::String (ms / 60000) + ":" + juce::String ((ms / 1000) % 60).paddedLeft ('0', 2) + "."
-           + juce::String (ms % 1000).paddedLeft ('0', 3);
+    return juce::String (ms / 60000) + ":" + juce::String ((ms / 1000) % 60).paddedLeft ('0', 2) + "." +
+           juce::String (ms % 1000).paddedLeft ('0', 3);
 }
 } // namespace
 
@@ -38,9 +40,12 @@ juce::String renderScopeFileSuffix (RenderScope scope)
 {
     switch (scope)
     {
-        case RenderScope::loop: return "_loop";
-        case RenderScope::selection: return "_selection";
-        case RenderScope::wholeProject: break;
+        case RenderScope::loop:
+            return "_loop";
+        case RenderScope::selection:
+            return "_selection";
+        case RenderScope::wholeProject:
+            break;
     }
     return {};
 }
@@ -49,17 +54,20 @@ juce::String renderScopeStatusSuffix (RenderScope scope)
 {
     switch (scope)
     {
-        case RenderScope::loop: return " (loop range)";
-        case RenderScope::selection: return " (selection)";
-        case RenderScope::wholeProject: break;
+        case RenderScope::loop:
+            return " (loop range)";
+        case RenderScope::selection:
+            return " (selection)";
+        case RenderScope::wholeProject:
+            break;
     }
     return {};
 }
 
 juce::File renderTargetFor (const juce::File& projectFolder, const Project& frozen, RenderScope scope, juce::Time now)
 {
-    const auto rest = "_r" + juce::String (frozen.revision) + renderScopeFileSuffix (scope) + "_"
-                      + now.formatted ("%Y%m%d-%H%M%S");
+    const auto rest =
+        "_r" + juce::String (frozen.revision) + renderScopeFileSuffix (scope) + "_" + now.formatted ("%Y%m%d-%H%M%S");
     auto title = juce::File::createLegalFileName (frozen.title).substring (0, 60);
 
     while (title.isNotEmpty() && utf8Bytes (title) + utf8Bytes (rest) + 4 > maximumNameBytes)
@@ -77,21 +85,21 @@ RenderRequest prepareRender (const Project& frozen, bool selection, const MediaM
     request.snapshot->includeTail = selection;
     request.scope = renderScopeOf (frozen, selection);
     request.target = renderTargetFor (projectFolder, frozen, request.scope, now);
-    request.startStatus = "Rendering revision " + juce::String (frozen.revision) + renderScopeStatusSuffix (request.scope)
-                          + " offline...";
+    request.startStatus = "Rendering revision " + juce::String (frozen.revision) +
+                          renderScopeStatusSuffix (request.scope) + " offline...";
     return request;
 }
 
 double peakDbfs (float peak)
 {
-    if (! (peak > 0.0f))
+    if (!(peak > 0.0f))
         return -120.0;
     return std::max (20.0 * std::log10 ((double) peak), -120.0);
 }
 
 RenderStatus renderFinishedStatus (const BounceResult& result, const juce::File& exportTarget)
 {
-    if (! result.ok)
+    if (!result.ok)
         return {result.message, true};
 
     juce::String text = exportTarget != juce::File() ? "Exported " + exportTarget.getFileName()
@@ -122,36 +130,33 @@ bool copyFileNoReplace (const juce::File& source, const juce::File& target)
         return false;
 
     TempSibling temp (target, ".part");
-    if (! temp.isValid())
+    if (!temp.isValid())
         return false;
 
     {
         juce::FileInputStream in (source);
         juce::FileOutputStream out (temp.file(), 1 << 16);
-        if (! in.openedOk() || ! out.openedOk())
+        if (!in.openedOk() || !out.openedOk())
             return false;
 
         const auto size = source.getSize();
-        if (out.writeFromInputStream (in, -1) != size || ! out.getStatus().wasOk())
+        if (out.writeFromInputStream (in, -1) != size || !out.getStatus().wasOk())
             return false;
 
         out.flush();
-        if (! out.getStatus().wasOk())
+        if (!out.getStatus().wasOk())
             return false;
     }
 
-    if (temp.file().getSize() != source.getSize() || ! temp.sync())
+    if (temp.file().getSize() != source.getSize() || !temp.sync())
         return false;
 
     return temp.moveToTargetNoReplace().ok;
 }
 
 RenderJob::RenderJob (RenderRequest requestToRun, juce::File exportFile, PeaksFunction peaks, Completion completion)
-    : juce::ThreadPoolJob ("LAB render"),
-      request (std::move (requestToRun)),
-      exportTarget (std::move (exportFile)),
-      peaksOf (std::move (peaks)),
-      onFinished (std::move (completion))
+    : juce::ThreadPoolJob ("LAB render"), request (std::move (requestToRun)), exportTarget (std::move (exportFile)),
+      peaksOf (std::move (peaks)), onFinished (std::move (completion))
 {
 }
 
@@ -166,8 +171,8 @@ RenderOutcome RenderJob::render()
     outcome.result = bounceProject (*request.frozen, *request.snapshot, request.target, control);
 
     auto& result = outcome.result;
-    if (result.ok && exportTarget != juce::File() && exportTarget != result.file
-        && ! copyFileNoReplace (result.file, exportTarget))
+    if (result.ok && exportTarget != juce::File() && exportTarget != result.file &&
+        !copyFileNoReplace (result.file, exportTarget))
     {
         result.ok = false;
         result.message = "Rendered inside the project, but copying to " + exportTarget.getFullPathName() + " failed.";
@@ -183,7 +188,8 @@ juce::ThreadPoolJob::JobStatus RenderJob::runJob()
 {
     auto outcome = render();
     if (onFinished)
-        juce::MessageManager::callAsync ([completion = onFinished, outcome = std::move (outcome)] { completion (outcome); });
+        juce::MessageManager::callAsync ([completion = onFinished, outcome = std::move (outcome)]
+                                         { completion (outcome); });
     return jobHasFinished;
 }
 } // namespace tonekiln::lab

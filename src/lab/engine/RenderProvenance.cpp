@@ -29,7 +29,7 @@ juce::var mixJson (const Project& frozen, bool usesEffectNodes)
         auto effects = object();
         for (const auto& track : frozen.tracks)
         {
-            if (track.inserts.empty() && ! track.channelEq.on)
+            if (track.inserts.empty() && !track.channelEq.on)
                 continue;
 
             auto entry = object();
@@ -38,7 +38,7 @@ juce::var mixJson (const Project& frozen, bool usesEffectNodes)
             effects.getDynamicObject()->setProperty (track.name, entry);
         }
 
-        if (! frozen.masterInserts.empty())
+        if (!frozen.masterInserts.empty())
             set (effects, "MASTER", insertNamesJson (frozen.masterInserts));
         if (frozen.masterEq.on)
             set (effects, "masterChannelEq", true);
@@ -91,8 +91,9 @@ juce::var renderProvenanceJson (const Project& frozen, bool usesEffectNodes, con
     set (record, "mixer", "lab-mix-1");
     set (record, "output", output);
     set (record, "project", project);
-    set (record, "policy", "Offline render of a frozen project revision. Monitor volume excluded. No normalisation, "
-                           "limiting, dither or model call. Sources unchanged.");
+    set (record, "policy",
+         "Offline render of a frozen project revision. Monitor volume excluded. No normalisation, "
+         "limiting, dither or model call. Sources unchanged.");
     set (record, "lineage", lineageJson (frozen));
     if (frozen.masterGainDb != 0.0 || usesEffectNodes)
         set (record, "mix", mixJson (frozen, usesEffectNodes));
@@ -109,7 +110,7 @@ bool writeRenderProvenance (const juce::File& recordFile, const juce::var& recor
 juce::var readRenderProvenance (const juce::File& render)
 {
     juce::MemoryBlock bytes;
-    if (! readFileCapped (provenanceFileFor (render), maximumProvenanceBytes, bytes))
+    if (!readFileCapped (provenanceFileFor (render), maximumProvenanceBytes, bytes))
         return {};
 
     auto parsed = juce::JSON::parse (bytes.toString());

@@ -21,11 +21,11 @@ void setAssetProvenance (Asset& asset, int sourceKind, const juce::String& sourc
         return;
     }
 
-    if (sourceFile == juce::File() || ! sourceFile.isAChildOf (projectFolder.getChildFile ("renders")))
+    if (sourceFile == juce::File() || !sourceFile.isAChildOf (projectFolder.getChildFile ("renders")))
         return;
 
     const auto record = readRenderProvenance (sourceFile);
-    if (! record.isObject() || jsonToText (record["output"]["sha256"]) != asset.sha256 || asset.sha256.isEmpty())
+    if (!record.isObject() || jsonToText (record["output"]["sha256"]) != asset.sha256 || asset.sha256.isEmpty())
         return;
 
     const auto project = record["project"];

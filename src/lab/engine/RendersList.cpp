@@ -11,13 +11,13 @@ std::vector<RenderListEntry> listRendersIn (const juce::File& projectFolder)
 {
     std::vector<RenderListEntry> entries;
     const auto folder = projectFolder.getChildFile ("renders");
-    if (projectFolder == juce::File() || ! folder.isDirectory())
+    if (projectFolder == juce::File() || !folder.isDirectory())
         return entries;
 
     for (const auto& wav : folder.findChildFiles (juce::File::findFiles, false, "*.wav"))
     {
         const auto record = readRenderProvenance (wav);
-        if (! record.isObject())
+        if (!record.isObject())
             continue;
 
         const auto output = record["output"];

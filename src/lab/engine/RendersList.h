@@ -13,9 +13,9 @@ namespace tonekiln::lab
 struct RenderListEntry
 {
     juce::File file;
-    juce::String label;      // "Render r" and the record's project revision
+    juce::String label;       // "Render r" and the record's project revision
     double durationSec = 0.0; // record frames over its rate; 0 without a positive rate
-    juce::Time modified;     // the WAV's last modification
+    juce::Time modified;      // the WAV's last modification
 };
 
 std::vector<RenderListEntry> listRendersIn (const juce::File& projectFolder);

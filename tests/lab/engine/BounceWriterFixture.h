@@ -57,8 +57,10 @@ public:
     juce::String addSine (juce::int64 frames, double hz, float level = 0.5f)
     {
         const double rate = project.projectSampleRate;
-        return addMedia (2, frames, [=] (int c, juce::int64 i)
-                         { return level * (float) std::sin (2.0 * juce::MathConstants<double>::pi * hz * (double) i / rate + c); });
+        return addMedia (
+            2, frames,
+            [=] (int c, juce::int64 i)
+            { return level * (float) std::sin (2.0 * juce::MathConstants<double>::pi * hz * (double) i / rate + c); });
     }
 
     tonekiln::lab::Track& addTrack (const juce::String& name)

@@ -21,7 +21,8 @@ float largestAbs (const juce::AudioBuffer<float>& audio, int start, int count)
     return peak;
 }
 
-bool sameSamples (const juce::AudioBuffer<float>& a, int aStart, const juce::AudioBuffer<float>& b, int bStart, int count)
+bool sameSamples (const juce::AudioBuffer<float>& a, int aStart, const juce::AudioBuffer<float>& b, int bStart,
+                  int count)
 {
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < count; ++i)
@@ -234,7 +235,7 @@ TEST (BounceWriter, NeverReplacesAnExistingFile)
     BounceWavSpec spec{raced, 48000, 0, 20000, 0};
     auto source = [&] (juce::int64, float* l, float* r, int n)
     {
-        if (! raced.exists())
+        if (!raced.exists())
             raced.replaceWithText ("someone else's");
         juce::FloatVectorOperations::fill (l, 0.1f, n);
         juce::FloatVectorOperations::fill (r, 0.1f, n);
@@ -251,7 +252,8 @@ TEST (BounceWriter, CancelledRenderLeavesNothing)
     tktest::TempFolder dir;
     const auto target = dir.child ("renders/c.wav");
 
-    for (const juce::int64 cancelAt : {(juce::int64) 0, (juce::int64) 3 * bounceBlockFrames, (juce::int64) 12 * bounceBlockFrames})
+    for (const juce::int64 cancelAt :
+         {(juce::int64) 0, (juce::int64) 3 * bounceBlockFrames, (juce::int64) 12 * bounceBlockFrames})
     {
         std::atomic<bool> cancel{false};
         std::atomic<double> progress{0.0};
@@ -311,7 +313,10 @@ TEST (BounceWriter, RefusalsComeBeforeAnyFileAndInOrder)
     tktest::MixFixture missing;
     auto& track = missing.addTrack ("T");
     missing.addClip (track, missing.addSine (1000, 100.0), 0);
-    missing.addClip (track, missing.addMedia (2, 1000, [] (int, juce::int64) { return 0.0f; }, false), 2000);
+    missing.addClip (track,
+                     missing.addMedia (
+                         2, 1000, [] (int, juce::int64) { return 0.0f; }, false),
+                     2000);
     const auto m = bounceProject (missing.project, *missing.snapshot(), target, nullptr);
     EXPECT_FALSE (m.ok);
     EXPECT_EQ (m.message, "1 audible clip(s) have missing media. Locate or remove them before bouncing; LAB does "

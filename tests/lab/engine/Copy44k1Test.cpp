@@ -1,6 +1,6 @@
 #include "lab/engine/Copy44k1.h"
-#include "lab/engine/SafeFileName.h"
 #include "PitchTimeSignals.h"
+#include "lab/engine/SafeFileName.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +45,8 @@ TEST (Copy44k1, LengthsFollowTheFloatingPointRatio)
     EXPECT_EQ (copy44k1Frames (48000, 48000.0), 44099);
     EXPECT_EQ (copy44k1Frames (1000, 96000.0), 459);
     EXPECT_EQ (copy44k1Frames (44100, 44100.0), 44100);
-    EXPECT_EQ (copy44k1FileFor (juce::File ("/x/renders/Song_r3.wav")).getFullPathName(), "/x/renders/Song_r3_44k1.wav");
+    EXPECT_EQ (copy44k1FileFor (juce::File ("/x/renders/Song_r3.wav")).getFullPathName(),
+               "/x/renders/Song_r3_44k1.wav");
 }
 
 TEST (Copy44k1, StereoCopyKeepsPitchLevelAndTimingAndIsReusable)
@@ -70,7 +71,8 @@ TEST (Copy44k1, StereoCopyKeepsPitchLevelAndTimingAndIsReusable)
     const auto peakAt = std::max_element (copy[1].begin(), copy[1].end()) - copy[1].begin();
     EXPECT_NEAR ((double) peakAt, 22050.0, 1.0);
     EXPECT_TRUE (isUsable44k1Copy (render, target));
-    EXPECT_TRUE (folder.path().getChildFile ("renders").findChildFiles (juce::File::findFiles, false, "*.part").isEmpty());
+    EXPECT_TRUE (
+        folder.path().getChildFile ("renders").findChildFiles (juce::File::findFiles, false, "*.part").isEmpty());
 
     writeWav (folder.child ("renders/short.wav"), 44100.0, {std::vector<float> (100, 0.1f)});
     EXPECT_FALSE (isUsable44k1Copy (render, folder.child ("renders/short.wav")));

@@ -36,7 +36,7 @@ juce::var pitchTimeProcessors (bool bypass, bool reverse, double semitones, bool
     entry->setProperty ("algorithmId", "quentara-pt-offline");
     entry->setProperty ("bypass", bypass);
     entry->setProperty ("parameters", juce::var (params));
-    return juce::Array<juce::var> {juce::var (entry)};
+    return juce::Array<juce::var>{juce::var (entry)};
 }
 } // namespace
 
@@ -91,12 +91,14 @@ TEST (Lineage, ListsAudibleSourcesWithKeysInOrder)
     EXPECT_DOUBLE_EQ ((double) a["timelineSec"], 1.0);
     EXPECT_DOUBLE_EQ ((double) a["gainDb"], -4.0);
     EXPECT_DOUBLE_EQ ((double) a["pan"], -0.5);
-    EXPECT_EQ (tonekiln::toJsonOneLine (a["processing"]), R"([{"op":"fade_in","params":{"ms":250.0,"curve":"linear"}}])");
+    EXPECT_EQ (tonekiln::toJsonOneLine (a["processing"]),
+               R"([{"op":"fade_in","params":{"ms":250.0,"curve":"linear"}}])");
 
     const auto& b = sources->getReference (1);
     EXPECT_TRUE (b["artifactId"].isVoid()); // a generation result never kept in the Library
     EXPECT_EQ (b["name"], juce::var ("Drums"));
-    EXPECT_EQ (tonekiln::toJsonOneLine (b["processing"]), R"([{"op":"fade_out","params":{"ms":100.0,"curve":"s-curve"}}])");
+    EXPECT_EQ (tonekiln::toJsonOneLine (b["processing"]),
+               R"([{"op":"fade_out","params":{"ms":100.0,"curve":"s-curve"}}])");
     EXPECT_TRUE (tonekiln::toJsonOneLine (lineage).contains (R"("artifactId":null)"));
 }
 
@@ -116,10 +118,11 @@ TEST (Lineage, SoloAndPitchTimeSteps)
     const auto lineage = lineageJson (fx.project);
     const auto* sources = lineage["sources"].getArray();
     ASSERT_EQ (sources->size(), 2);
-    EXPECT_EQ (tonekiln::toJsonOneLine (sources->getReference (0)["processing"]),
-               "[{\"op\":\"pitch_time\",\"params\":{\"semitones\":3.0,\"cents\":0.0,\"timeRatio\":1.0,\"targetFrames\":24000,"
-               "\"followTempo\":true,\"sourceBpm\":96.0,\"algorithm\":\"quentara-pt-offline\",\"processedSha256\":\""
-                   + juce::String::repeatedString ("ab", 32) + "\"}},{\"op\":\"reverse\"}]");
+    EXPECT_EQ (
+        tonekiln::toJsonOneLine (sources->getReference (0)["processing"]),
+        "[{\"op\":\"pitch_time\",\"params\":{\"semitones\":3.0,\"cents\":0.0,\"timeRatio\":1.0,\"targetFrames\":24000,"
+        "\"followTempo\":true,\"sourceBpm\":96.0,\"algorithm\":\"quentara-pt-offline\",\"processedSha256\":\"" +
+            juce::String::repeatedString ("ab", 32) + "\"}},{\"op\":\"reverse\"}]");
     EXPECT_EQ (tonekiln::toJsonOneLine (sources->getReference (1)["processing"]), R"([{"op":"reverse"}])");
 
     // Muting the only audible track leaves no sources at all.

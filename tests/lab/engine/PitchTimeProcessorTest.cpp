@@ -1,7 +1,7 @@
-#include "lab/engine/KaiserSincResampler.h"
-#include "lab/engine/PitchTimeCacheKey.h"
 #include "lab/engine/PitchTimeProcessor.h"
 #include "PitchTimeSignals.h"
+#include "lab/engine/KaiserSincResampler.h"
+#include "lab/engine/PitchTimeCacheKey.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,8 @@ PitchTimeInput monoInput (std::vector<float> samples, int rate)
     return input;
 }
 
-PitchTimeResult run (const PitchTimeInput& input, const PitchTimeParams& params, const std::atomic<bool>* cancel = nullptr)
+PitchTimeResult run (const PitchTimeInput& input, const PitchTimeParams& params,
+                     const std::atomic<bool>* cancel = nullptr)
 {
     return processPitchTime (input, params, PitchTimeLimits{}, cancel, {});
 }
@@ -64,7 +65,13 @@ TEST (PitchTimeProcessor, TimeRatioGivesTheRoundedLengthAndKeepsPitch)
 
 TEST (PitchTimeProcessor, ResampleOnlyKeepsPassbandAndSuppressesTonesAboveTheNewNyquist)
 {
-    const auto pass = run (monoInput (sine (48000, 1000.0, 48000.0), 48000), [] { PitchTimeParams p; p.outputRate = 44100; return p; }());
+    const auto pass = run (monoInput (sine (48000, 1000.0, 48000.0), 48000),
+                           []
+                           {
+                               PitchTimeParams p;
+                               p.outputRate = 44100;
+                               return p;
+                           }());
     ASSERT_EQ (pass.code, 0) << pass.detail;
     EXPECT_EQ (pass.route, "src_only");
     ASSERT_EQ (pass.channels[0].size(), 44100u);
@@ -72,7 +79,13 @@ TEST (PitchTimeProcessor, ResampleOnlyKeepsPassbandAndSuppressesTonesAboveTheNew
     EXPECT_NEAR (rmsDb (pass.channels[0], 2000, 42000), rmsDb (sine (44100, 1000.0, 44100.0), 2000, 42000), 0.05);
 
     // 30 kHz at 96 kHz lies far inside the stopband of a 44.1 kHz output.
-    const auto high = run (monoInput (sine (96000, 30000.0, 96000.0), 96000), [] { PitchTimeParams p; p.outputRate = 44100; return p; }());
+    const auto high = run (monoInput (sine (96000, 30000.0, 96000.0), 96000),
+                           []
+                           {
+                               PitchTimeParams p;
+                               p.outputRate = 44100;
+                               return p;
+                           }());
     ASSERT_EQ (high.code, 0) << high.detail;
     EXPECT_EQ (high.route, "src_only");
     EXPECT_LT (rmsDb (high.channels[0], 2000, 42000) - rmsDb (sine (44100, 1.0, 44100.0), 0, 44100), -90.0);
@@ -181,7 +194,13 @@ TEST (PitchTimeProcessor, EachValidationFailureGivesItsCodeAndDetail)
         {"high output rate", 1, 100, 48000, [] (auto& p) { p.outputRate = 192001; }, 9, "output rate"},
         {"nan ratio", 1, 100, 48000, [] (auto& p) { p.timeRatio = std::nan (""); }, 9, "non-finite setting"},
         {"cents", 1, 100, 48000, [] (auto& p) { p.cents = 100.5; }, 9, "|cents| > 100"},
-        {"pitch", 1, 100, 48000, [] (auto& p) { p.semitones = 24.0; p.cents = 1.0; }, 9, "pitch out of range"},
+        {"pitch", 1, 100, 48000,
+         [] (auto& p)
+         {
+             p.semitones = 24.0;
+             p.cents = 1.0;
+         },
+         9, "pitch out of range"},
         {"tonality", 1, 100, 48000, [] (auto& p) { p.tonalityLimitHz = -1.0; }, 9, "tonality limit"},
         {"no frames", 1, 100, 48000, [] (auto& p) { p.timeRatio = 0.001; }, 9, "target frames <= 0"},
         {"ratio", 1, 100, 48000, [] (auto& p) { p.timeRatio = 2.0000001; }, 9, "timeRatio out of range"},
@@ -231,7 +250,8 @@ TEST (PitchTimeProcessor, LinkedStretchLibraryIsTheOneTheProviderTagNames)
 {
     using RubberBand::RubberBandStretcher;
     EXPECT_TRUE (juce::String (pitchTimeStretchProvider).startsWith ("rubberband@" RUBBERBAND_VERSION "+r3-"));
-    const RubberBandStretcher finer (44100, 1, RubberBandStretcher::OptionProcessOffline | RubberBandStretcher::OptionEngineFiner);
+    const RubberBandStretcher finer (
+        44100, 1, RubberBandStretcher::OptionProcessOffline | RubberBandStretcher::OptionEngineFiner);
     EXPECT_EQ (finer.getEngineVersion(), 3);
 }
 } // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "BounceWriterFixture.h"
+#include "lab/engine/BounceWriter.h"
 #include "lab/engine/RenderJob.h"
 #include "lab/engine/RenderProvenance.h"
 #include "lab/model/Sha256OfFile.h"
@@ -35,19 +38,25 @@ TEST (RenderJob, FileNamesFollowTitleRevisionScopeAndTime)
     EXPECT_EQ (renderTargetFor (dir.path(), fx.project, RenderScope::wholeProject, stamp).getFileName(),
                whole.getFileNameWithoutExtension() + "_2.wav");
 
-    EXPECT_TRUE (renderTargetFor (dir.path(), fx.project, RenderScope::loop, stamp).getFileName().contains ("_r7_loop_"));
-    EXPECT_TRUE (renderTargetFor (dir.path(), fx.project, RenderScope::selection, stamp).getFileName().contains ("_r7_selection_"));
+    EXPECT_TRUE (
+        renderTargetFor (dir.path(), fx.project, RenderScope::loop, stamp).getFileName().contains ("_r7_loop_"));
+    EXPECT_TRUE (renderTargetFor (dir.path(), fx.project, RenderScope::selection, stamp)
+                     .getFileName()
+                     .contains ("_r7_selection_"));
 
     fx.project.title = juce::String::repeatedString ("a", 80);
-    EXPECT_TRUE (renderTargetFor (dir.path(), fx.project, RenderScope::loop, stamp).getFileName().startsWith (
-        juce::String::repeatedString ("a", 60) + "_r7"));
+    EXPECT_TRUE (renderTargetFor (dir.path(), fx.project, RenderScope::loop, stamp)
+                     .getFileName()
+                     .startsWith (juce::String::repeatedString ("a", 60) + "_r7"));
 
     // Sixty four-byte characters still give a name the file system takes.
     fx.project.title = juce::String::repeatedString (juce::String (juce::CharPointer_UTF8 ("\xf0\x9f\x8e\xb5")), 60);
     fx.project.revision = 1234567890123;
     const auto wide = renderTargetFor (dir.path(), fx.project, RenderScope::selection, stamp);
-    EXPECT_LE (wide.getFileName().getNumBytesAsUTF8(), 255u);
-    EXPECT_TRUE (wide.getFileName().endsWith ("_r1234567890123_selection_" + stamp.formatted ("%Y%m%d-%H%M%S") + ".wav"));
+    EXPECT_LE (wide.getFileName().getNumBytesAsUTF8() + std::strlen (".provenance.json.0123456789ab.tmp"), 255u);
+    EXPECT_TRUE (bounceProject (fx.project, *fx.snapshot(), wide, nullptr).ok);
+    EXPECT_TRUE (
+        wide.getFileName().endsWith ("_r1234567890123_selection_" + stamp.formatted ("%Y%m%d-%H%M%S") + ".wav"));
 }
 
 TEST (RenderJob, PrepareChoosesScopeTailAndStatus)
@@ -100,7 +109,7 @@ TEST (RenderJob, PoolJobReportsProgressResultAndPeaksOnTheMessageThread)
         juce::ThreadPool pool (1);
         pool.addJob (job, false);
         const auto deadline = juce::Time::getMillisecondCounter() + 20000;
-        while (! outcome && juce::Time::getMillisecondCounter() < deadline)
+        while (!outcome && juce::Time::getMillisecondCounter() < deadline)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
         EXPECT_DOUBLE_EQ (job->getProgress(), 1.0);
         pool.removeAllJobs (true, 5000);
@@ -120,8 +129,8 @@ TEST (RenderJob, PoolJobReportsProgressResultAndPeaksOnTheMessageThread)
 
     const auto status = renderFinishedStatus (result, exportTarget);
     EXPECT_FALSE (status.warning);
-    EXPECT_EQ (status.text, "Exported exported.wav  /  0:03.000  /  peak " + juce::String (peakDbfs (result.peak), 1)
-                                + " dBFS  /  r7");
+    EXPECT_EQ (status.text, "Exported exported.wav  /  0:03.000  /  peak " + juce::String (peakDbfs (result.peak), 1) +
+                                " dBFS  /  r7");
 }
 
 TEST (RenderJob, ExportFailuresKeepTheRenderAndNeverReplace)
@@ -186,8 +195,9 @@ TEST (RenderJob, StatusTextsAndLabels)
     loud.revision = 3;
     const auto status = renderFinishedStatus (loud, {});
     EXPECT_TRUE (status.warning);
-    EXPECT_EQ (status.text, "Rendered Song_r3_x.wav  /  1:01.001  /  peak 3.5 dBFS  /  ABOVE FULL SCALE: kept in 32-bit "
-                            "float, lower gain before integer export  /  r3");
+    EXPECT_EQ (status.text,
+               "Rendered Song_r3_x.wav  /  1:01.001  /  peak 3.5 dBFS  /  ABOVE FULL SCALE: kept in 32-bit "
+               "float, lower gain before integer export  /  r3");
 
     EXPECT_DOUBLE_EQ (peakDbfs (0.0f), -120.0);
     EXPECT_DOUBLE_EQ (peakDbfs (1e-9f), -120.0);

@@ -45,7 +45,8 @@ TEST (RenderProvenance, RecordHasKeysInOrderAndMatchesTheRender)
 
     const auto record = readRenderProvenance (result.file);
     ASSERT_TRUE (record.isObject());
-    EXPECT_EQ (keysOf (record), juce::StringArray ({"schema", "createdAt", "mixer", "output", "project", "policy", "lineage"}));
+    EXPECT_EQ (keysOf (record),
+               juce::StringArray ({"schema", "createdAt", "mixer", "output", "project", "policy", "lineage"}));
     EXPECT_EQ (record["schema"], juce::var ("tonekiln.lab_render_provenance.v1"));
     EXPECT_EQ (record["mixer"], juce::var ("lab-mix-1"));
     EXPECT_EQ (record["policy"], juce::var ("Offline render of a frozen project revision. Monitor volume excluded. No "

@@ -29,7 +29,8 @@ TEST (RendersList, ListsRecordedRendersNewestFirst)
     tktest::writeText (provenanceFileFor (renders.getChildFile ("nooutput.wav")), R"({"project": {"revision": 3}})");
     tktest::writeText (renders.getChildFile ("nested/deep.wav"), "x");
     tktest::writeText (provenanceFileFor (renders.getChildFile ("nested/deep.wav")), "{}");
-    renders.getChildFile ("nooutput.wav").setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (2));
+    renders.getChildFile ("nooutput.wav")
+        .setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (2));
 
     const auto list = listRendersIn (project);
     ASSERT_EQ (list.size(), 3u);

@@ -145,6 +145,7 @@ TEST (TempoEdit, ShortLoopRangeKeepsItsFrames)
 
     // Slowed down so far that its end would pass the largest frame: it keeps its frames too.
     p.renderRange = RenderRange{0, maxProjectFrames};
+    p.tracks.clear();
     ASSERT_TRUE (setProjectTempo (p, 10.0, 4, 4, error)) << error;
     EXPECT_EQ (p.renderRange, (RenderRange{0, maxProjectFrames}));
 }

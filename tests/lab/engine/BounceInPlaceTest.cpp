@@ -1,0 +1,82 @@
+#include "lab/engine/BounceInPlace.h"
+#include "MixTestProject.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace tonekiln::lab;
+using namespace tktest;
+
+struct BounceInPlace : ::testing::Test
+{
+    TempFolder temp;
+    MixTestProject p;
+    juce::String first, second, third;
+
+    BounceInPlace()
+    {
+        p.addTrack (-2.0, 0.5).mute = true;
+        p.addTrack().solo = true;
+        const auto tone = p.addMedia ({sineSamples (20000, 440.0, 48000.0)});
+        first = p.addClip (0, tone, 1000, 4000).clipId;
+        second = p.addClip (1, tone, 3000, 6000).clipId;
+        third = p.addClip (1, tone, 12000, 2000).clipId;
+        p.project.masterGainDb = -6.0;
+    }
+};
+
+TEST_F (BounceInPlace, CopyKeepsTheChosenClipsAndTheirSpan)
+{
+    const auto copy = copyProjectForRender (p.project, {first, second, "nope"}, false);
+    ASSERT_EQ (copy.tracks.size(), 2u);
+    EXPECT_EQ (copy.tracks[0].clips.size(), 1u);
+    EXPECT_EQ (copy.tracks[1].clips.size(), 1u);
+    EXPECT_FALSE (copy.tracks[0].mute);
+    EXPECT_FALSE (copy.tracks[1].solo);
+    EXPECT_EQ (copy.tracks[0].gainDb, -2.0);
+    ASSERT_TRUE (copy.renderRange.has_value());
+    EXPECT_EQ (copy.renderRange->startFrame, 1000);
+    EXPECT_EQ (copy.renderRange->endFrame, 9000);
+    EXPECT_EQ (copy.masterGainDb, 0.0);
+
+    const auto withMaster = copyProjectForRender (p.project, {third}, true);
+    ASSERT_EQ (withMaster.tracks.size(), 1u);
+    EXPECT_EQ (withMaster.masterGainDb, -6.0);
+    EXPECT_EQ (withMaster.renderRange->startFrame, 12000);
+
+    const auto none = copyProjectForRender (p.project, {"nope"}, false);
+    EXPECT_TRUE (none.tracks.empty());
+    EXPECT_FALSE (none.renderRange.has_value());
+    EXPECT_FALSE (prepareBounceInPlace (none, 3, "Selection bounce", {}, temp.path(), p.media).ready);
+    EXPECT_TRUE (prepareBounceInPlace (none, 3, "Selection bounce", {}, temp.path(), p.media).warning.isEmpty());
+}
+
+TEST_F (BounceInPlace, BounceRendersTheSpanOfMutedClipsIntoAFreeName)
+{
+    const auto copy = copyProjectForRender (p.project, {first, second}, false);
+    const auto now = juce::Time (2026, 0, 2, 3, 4, 5);
+    auto plan = prepareBounceInPlace (copy, 12, "Bass: bounce", {"track-0"}, temp.path(), p.media, now);
+    ASSERT_TRUE (plan.ready);
+    EXPECT_TRUE (plan.request.snapshot->includeTail);
+    EXPECT_EQ (plan.request.startFrame, 1000);
+    EXPECT_EQ (plan.request.target.getFileName(),
+               juce::File::createLegalFileName ("Bass: bounce") + "_r12_20260102-030405.wav");
+    EXPECT_EQ (bounceInPlaceStatus ("Bass bounce"), "Bouncing bass bounce in place...");
+
+    const auto result = runBounceInPlace (plan.request, nullptr);
+    ASSERT_TRUE (result.ok) << result.message;
+    EXPECT_EQ (result.frames, 8000);
+    EXPECT_GT (result.peak, 0.3f);
+
+    const auto again = prepareBounceInPlace (copy, 12, "Bass: bounce", {}, temp.path(), p.media, now);
+    EXPECT_EQ (again.request.target.getFileName(), plan.request.target.getFileNameWithoutExtension() + "_2.wav");
+
+    auto missing = copy;
+    missing.tracks[0].clips[0].assetSha256 = juce::String::repeatedString ("f", 64);
+    const auto refused = prepareBounceInPlace (missing, 12, "x", {}, temp.path(), p.media, now);
+    EXPECT_FALSE (refused.ready);
+    EXPECT_EQ (refused.warning, "Some selected clips have missing media. Locate or remove them first.");
+}
+} // namespace
