@@ -19,8 +19,11 @@ using Clock = std::chrono::steady_clock;
 
 bool readWav (const juce::File& file, PitchTimeInput& input)
 {
+    auto stream = file.createInputStream();
+    if (stream == nullptr)
+        return false;
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
     if (reader == nullptr)
         return false;
     input.sampleRate = (int) reader->sampleRate;

@@ -13,10 +13,7 @@ void ChannelEqDsp::prepare (double newSampleRate)
 void ChannelEqDsp::reset()
 {
     for (auto& section : sections)
-    {
-        section.left = {};
-        section.right = {};
-    }
+        section.state = {};
 }
 
 void ChannelEqDsp::setParameters (const float* values, int count)
@@ -33,23 +30,27 @@ void ChannelEqDsp::setParameters (const float* values, int count)
 
 void ChannelEqDsp::process (float* left, float* right, int numSamples)
 {
+    // A 0 dB band is exactly the identity; once its state has drained it is skipped. A skipped
+    // first band still applies its 32-bit output rule to the input.
+    std::array<Section*, 4> active{};
+    int count = 0;
+    for (auto& section : sections)
+        if (!isIdentity (section.coefficients) || !section.state.isClear())
+            active[(size_t) count++] = &section;
+
+    const auto flushInput = count == 0 || active[0] != &sections[0];
     for (int i = 0; i < numSamples; ++i)
     {
-        auto l = left[i];
-        auto r = right[i];
-        for (auto& section : sections)
-        {
-            l = toOutputSample (section.left.process (section.coefficients, l));
-            r = toOutputSample (section.right.process (section.coefficients, r));
-        }
-        left[i] = l;
-        right[i] = r;
+        auto x = SamplePair{(double) left[i], (double) right[i]};
+        if (flushInput)
+            x = toOutputPair (x);
+        for (int k = 0; k < count; ++k)
+            x = toOutputPair (active[(size_t) k]->state.process (active[(size_t) k]->coefficients, x));
+        left[i] = (float) x[0];
+        right[i] = (float) x[1];
     }
 
-    for (auto& section : sections)
-    {
-        section.left.flushTiny();
-        section.right.flushTiny();
-    }
+    for (int k = 0; k < count; ++k)
+        active[(size_t) k]->state.flushTiny();
 }
 } // namespace tonekiln::lab

@@ -1,7 +1,8 @@
 #pragma once
 
-// The channel EQ kernel: low shelf, two peaking bands and high shelf in series, 64-bit biquads.
-// Real-time: process() never allocates, locks or makes a system call.
+// The channel EQ kernel: low shelf, two peaking bands and high shelf in series, 64-bit biquads
+// running both channels as two lanes. Real-time: process() never allocates, locks or makes a
+// system call.
 
 #include <array>
 
@@ -24,8 +25,7 @@ private:
     struct Section
     {
         BiquadCoefficients coefficients;
-        BiquadState left;
-        BiquadState right;
+        BiquadPairState state;
     };
 
     double sampleRate = 44100.0;

@@ -56,51 +56,89 @@ void DelayDsp::setParameters (const float* values, int count)
 
 void DelayDsp::process (float* left, float* right, int numSamples)
 {
-    const auto length = (int) leftLine.size();
-    if (length == 0)
+    if (leftLine.empty())
         return;
 
-    const auto a = std::exp (-1.0 / (0.06 * sampleRate));
-    const auto highPass = highPassCoefficient > 0.0f;
-    auto* lineL = leftLine.data();
-    auto* lineR = rightLine.data();
-
-    for (int i = 0; i < numSamples; ++i)
+    if (pingPong)
     {
-        smoothedDelay += (targetDelay - smoothedDelay) * (1.0 - a);
-        const auto tapL = readDelayLine (lineL, length, writeIndex, smoothedDelay);
-        const auto tapR = readDelayLine (lineR, length, writeIndex, smoothedDelay);
-
-        lowLeft += (tapL - lowLeft) * lowPassCoefficient;
-        lowRight += (tapR - lowRight) * lowPassCoefficient;
-        auto fbL = lowLeft;
-        auto fbR = lowRight;
-        if (highPass)
-        {
-            highLeft += (lowLeft - highLeft) * highPassCoefficient;
-            highRight += (lowRight - highRight) * highPassCoefficient;
-            fbL = lowLeft - highLeft;
-            fbR = lowRight - highRight;
-        }
-
-        const auto inL = left[i];
-        const auto inR = right[i];
-        auto writeL = pingPong ? (inL + inR) * 0.5f + feedback * fbR : inL + feedback * fbL;
-        auto writeR = pingPong ? feedback * fbL : inR + feedback * fbR;
-        flushTiny (writeL);
-        flushTiny (writeR);
-        lineL[writeIndex] = writeL;
-        lineR[writeIndex] = writeR;
-        if (++writeIndex >= length)
-            writeIndex = 0;
-
-        left[i] = inL + (tapL - inL) * mix;
-        right[i] = inR + (tapR - inR) * mix;
+        if (highPassCoefficient > 0.0f)
+            run<true, true> (left, right, numSamples);
+        else
+            run<true, false> (left, right, numSamples);
+    }
+    else
+    {
+        if (highPassCoefficient > 0.0f)
+            run<false, true> (left, right, numSamples);
+        else
+            run<false, false> (left, right, numSamples);
     }
 
     flushTiny (lowLeft);
     flushTiny (lowRight);
     flushTiny (highLeft);
     flushTiny (highRight);
+}
+
+template <bool crossFeed, bool highPass>
+void DelayDsp::run (float* left, float* right, int numSamples) noexcept
+{
+    const auto length = (int) leftLine.size();
+    const auto step = 1.0 - std::exp (-1.0 / (0.06 * sampleRate));
+    auto* lineL = leftLine.data();
+    auto* lineR = rightLine.data();
+    auto index = writeIndex;
+    auto delay = smoothedDelay;
+    auto lpL = lowLeft, lpR = lowRight, hpL = highLeft, hpR = highRight;
+    const auto lowPass = lowPassCoefficient;
+    const auto hp = highPassCoefficient;
+    const auto fb = feedback;
+    const auto wet = mix;
+
+    // Once a smoothing step leaves the delay unchanged it stays there; the glide is skipped.
+    auto settled = false;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (!settled)
+        {
+            const auto next = delay + (targetDelay - delay) * step;
+            settled = next == delay;
+            delay = next;
+        }
+        const auto tap = readDelayLinePair (lineL, lineR, length, index, delay);
+
+        lpL += (tap.left - lpL) * lowPass;
+        lpR += (tap.right - lpR) * lowPass;
+        auto fbL = lpL;
+        auto fbR = lpR;
+        if constexpr (highPass)
+        {
+            hpL += (lpL - hpL) * hp;
+            hpR += (lpR - hpR) * hp;
+            fbL = lpL - hpL;
+            fbR = lpR - hpR;
+        }
+
+        const auto inL = left[i];
+        const auto inR = right[i];
+        auto writeL = crossFeed ? (inL + inR) * 0.5f + fb * fbR : inL + fb * fbL;
+        auto writeR = crossFeed ? fb * fbL : inR + fb * fbR;
+        flushTiny (writeL);
+        flushTiny (writeR);
+        lineL[index] = writeL;
+        lineR[index] = writeR;
+        if (++index >= length)
+            index = 0;
+
+        left[i] = inL + (tap.left - inL) * wet;
+        right[i] = inR + (tap.right - inR) * wet;
+    }
+
+    writeIndex = index;
+    smoothedDelay = delay;
+    lowLeft = lpL;
+    lowRight = lpR;
+    highLeft = hpL;
+    highRight = hpR;
 }
 } // namespace tonekiln::lab

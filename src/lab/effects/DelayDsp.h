@@ -24,6 +24,9 @@ public:
     static constexpr float maxTimeMs = 4000.0f;
 
 private:
+    template <bool crossFeed, bool highPass>
+    void run (float* left, float* right, int numSamples) noexcept;
+
     double sampleRate = 44100.0;
     double targetDelay = 0.0;
     double smoothedDelay = 0.0;

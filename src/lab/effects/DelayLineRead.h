@@ -19,4 +19,24 @@ inline float readDelayLine (const float* line, int length, int writeIndex, doubl
     const auto next = i + 1 < length ? i + 1 : 0;
     return line[i] + (line[next] - line[i]) * f;
 }
+
+struct DelayLinePairTap
+{
+    float left;
+    float right;
+};
+
+/** readDelayLine on two lines of the same length at the same delay, sharing the position. */
+inline DelayLinePairTap readDelayLinePair (const float* left, const float* right, int length, int writeIndex,
+                                           double delaySamples) noexcept
+{
+    const auto d = delaySamples >= 1.0 ? std::min (delaySamples, (double) length - 2.0) : 1.0;
+    auto position = (double) writeIndex - d;
+    if (position < 0.0)
+        position += (double) length;
+    const auto i = (int) position;
+    const auto f = (float) (position - (double) i);
+    const auto next = i + 1 < length ? i + 1 : 0;
+    return {left[i] + (left[next] - left[i]) * f, right[i] + (right[next] - right[i]) * f};
+}
 } // namespace tonekiln::lab

@@ -9,7 +9,7 @@ namespace tonekiln::lab
 {
 namespace
 {
-enum Algorithm
+enum Algorithm : int
 {
     tape = 0,
     tube = 1,
@@ -29,8 +29,7 @@ void DistortionDsp::prepare (double newSampleRate)
 
 void DistortionDsp::reset()
 {
-    toneLeft = {};
-    toneRight = {};
+    toneState = {};
     heldLeft = heldRight = 0.0f;
     holdCounter = 0;
     smoothedDriveGain = driveGain;
@@ -52,7 +51,10 @@ void DistortionDsp::setParameters (const float* values, int count)
     tone = designBiquad (BiquadBand::highShelf, sampleRate, 1000.0, ((double) values[2] - 0.5) * 6.0, 0.707);
 }
 
-float DistortionDsp::shape (float u) const noexcept
+namespace
+{
+template <int algorithm>
+float shape (float u) noexcept
 {
     switch (algorithm)
     {
@@ -68,23 +70,65 @@ float DistortionDsp::shape (float u) const noexcept
             return std::clamp (u, -1.0f, 1.0f);
     }
 }
+} // namespace
 
 void DistortionDsp::process (float* left, float* right, int numSamples)
 {
-    const auto a = (float) std::exp (-1.0 / (0.005 * sampleRate));
-    const auto crushing = algorithm == bitCrush || algorithm == rateReduction;
-    const auto hold = algorithm == bitCrush        ? 1 + (int) std::lround (downsample * 100.0f)
-                      : algorithm == rateReduction ? 1 + (int) std::lround (rateReduce * 100.0f)
-                                                   : 1;
+    switch (algorithm)
+    {
+        case tape:
+            run<tape> (left, right, numSamples);
+            break;
+        case tube:
+            run<tube> (left, right, numSamples);
+            break;
+        case diode:
+            run<diode> (left, right, numSamples);
+            break;
+        case bitCrush:
+            run<bitCrush> (left, right, numSamples);
+            break;
+        case rateReduction:
+            run<rateReduction> (left, right, numSamples);
+            break;
+        case wavefold:
+            run<wavefold> (left, right, numSamples);
+            break;
+        default:
+            run<hardClip> (left, right, numSamples);
+            break;
+    }
+    toneState.flushTiny();
+}
+
+template <int shaper>
+void DistortionDsp::run (float* left, float* right, int numSamples) noexcept
+{
+    constexpr auto crushing = shaper == bitCrush || shaper == rateReduction;
+    const auto step = 1.0f - (float) std::exp (-1.0 / (0.005 * sampleRate));
+    const auto hold = shaper == bitCrush        ? 1 + (int) std::lround (downsample * 100.0f)
+                      : shaper == rateReduction ? 1 + (int) std::lround (rateReduce * 100.0f)
+                                                : 1;
     const auto steps = std::pow (2.0f, std::clamp (bitDepth, 1.0f, 16.0f) - 1.0f);
+
+    // A 0 dB tone is exactly the identity; with its state drained only its output rule remains.
+    const auto toneActive = !isIdentity (tone) || !toneState.isClear();
+    auto gain = smoothedDriveGain;
+    auto settled = false;
 
     for (int i = 0; i < numSamples; ++i)
     {
-        smoothedDriveGain += (driveGain - smoothedDriveGain) * (1.0f - a);
-        auto vL = shape (smoothedDriveGain * left[i]);
-        auto vR = shape (smoothedDriveGain * right[i]);
+        // Once a smoothing step leaves the gain unchanged it stays there.
+        if (!settled)
+        {
+            const auto next = gain + (driveGain - gain) * step;
+            settled = next == gain;
+            gain = next;
+        }
+        auto vL = shape<shaper> (gain * left[i]);
+        auto vR = shape<shaper> (gain * right[i]);
 
-        if (crushing)
+        if constexpr (crushing)
         {
             if (holdCounter <= 0)
             {
@@ -95,21 +139,21 @@ void DistortionDsp::process (float* left, float* right, int numSamples)
             vL = heldLeft;
             vR = heldRight;
             --holdCounter;
-            if (algorithm == bitCrush)
+            if constexpr (shaper == bitCrush)
             {
                 vL = std::round (vL * steps) / steps;
                 vR = std::round (vR * steps) / steps;
             }
         }
 
-        const auto yL = toOutputSample (toneLeft.process (tone, vL));
-        const auto yR = toOutputSample (toneRight.process (tone, vR));
-        left[i] += (yL - left[i]) * mix;
-        right[i] += (yR - right[i]) * mix;
+        SamplePair v{(double) vL, (double) vR};
+        if (toneActive)
+            v = toneState.process (tone, v);
+        v = toOutputPair (v);
+        left[i] += ((float) v[0] - left[i]) * mix;
+        right[i] += ((float) v[1] - right[i]) * mix;
     }
-
-    toneLeft.flushTiny();
-    toneRight.flushTiny();
+    smoothedDriveGain = gain;
 }
 
 float distortionTransferSample (int algorithm, float input, float driveDb, float bitDepth)

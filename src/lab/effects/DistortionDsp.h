@@ -20,11 +20,12 @@ public:
     static constexpr int parameterCount = 7;
 
 private:
-    float shape (float u) const noexcept;
+    template <int shaper>
+    void run (float* left, float* right, int numSamples) noexcept;
 
     double sampleRate = 44100.0;
     BiquadCoefficients tone;
-    BiquadState toneLeft, toneRight;
+    BiquadPairState toneState;
     float smoothedDriveGain = 0.0f;
     float driveGain = 1.0f;
     float mix = 1.0f;

@@ -77,38 +77,116 @@ void FilterDsp::setParameters (const float* values, int count)
         smoothedCutoff = cutoff;
 }
 
+namespace
+{
+struct SvfCoefficients
+{
+    double g, a1, k, p, m, wetMix;
+};
+
+template <int character, int type>
+void runSvf (const SvfCoefficients& c, float* left, float* right, int from, int to, double& leftS1, double& leftS2,
+             double& rightS1, double& rightS2) noexcept
+{
+    const auto run = [&c] (float& sample, double& s1, double& s2)
+    {
+        const auto x = (double) sample;
+        const auto d = driveStage (character, x, c.p * x, c.m);
+        const auto band = (s1 + c.g * (d - s2)) * c.a1;
+        const auto low = s2 + c.g * band;
+        s1 = 2.0 * band - s1;
+        s2 = 2.0 * low - s2;
+        const auto high = d - c.k * band - low;
+        const auto y = selectOutput (type, low, band, high);
+        sample = toOutputSample (x + (y - x) * c.wetMix);
+    };
+
+    auto l1 = leftS1, l2 = leftS2, r1 = rightS1, r2 = rightS2;
+    for (int i = from; i < to; ++i)
+    {
+        run (left[i], l1, l2);
+        run (right[i], r1, r2);
+    }
+    leftS1 = l1;
+    leftS2 = l2;
+    rightS1 = r1;
+    rightS2 = r2;
+}
+
+using SvfRun = void (*) (const SvfCoefficients&, float*, float*, int, int, double&, double&, double&, double&) noexcept;
+
+template <int character>
+SvfRun svfRunFor (int type) noexcept
+{
+    switch (type)
+    {
+        case 0:
+            return runSvf<character, 0>;
+        case 1:
+            return runSvf<character, 1>;
+        case 2:
+            return runSvf<character, 2>;
+        case 3:
+            return runSvf<character, 3>;
+        default:
+            return runSvf<character, 4>;
+    }
+}
+
+SvfRun svfRunFor (int character, int type) noexcept
+{
+    switch (character)
+    {
+        case 0:
+            return svfRunFor<0> (type);
+        case 1:
+            return svfRunFor<1> (type);
+        case 2:
+            return svfRunFor<2> (type);
+        case 3:
+            return svfRunFor<3> (type);
+        case 4:
+            return svfRunFor<4> (type);
+        default:
+            return svfRunFor<5> (type);
+    }
+}
+} // namespace
+
 void FilterDsp::process (float* left, float* right, int numSamples)
 {
     const auto c = std::exp (-1.0 / (0.01 * sampleRate));
-    const auto k = 1.0 / (0.5 + 24.5 * (double) resonance);
-    const auto m = 1.0 / (1.0 + 0.5 * (double) drive);
-    const auto p = 1.0 + 9.0 * (double) drive;
     const auto maxCutoff = 0.49 * sampleRate;
     const auto piOverRate = 3.14159265358979323846 / sampleRate;
-    const auto wetMix = (double) mix;
+    const auto run = svfRunFor (character, type);
 
-    for (int i = 0; i < numSamples; ++i)
+    SvfCoefficients k;
+    k.k = 1.0 / (0.5 + 24.5 * (double) resonance);
+    k.m = 1.0 / (1.0 + 0.5 * (double) drive);
+    k.p = 1.0 + 9.0 * (double) drive;
+    k.wetMix = (double) mix;
+
+    const auto setCutoff = [&]
     {
-        smoothedCutoff += ((double) cutoff - smoothedCutoff) * (1.0 - c);
         const auto f = std::clamp (smoothedCutoff, 10.0, maxCutoff);
-        const auto g = std::tan (piOverRate * f);
-        const auto a1 = 1.0 / (1.0 + g * (g + k));
+        k.g = std::tan (piOverRate * f);
+        k.a1 = 1.0 / (1.0 + k.g * (k.g + k.k));
+    };
 
-        const auto run = [&] (float& sample, double& s1, double& s2)
-        {
-            const auto x = (double) sample;
-            const auto d = driveStage (character, x, p * x, m);
-            const auto band = (s1 + g * (d - s2)) * a1;
-            const auto low = s2 + g * band;
-            s1 = 2.0 * band - s1;
-            s2 = 2.0 * low - s2;
-            const auto high = d - k * band - low;
-            const auto y = selectOutput (type, low, band, high);
-            sample = toOutputSample (x + (y - x) * wetMix);
-        };
-        run (left[i], leftS1, leftS2);
-        run (right[i], rightS1, rightS2);
+    // While the cutoff glides every sample has its own coefficients; once a smoothing step leaves
+    // the value unchanged it stays there and the rest of the block shares one set.
+    int i = 0;
+    for (; i < numSamples; ++i)
+    {
+        const auto next = smoothedCutoff + ((double) cutoff - smoothedCutoff) * (1.0 - c);
+        const auto settled = next == smoothedCutoff;
+        smoothedCutoff = next;
+        setCutoff();
+        if (settled)
+            break;
+        run (k, left, right, i, i + 1, leftS1, leftS2, rightS1, rightS2);
     }
+    run (k, left, right, i, numSamples, leftS1, leftS2, rightS1, rightS2);
 
     flushTiny (leftS1);
     flushTiny (leftS2);

@@ -16,8 +16,11 @@ constexpr const char* unwritableMessage = "The 44.1 kHz copy could not be writte
 
 std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
 {
+    auto stream = file.createInputStream();
+    if (stream == nullptr)
+        return nullptr;
     juce::WavAudioFormat wav;
-    return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (file.createInputStream().release(), true));
+    return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (stream.release(), true));
 }
 
 /** The interpolator answers 100 input samples late; feeding the first ones at unit speed takes up

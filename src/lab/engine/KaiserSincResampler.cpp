@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace tonekiln::lab
 {
@@ -36,12 +37,7 @@ KaiserSincResampler::KaiserSincResampler() : table ((size_t) (zeroCrossings * st
 
 double KaiserSincResampler::kernelAt (double u) const noexcept
 {
-    const double position = u * (double) stepsPerCrossing;
-    const auto index = (juce::int64) position;
-    if (index + 1 >= (juce::int64) table.size())
-        return 0.0;
-    const double fraction = position - (double) index;
-    return table[index] + (table[index + 1] - table[index]) * fraction;
+    return tableWeight (u * (double) stepsPerCrossing);
 }
 
 std::vector<float> KaiserSincResampler::process (const float* input, juce::int64 inputFrames, int inputRate,
@@ -60,29 +56,45 @@ std::vector<std::vector<float>> KaiserSincResampler::processChannels (const std:
     const double reach = (double) zeroCrossings / d;
     // Scaling by a power of two is exact, so this equals the table position (|t - i| x d) x 4096.
     const double tableScale = d * (double) stepsPerCrossing;
-    const auto lastEntry = (juce::int64) table.size() - 1;
-    const double* const kernel = table.data();
     const auto fs = (juce::int64) inputRate;
     const auto fo = (juce::int64) outputRate;
-    std::vector<double> weights ((size_t) (2.0 * reach) + 3);
+    const auto tapsAtMost = (size_t) (2.0 * reach) + 3;
+
+    // Output positions repeat their fraction every `period` outputs. From t = 32 on, t - i is exact,
+    // so it equals (t - floor) - (i - floor) and the weights are a function of that fraction and the
+    // tap range relative to the floor: equal keys give bit-identical weights, so they are reused.
+    const auto period = fo / std::gcd (fs, fo);
+    const bool reuse = (size_t) period * tapsAtMost <= ((size_t) 1 << 21);
+    std::vector<double> phaseWeights (reuse ? (size_t) period * tapsAtMost : 0);
+    std::vector<double> phaseFraction (reuse ? (size_t) period : 0, -1.0);
+    std::vector<juce::int64> phaseFirst (phaseFraction.size()), phaseLast (phaseFraction.size());
+    std::vector<double> scratch (tapsAtMost);
 
     for (juce::int64 k = 0; k < outputFrames; ++k)
     {
         const juce::int64 product = k * fs;
-        const double t = (double) (product % fo) / (double) fo + (double) (product / fo);
+        const juce::int64 whole = product / fo;
+        const double t = (double) (product % fo) / (double) fo + (double) whole;
         const auto first = std::max<juce::int64> (0, (juce::int64) std::ceil (t - reach));
         const auto last = std::min<juce::int64> (inputFrames - 1, (juce::int64) std::floor (t + reach));
         const auto taps = last - first + 1;
 
-        // The weights depend only on the position, so every channel shares them.
-        for (juce::int64 j = 0; j < taps; ++j)
+        double* weights = scratch.data();
+        bool known = false;
+        if (reuse && t >= 32.0)
         {
-            const double position = std::abs (t - (double) (first + j)) * tableScale;
-            const auto index = (juce::int64) position;
-            const double fraction = position - (double) index;
-            weights[(size_t) j] =
-                index >= lastEntry ? 0.0 : kernel[index] + (kernel[index + 1] - kernel[index]) * fraction;
+            const auto phase = (size_t) (k % period);
+            const double fraction = t - (double) whole;
+            weights = phaseWeights.data() + phase * tapsAtMost;
+            known = phaseFraction[phase] == fraction && phaseFirst[phase] == first - whole &&
+                    phaseLast[phase] == last - whole;
+            phaseFraction[phase] = fraction;
+            phaseFirst[phase] = first - whole;
+            phaseLast[phase] = last - whole;
         }
+        if (!known)
+            for (juce::int64 j = 0; j < taps; ++j)
+                weights[j] = tableWeight (std::abs (t - (double) (first + j)) * tableScale);
 
         // Channels go in pairs so that two independent sums share each pass over the weights.
         size_t c = 0;
@@ -93,8 +105,8 @@ std::vector<std::vector<float>> KaiserSincResampler::processChannels (const std:
             double sumA = 0.0, sumB = 0.0;
             for (juce::int64 j = 0; j < taps; ++j)
             {
-                sumA += (double) a[j] * weights[(size_t) j];
-                sumB += (double) b[j] * weights[(size_t) j];
+                sumA += (double) a[j] * weights[j];
+                sumB += (double) b[j] * weights[j];
             }
             outputs[c][(size_t) k] = (float) (sumA * d);
             outputs[c + 1][(size_t) k] = (float) (sumB * d);
@@ -104,7 +116,7 @@ std::vector<std::vector<float>> KaiserSincResampler::processChannels (const std:
             const float* const a = inputs[c] + first;
             double sum = 0.0;
             for (juce::int64 j = 0; j < taps; ++j)
-                sum += (double) a[j] * weights[(size_t) j];
+                sum += (double) a[j] * weights[j];
             outputs[c][(size_t) k] = (float) (sum * d);
         }
     }

@@ -38,5 +38,15 @@ public:
 
 private:
     std::vector<double> table;
+
+    /** The table at a fractional position, linearly interpolated; 0 beyond its end. */
+    double tableWeight (double position) const noexcept
+    {
+        const auto index = (juce::int64) position;
+        if (index + 1 >= (juce::int64) table.size())
+            return 0.0;
+        const double fraction = position - (double) index;
+        return table[(size_t) index] + (table[(size_t) index + 1] - table[(size_t) index]) * fraction;
+    }
 };
 } // namespace tonekiln::lab

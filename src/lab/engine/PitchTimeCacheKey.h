@@ -4,6 +4,7 @@
 // signature text that names a render exactly, its SHA-256 cache key and the cache file's place.
 // Pure functions; nothing here touches a file.
 
+#include "lab/model/ClipPitchTimeEdits.h"
 #include "lab/model/PitchTimeTarget.h"
 #include "lab/model/Project.h"
 
@@ -11,9 +12,7 @@ namespace tonekiln::lab
 {
 inline constexpr const char* pitchTimeProcessorName = "quentara.pt.offline.v1";
 
-/** Names the stretch engine and its fixed configuration (offline R3, 4096-frame blocks): renders
-    under equal keys are equal audio only while this names what produced them. */
-inline constexpr const char* pitchTimeStretchProvider = "rubberband@3.1.2+r3-offline-b4096";
+inline constexpr const char* pitchTimeStretchProvider = pitchTimeProvider;
 
 /** The seed every clip render passes (kept in the key). */
 inline constexpr juce::uint32 pitchTimeClipSeed = 5905927;

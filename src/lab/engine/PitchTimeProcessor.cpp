@@ -138,7 +138,7 @@ PitchTimeResult process (const PitchTimeInput& input, const PitchTimeParams& par
 
     const double rate0 = (double) m / (double) stretchLength;
     const juce::int64 padded = std::max (m, pitchTimeStretchMinimumInput);
-    const juce::int64 stretched = padded > m ? std::llround ((double) padded / rate0) : stretchLength;
+    const juce::int64 paddedStretchLength = padded > m ? std::llround ((double) padded / rate0) : stretchLength;
     result.paddedSourceFrames = padded;
 
     std::vector<std::vector<float>> paddedInput;
@@ -154,7 +154,7 @@ PitchTimeResult process (const PitchTimeInput& input, const PitchTimeParams& par
     PitchTimeStretchJob job;
     job.input = stretchInput;
     job.sampleRate = fs;
-    job.outputFrames = stretched;
+    job.outputFrames = paddedStretchLength;
     job.requiredFrames = stretchLength;
     job.pitchScale = (double) (float) std::pow (2.0, s / 12.0);
     job.quality = params.quality;
@@ -178,10 +178,10 @@ PitchTimeResult process (const PitchTimeInput& input, const PitchTimeParams& par
     }
     else
     {
-        std::vector<const float*> stretched;
+        std::vector<const float*> sources;
         for (const auto& channel : stretch.output)
-            stretched.push_back (channel.data());
-        result.channels = KaiserSincResampler().processChannels (stretched, stretchLength, fs, fo, frames);
+            sources.push_back (channel.data());
+        result.channels = KaiserSincResampler().processChannels (sources, stretchLength, fs, fo, frames);
     }
 
     for (const auto& channel : result.channels)

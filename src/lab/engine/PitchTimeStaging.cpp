@@ -20,8 +20,11 @@ std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
 {
     if (!file.existsAsFile())
         return nullptr;
+    auto stream = file.createInputStream();
+    if (stream == nullptr)
+        return nullptr;
     juce::WavAudioFormat wav;
-    return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (file.createInputStream().release(), true));
+    return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (stream.release(), true));
 }
 
 struct Staging

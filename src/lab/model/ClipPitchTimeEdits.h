@@ -8,8 +8,9 @@
 namespace tonekiln::lab
 {
 inline constexpr const char* pitchTimeEntryVersion = "0.1.0-p0";
-inline constexpr const char* pitchTimeProvider =
-    "1.3.2@88061fd4eda56a2353c5d65c74aa3f4ccf76f9da+linear@7bb1c8f36794d6980080ce817c91f8da8fe56a66";
+/** Names the stretch engine and its fixed configuration (offline R3, 4096-frame blocks): renders
+    under equal keys are equal audio only while this names what produced them. */
+inline constexpr const char* pitchTimeProvider = "rubberband@3.1.2+r3-offline-b4096";
 
 /** A processors array of one new entry holding exactly the settings' keys. */
 juce::var pitchTimeProcessors (const PitchTimeSettings& settings);

@@ -95,6 +95,10 @@ TEST (Copy44k1, MonoStaysMonoAndFailuresSayWhy)
     EXPECT_EQ (error, "The render could not be read.");
     EXPECT_FALSE (folder.child ("b_44k1.wav").exists());
 
+    EXPECT_FALSE (write44k1Copy (folder.child ("gone.wav"), folder.child ("gone_44k1.wav"), error));
+    EXPECT_EQ (error, "The render could not be read.");
+    EXPECT_FALSE (isUsable44k1Copy (render, folder.child ("gone_44k1.wav")));
+
     EXPECT_FALSE (write44k1Copy (render, folder.child ("missing/folder/x_44k1.wav"), error));
     EXPECT_EQ (error, "The 44.1 kHz copy could not be written.");
 }

@@ -102,6 +102,48 @@ TEST (PitchTimeProcessor, KernelIsAWindowedSincThatVanishesAtItsEdge)
     EXPECT_NEAR (KaiserSincResampler::besselI0 (10.0), 2815.716628466254, 1e-9);
 }
 
+/** The resampler's output sample by its defining sum, term by term. */
+float literalResample (const KaiserSincResampler& r, const std::vector<float>& x, int fs, int fo, juce::int64 k)
+{
+    const double d = std::min ((double) fo / (double) fs, 1.0) * 0.96;
+    const juce::int64 product = k * fs;
+    const double t = (double) (product % fo) / (double) fo + (double) (product / fo);
+    const auto first = std::max<juce::int64> (0, (juce::int64) std::ceil (t - 32.0 / d));
+    const auto last = std::min<juce::int64> ((juce::int64) x.size() - 1, (juce::int64) std::floor (t + 32.0 / d));
+    double sum = 0.0;
+    for (auto i = first; i <= last; ++i)
+        sum += (double) x[(size_t) i] * r.kernelAt (std::abs (t - (double) i) * d);
+    return (float) (sum * d);
+}
+
+TEST (PitchTimeProcessor, ResamplerGivesItsDefiningSumBitForBit)
+{
+    const KaiserSincResampler resampler;
+    juce::Random random (3);
+    std::vector<float> a (150000), b (150000);
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        a[i] = random.nextFloat() - 0.5f;
+        b[i] = random.nextFloat() - 0.5f;
+    }
+    for (const auto& [fs, fo] :
+         std::vector<std::pair<int, int>>{{48000, 44100}, {44100, 48000}, {96000, 8000}, {44100, 47999}})
+    {
+        const auto frames = (juce::int64) std::llround (150000.0 * fo / fs);
+        const auto out = resampler.processChannels ({a.data(), b.data()}, 150000, fs, fo, frames);
+        const auto single = resampler.process (b.data(), 150000, fs, fo, frames);
+        ASSERT_EQ ((juce::int64) out[0].size(), frames);
+        EXPECT_EQ (out[1], single);
+        for (juce::int64 k = 0; k < frames; k += 7)
+        {
+            ASSERT_EQ (out[0][(size_t) k], literalResample (resampler, a, fs, fo, k))
+                << fs << " -> " << fo << " at " << k;
+            ASSERT_EQ (out[1][(size_t) k], literalResample (resampler, b, fs, fo, k))
+                << fs << " -> " << fo << " at " << k;
+        }
+    }
+}
+
 TEST (PitchTimeProcessor, IdentityRoutesAndRoundedRateChanges)
 {
     const auto samples = sine (1001, 440.0, 48000.0);

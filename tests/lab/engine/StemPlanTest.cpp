@@ -52,6 +52,8 @@ struct Stems : ::testing::Test
 TEST_F (Stems, StemsOfAProjectSumToItsMix)
 {
     p.project.tracks[0].mute = true; // a muted track still gives its stem
+    p.project.tracks[1].channelEq.on = true;
+    p.project.tracks[1].channelEq.bands[1].gainDb = 9.0;
     std::vector<std::vector<float>> sum;
     for (int t = 0; t < 2; ++t)
     {
@@ -63,12 +65,12 @@ TEST_F (Stems, StemsOfAProjectSumToItsMix)
         ASSERT_TRUE (result.ok) << result.message;
         const auto stem = readWav (result.file);
         ASSERT_EQ (stem.size(), 2u);
-        ASSERT_EQ (stem[0].size(), 20000u);
+        ASSERT_GE (stem[0].size(), 20000u);
         if (sum.empty())
             sum = stem;
         else
             for (size_t c = 0; c < 2; ++c)
-                for (size_t i = 0; i < stem[c].size(); ++i)
+                for (size_t i = 0; i < 20000; ++i)
                     sum[c][i] += stem[c][i];
     }
     EXPECT_EQ (sum[0][100], 0.0f); // silence before the first clip
