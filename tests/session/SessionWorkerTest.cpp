@@ -94,8 +94,9 @@ TEST_F (SessionWorker, OutOfRangeValuesAreSkippedAndTheEditIsSaved)
     waitRestored();
     for (const auto& [length, count] : {std::pair{0.05, 0}, {150.0, 5}})
     {
-        controller->setPrompt ("kept " + juce::String (count), length, count);
-        ASSERT_TRUE (waitFor ([count] (const SessionView& v) { return v.prompt == "kept " + juce::String (count); }));
+        const auto expected = "kept " + juce::String (count);
+        controller->setPrompt (expected, length, count);
+        ASSERT_TRUE (waitFor ([expected] (const SessionView& v) { return v.prompt == expected; }));
         EXPECT_DOUBLE_EQ (last().durationSec, 4.0);
         EXPECT_EQ (last().variants, 4);
     }
