@@ -1,5 +1,6 @@
 #include "refengine/engine/ArtifactStore.h"
 
+#include "base/JsonReader.h"
 #include "base/AtomicFile.h"
 #include "base/HexIds.h"
 #include "base/JsonWriter.h"
@@ -24,7 +25,7 @@ juce::Result ArtifactStore::open()
             continue;
         juce::MemoryBlock bytes;
         juce::var record;
-        if (!readFileCapped (file, 65536, bytes) || !juce::JSON::parse (bytes.toString(), record).wasOk())
+        if (!readFileCapped (file, 65536, bytes) || !tonekiln::parseJson (bytes.toString(), record).wasOk())
             continue;
         if (record.getProperty ("artifactId", {}).toString() == id)
             records[id] = record;

@@ -2,6 +2,7 @@
 
 #include "base/RuntimeConfig.h"
 
+#include <cerrno>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,10 +46,17 @@ juce::File defaultDataDirectory()
 
 bool createPrivateFolder (const juce::File& folder)
 {
-    if (folder.isDirectory())
-        return true;
-    if (!folder.getParentDirectory().isDirectory() && !folder.getParentDirectory().createDirectory())
-        return false;
-    return ::mkdir (folder.getFullPathName().toRawUTF8(), 0700) == 0 || folder.isDirectory();
+    // Several launchers may create the same folders at once, so an entry made meanwhile by another
+    // process counts as made.
+    auto makeOne = [] (const juce::File& f, mode_t mode)
+    { return ::mkdir (f.getFullPathName().toRawUTF8(), mode) == 0 || (errno == EEXIST && f.isDirectory()); };
+
+    juce::Array<juce::File> missing;
+    for (auto f = folder.getParentDirectory(); !f.isDirectory() && f != f.getParentDirectory(); f = f.getParentDirectory())
+        missing.insert (0, f);
+    for (const auto& f : missing)
+        if (!makeOne (f, 0755))
+            return false;
+    return makeOne (folder, 0700);
 }
 } // namespace tonekiln::refengine

@@ -1,5 +1,6 @@
 #include "refengine/engine/EngineServer.h"
 
+#include "base/JsonReader.h"
 #include "base/AtomicFile.h"
 #include "base/HexIds.h"
 #include "base/JsonWriter.h"
@@ -49,7 +50,7 @@ juce::var parseBody (const httplib::Request& request)
     if (!juce::CharPointer_UTF8::isValidString (body.data(), (int) body.size()))
         return {};
     juce::var parsed;
-    if (!juce::JSON::parse (juce::String::fromUTF8 (body.data(), (int) body.size()), parsed).wasOk())
+    if (!tonekiln::parseJson (juce::String::fromUTF8 (body.data(), (int) body.size()), parsed).wasOk())
         return {};
     return parsed;
 }

@@ -1,5 +1,6 @@
 #include "refengine/launcher/DiscoveryRecord.h"
 
+#include "base/JsonReader.h"
 #include "base/AtomicFile.h"
 #include "refengine/engine/ApiReply.h"
 
@@ -10,7 +11,7 @@ std::optional<DiscoveryRecord> readDiscoveryRecord (const juce::File& file)
     juce::MemoryBlock bytes;
     juce::var parsed;
     if (!readFileCapped (file, 16384, bytes) || bytes.getSize() == 0 ||
-        !juce::JSON::parse (bytes.toString(), parsed).wasOk())
+        !tonekiln::parseJson (bytes.toString(), parsed).wasOk())
         return std::nullopt;
     const auto port = parsed["port"];
     const auto token = parsed["token"].toString();

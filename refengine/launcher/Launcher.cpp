@@ -1,5 +1,6 @@
 #include "refengine/launcher/Launcher.h"
 
+#include "base/JsonReader.h"
 #include "base/AtomicFile.h"
 #include "base/HexIds.h"
 #include "base/JsonWriter.h"
@@ -45,7 +46,7 @@ bool engineAnswers (const DiscoveryRecord& record)
     const auto result = client.Get ("/v1/health", headers);
     if (!result)
         return false;
-    const auto reply = juce::JSON::parse (juce::String::fromUTF8 (result->body.c_str()));
+    const auto reply = tonekiln::parseJson (juce::String::fromUTF8 (result->body.c_str()));
     // Under the strict lease policy health needs a lease the launcher never holds; a refusal for the
     // lease alone still shows that the engine accepted this record's token.
     if (result->status == 401)
@@ -101,7 +102,7 @@ LauncherOutcome startEngine (const juce::File& folder, const juce::File& discove
     {
         juce::MemoryBlock bytes;
         juce::var handed;
-        if (readFileCapped (handoff, 16384, bytes) && juce::JSON::parse (bytes.toString(), handed).wasOk() &&
+        if (readFileCapped (handoff, 16384, bytes) && tonekiln::parseJson (bytes.toString(), handed).wasOk() &&
             handed.isObject())
         {
             handoff.deleteFile();

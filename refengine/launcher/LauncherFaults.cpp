@@ -1,5 +1,6 @@
 #include "refengine/launcher/LauncherFaults.h"
 
+#include "base/JsonReader.h"
 #include "base/AtomicFile.h"
 #include "base/JsonWriter.h"
 #include "base/RuntimeConfig.h"
@@ -56,7 +57,7 @@ LauncherOutcome applyReplyFault (const juce::String& fault, const juce::File& di
     if (fault == "exit-nonzero")
         return {3, successLine (path)};
     if (fault == "error-object")
-        return {0, toJsonOneLine (juce::JSON::parse (
+        return {0, toJsonOneLine (tonekiln::parseJson (
                        "{\"protocolVersion\":1,\"discovery\":" + juce::JSON::toString (path) +
                        ",\"error\":{\"code\":\"ENGINE_START_FAILED\",\"message\":\"Told to fail.\"}}")) +
                        "\n"};
@@ -83,7 +84,7 @@ LauncherOutcome applyReplyFault (const juce::String& fault, const juce::File& di
     juce::MemoryBlock bytes;
     juce::var record;
     readFileCapped (discovery, 16384, bytes);
-    juce::JSON::parse (bytes.toString(), record);
+    tonekiln::parseJson (bytes.toString(), record);
     auto* object = record.getDynamicObject();
     juce::String text;
     if (object == nullptr || fault == "discovery-empty")

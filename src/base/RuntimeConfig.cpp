@@ -1,5 +1,7 @@
 #include "base/RuntimeConfig.h"
 
+#include "base/JsonReader.h"
+
 #include <cstdlib>
 
 namespace tonekiln
@@ -49,7 +51,7 @@ RuntimeConfig loadRuntimeConfig (const juce::File& file)
         return config;
     }
 
-    const auto parsed = juce::JSON::parse (file.loadFileAsString());
+    const auto parsed = tonekiln::parseJson (file.loadFileAsString());
     const auto launcher = parsed.getProperty ("launcherPath", {}).toString();
     const auto state = parsed.getProperty ("stateDirectory", {}).toString();
     const auto library = parsed.getProperty ("libraryRoot", {}).toString();

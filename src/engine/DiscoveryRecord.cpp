@@ -1,5 +1,6 @@
 #include "engine/DiscoveryRecord.h"
 
+#include "base/JsonReader.h"
 #include "base/AtomicFile.h"
 
 namespace tonekiln
@@ -23,7 +24,7 @@ bool readDiscoveryRecord (const juce::File& file, DiscoveryValues& values, juce:
         return false;
     }
 
-    const auto record = juce::JSON::parse (bytes.toString());
+    const auto record = tonekiln::parseJson (bytes.toString());
     const auto schema = record.getProperty ("schemaVersion", {});
     const auto port = record.getProperty ("port", {});
     const auto token = record.getProperty ("token", {});

@@ -1,5 +1,6 @@
 #include "engine/EngineClient.h"
 
+#include "base/JsonReader.h"
 #include "base/JsonWriter.h"
 #include "engine/ArtifactMetadata.h"
 #include "engine/CachedWavCheck.h"
@@ -180,7 +181,7 @@ bool EngineClient::leaseStep (bool mayRetry)
     if (!renewing)
     {
         // Both values go into later URLs and headers, so only well-formed ones are taken.
-        const auto parsed = juce::JSON::parse (reply.body);
+        const auto parsed = tonekiln::parseJson (reply.body);
         const auto newLease = parsed.getProperty ("leaseId", {}).toString();
         const auto newToken = parsed.getProperty ("sessionToken", {}).toString();
         if (!isLowerHex (newLease, 32) || !isLowerHex (newToken, 64))
@@ -203,7 +204,7 @@ void EngineClient::checkHealth()
         return;
 
     const auto reply = httpGet (http, "/v1/health", requestTimeoutMs);
-    const auto health = juce::JSON::parse (reply.body);
+    const auto health = tonekiln::parseJson (reply.body);
 
     if (!reply.succeeded() || health.getProperty ("instanceId", {}).toString() != instanceId)
     {
@@ -226,7 +227,7 @@ void EngineClient::checkHealth()
     {
         const auto models = httpGet (http, "/v1/models", requestTimeoutMs);
         bool music = false;
-        const auto listed = juce::JSON::parse (models.body).getProperty ("models", {});
+        const auto listed = tonekiln::parseJson (models.body).getProperty ("models", {});
         if (models.succeeded())
             if (auto* items = listed.getArray())
                 for (const auto& item : *items)
@@ -305,7 +306,7 @@ bool EngineClient::fetchArtifact (const juce::String& artifactId, LibrarySound& 
         return false;
     }
 
-    const auto record = juce::JSON::parse (reply.body);
+    const auto record = tonekiln::parseJson (reply.body);
     LibrarySound parsed = sound;
     if (!parseArtifactMetadata (record, parsed) || parsed.artifactId != artifactId)
     {
@@ -463,7 +464,7 @@ void EngineClient::refreshLibrary()
         return;
     }
 
-    const auto items = juce::JSON::parse (reply.body).getProperty ("items", {});
+    const auto items = tonekiln::parseJson (reply.body).getProperty ("items", {});
     if (!items.isArray())
     {
         state.notice = "Engine returned an invalid Library listing.";
@@ -555,7 +556,7 @@ void EngineClient::bounceToLibrary (const BounceCommand& command)
 
     state.bounceOutcome = outcome;
     const auto reply = httpPost (http, "POST", "/v1/library/bounce", buildBounceRequest (command), 120000);
-    const auto parsed = juce::JSON::parse (reply.body);
+    const auto parsed = tonekiln::parseJson (reply.body);
     const auto code = engineErrorCode (reply);
     const auto artifactId = parsed.getProperty ("artifactId", {}).toString();
 
@@ -758,7 +759,7 @@ void EngineClient::pollJob()
         return;
     }
 
-    const auto job = juce::JSON::parse (reply.body);
+    const auto job = tonekiln::parseJson (reply.body);
     const auto jobState = job.getProperty ("state", {}).toString();
     if (!isEngineJobState (jobState))
     {

@@ -1,10 +1,12 @@
 #include "engine/EngineErrorText.h"
 
+#include "base/JsonReader.h"
+
 namespace tonekiln
 {
 juce::String engineErrorCode (const HttpResponse& response)
 {
-    const auto error = juce::JSON::parse (response.body).getProperty ("error", {});
+    const auto error = tonekiln::parseJson (response.body).getProperty ("error", {});
     const auto code = error.getProperty ("code", {});
     return code.isString() ? code.toString() : juce::String();
 }

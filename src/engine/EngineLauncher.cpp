@@ -1,5 +1,6 @@
 #include "engine/EngineLauncher.h"
 
+#include "base/JsonReader.h"
 #include "base/AtomicFile.h"
 #include "base/RuntimeConfig.h"
 #include "engine/LauncherProcess.h"
@@ -23,7 +24,7 @@ LauncherLocation fromUserConfig (const juce::File& file)
     if (!readFileCapped (file, 16384, bytes))
         return {};
 
-    const auto parsed = juce::JSON::parse (bytes.toString());
+    const auto parsed = tonekiln::parseJson (bytes.toString());
     if (!parsed.isObject())
         return {};
 
@@ -100,7 +101,7 @@ EngineStartResult parseLauncherReply (const juce::String& output, int exitCode)
         if (!lines[i].trim().startsWithChar ('{'))
             continue;
 
-        const auto parsed = juce::JSON::parse (lines[i]);
+        const auto parsed = tonekiln::parseJson (lines[i]);
         if (parsed.isObject())
         {
             reply = parsed;

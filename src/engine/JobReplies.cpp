@@ -1,5 +1,7 @@
 #include "engine/JobReplies.h"
 
+#include "base/JsonReader.h"
+
 #include "engine/EngineErrorText.h"
 
 namespace tonekiln
@@ -13,7 +15,7 @@ bool isUsableJobId (const juce::String& jobId)
 SubmitOutcome classifySubmitReply (const HttpResponse& response, juce::String& jobId)
 {
     jobId.clear();
-    const auto idValue = juce::JSON::parse (response.body).getProperty ("jobId", {});
+    const auto idValue = tonekiln::parseJson (response.body).getProperty ("jobId", {});
     const auto id = idValue.isString() ? idValue.toString() : juce::String();
 
     if (response.status == 202 && isUsableJobId (id))

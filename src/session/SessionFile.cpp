@@ -1,5 +1,6 @@
 #include "session/SessionFile.h"
 
+#include "base/JsonReader.h"
 #include "base/AtomicFile.h"
 #include "base/HexIds.h"
 #include "base/JsonWriter.h"
@@ -259,7 +260,7 @@ SessionRecord readSessionFile (const juce::File& stateDir, juce::String& notice,
     juce::var v;
     juce::MemoryBlock bytes;
     if (readFileCapped (file, maximumSessionFileBytes, bytes))
-        v = juce::JSON::parse (bytes.toString());
+        v = tonekiln::parseJson (bytes.toString());
 
     if (! isValidSession (v))
     {

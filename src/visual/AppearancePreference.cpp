@@ -1,5 +1,6 @@
 #include "visual/AppearancePreference.h"
 
+#include "base/JsonReader.h"
 #include "base/AtomicFile.h"
 #include "base/JsonWriter.h"
 #include "base/RuntimeConfig.h"
@@ -24,7 +25,7 @@ bool loadDarkAppearancePreference()
         return false;
 
     juce::var parsed;
-    if (juce::JSON::parse (bytes.toString(), parsed).failed())
+    if (tonekiln::parseJson (bytes.toString(), parsed).failed())
         return false;
 
     const auto* object = parsed.getDynamicObject();

@@ -151,7 +151,10 @@ TEST_F (Launcher, ConcurrentLaunchersShareOneEngine)
     for (int i = 0; i < 4; ++i)
         runs.push_back (std::async (std::launch::async, [] { return runLauncher ({"start", "--client", clientId}); }));
     for (auto& run : runs)
-        EXPECT_EQ (run.get().exitCode, 0);
+    {
+        const auto result = run.get();
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+    }
     const auto record = tonekiln::refengine::readDiscoveryRecord (discovery());
     ASSERT_TRUE (record.has_value());
     enginePids.push_back (record->pid);

@@ -107,6 +107,7 @@ TEST (SessionFile, damagedFilesAreSetAsideAndDefaultsReturned)
         { "valid", validText(), true },
         { "not json", "{\"schemaVersion\": 1,", false },
         { "array", "[1]", false },
+        { "overlong integer", validText ("\"variants\": 2", "\"variants\": 44444444444444444444444"), false },
         { "schema 2", validText ("\"schemaVersion\": 1", "\"schemaVersion\": 2"), false },
         { "prompt number", validText ("\"prompt\": \"deep kick\"", "\"prompt\": 5"), false },
         { "variants fraction", validText ("\"variants\": 2", "\"variants\": 2.0"), false },

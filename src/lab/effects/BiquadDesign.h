@@ -48,13 +48,11 @@ struct BiquadState
     }
 };
 
+/** Exactly the coefficients designBiquad gives at 0 dB. */
 inline bool isIdentity (const BiquadCoefficients& c) noexcept
 {
     return c.b0 == 1.0 && c.b1 == 0.0 && c.b2 == 0.0 && c.a1 == 0.0 && c.a2 == 0.0;
 }
-
-/** The left and right samples of one instant, as the two lanes of one register. */
-using SamplePair = double __attribute__ ((vector_size (16)));
 
 /** Transposed direct form II state of both channels, run as two lanes with the same arithmetic as
     BiquadState. */
@@ -76,17 +74,8 @@ struct BiquadPairState
 
     void flushTiny() noexcept
     {
-        s1 = s1 > -1.0e-30 && s1 < 1.0e-30 ? SamplePair{} : s1;
-        s2 = s2 > -1.0e-30 && s2 < 1.0e-30 ? SamplePair{} : s2;
+        lab::flushTiny (s1);
+        lab::flushTiny (s2);
     }
 };
-
-/** toOutputSample on both lanes, the result widened back to 64 bits. */
-inline SamplePair toOutputPair (SamplePair v) noexcept
-{
-    using FloatPair = float __attribute__ ((vector_size (8)));
-    const auto tiny = v > -1.0e-30 && v < 1.0e-30;
-    const SamplePair kept = tiny ? SamplePair{} : v;
-    return __builtin_convertvector (__builtin_convertvector (kept, FloatPair), SamplePair);
-}
 } // namespace tonekiln::lab

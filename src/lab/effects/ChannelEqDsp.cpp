@@ -1,5 +1,7 @@
 #include "ChannelEqDsp.h"
 
+#include <algorithm>
+
 #include "KernelValues.h"
 
 namespace tonekiln::lab
@@ -30,27 +32,46 @@ void ChannelEqDsp::setParameters (const float* values, int count)
 
 void ChannelEqDsp::process (float* left, float* right, int numSamples)
 {
+    // Decayed states are flushed once, at the end of the call.
+    for (int start = 0; start < numSamples; start += maxBlockSamples)
+    {
+        const auto n = std::min (maxBlockSamples, numSamples - start);
+        processBlock (left + start, right + start, n, start + n >= numSamples);
+    }
+}
+
+void ChannelEqDsp::processBlock (float* left, float* right, int n, bool flushStates) noexcept
+{
     // A 0 dB band is exactly the identity; once its state has drained it is skipped. A skipped
     // first band still applies its 32-bit output rule to the input.
-    std::array<Section*, 4> active{};
-    int count = 0;
-    for (auto& section : sections)
-        if (!isIdentity (section.coefficients) || !section.state.isClear())
-            active[(size_t) count++] = &section;
+    const auto flushInput = isIdentity (sections[0].coefficients) && sections[0].state.isClear();
+    SamplePair buffer[maxBlockSamples];
+    if (flushInput)
+        for (int i = 0; i < n; ++i)
+            buffer[i] = toOutputPair (SamplePair{(double) left[i], (double) right[i]});
+    else
+        for (int i = 0; i < n; ++i)
+            buffer[i] = SamplePair{(double) left[i], (double) right[i]};
 
-    const auto flushInput = count == 0 || active[0] != &sections[0];
-    for (int i = 0; i < numSamples; ++i)
+    // Section by section over the block, so each keeps its state and coefficients in registers.
+    for (auto& section : sections)
     {
-        auto x = SamplePair{(double) left[i], (double) right[i]};
-        if (flushInput)
-            x = toOutputPair (x);
-        for (int k = 0; k < count; ++k)
-            x = toOutputPair (active[(size_t) k]->state.process (active[(size_t) k]->coefficients, x));
-        left[i] = (float) x[0];
-        right[i] = (float) x[1];
+        if (isIdentity (section.coefficients) && section.state.isClear())
+            continue;
+
+        const auto c = section.coefficients;
+        auto state = section.state;
+        for (int i = 0; i < n; ++i)
+            buffer[i] = toOutputPair (state.process (c, buffer[i]));
+        if (flushStates)
+            state.flushTiny();
+        section.state = state;
     }
 
-    for (int k = 0; k < count; ++k)
-        active[(size_t) k]->state.flushTiny();
+    for (int i = 0; i < n; ++i)
+    {
+        left[i] = (float) buffer[i][0];
+        right[i] = (float) buffer[i][1];
+    }
 }
 } // namespace tonekiln::lab

@@ -22,6 +22,8 @@ public:
     static constexpr int parameterCount = 12;
 
 private:
+    void processBlock (float* left, float* right, int n, bool flushStates) noexcept;
+
     struct Section
     {
         BiquadCoefficients coefficients;

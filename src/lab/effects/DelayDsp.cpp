@@ -97,6 +97,7 @@ void DelayDsp::run (float* left, float* right, int numSamples) noexcept
 
     // Once a smoothing step leaves the delay unchanged it stays there; the glide is skipped.
     auto settled = false;
+    auto held = heldDelay (length, delay);
     for (int i = 0; i < numSamples; ++i)
     {
         if (!settled)
@@ -104,8 +105,9 @@ void DelayDsp::run (float* left, float* right, int numSamples) noexcept
             const auto next = delay + (targetDelay - delay) * step;
             settled = next == delay;
             delay = next;
+            held = heldDelay (length, delay);
         }
-        const auto tap = readDelayLinePair (lineL, lineR, length, index, delay);
+        const auto tap = readDelayLinePair (lineL, lineR, length, index, held);
 
         lpL += (tap.left - lpL) * lowPass;
         lpR += (tap.right - lpR) * lowPass;

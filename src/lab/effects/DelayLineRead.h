@@ -8,10 +8,14 @@
 namespace tonekiln::lab
 {
 /** The delay is held to 1 .. length - 2 samples (a NaN reads at 1, never outside the line). */
+inline double heldDelay (int length, double delaySamples) noexcept
+{
+    return delaySamples >= 1.0 ? std::min (delaySamples, (double) length - 2.0) : 1.0;
+}
+
 inline float readDelayLine (const float* line, int length, int writeIndex, double delaySamples) noexcept
 {
-    const auto d = delaySamples >= 1.0 ? std::min (delaySamples, (double) length - 2.0) : 1.0;
-    auto position = (double) writeIndex - d;
+    auto position = (double) writeIndex - heldDelay (length, delaySamples);
     if (position < 0.0)
         position += (double) length;
     const auto i = (int) position;
@@ -26,12 +30,11 @@ struct DelayLinePairTap
     float right;
 };
 
-/** readDelayLine on two lines of the same length at the same delay, sharing the position. */
+/** readDelayLine on two lines of the same length at the same delay, already held by heldDelay. */
 inline DelayLinePairTap readDelayLinePair (const float* left, const float* right, int length, int writeIndex,
-                                           double delaySamples) noexcept
+                                           double heldDelaySamples) noexcept
 {
-    const auto d = delaySamples >= 1.0 ? std::min (delaySamples, (double) length - 2.0) : 1.0;
-    auto position = (double) writeIndex - d;
+    auto position = (double) writeIndex - heldDelaySamples;
     if (position < 0.0)
         position += (double) length;
     const auto i = (int) position;

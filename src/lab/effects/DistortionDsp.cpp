@@ -9,7 +9,7 @@ namespace tonekiln::lab
 {
 namespace
 {
-enum Algorithm : int
+enum Algorithm
 {
     tape = 0,
     tube = 1,

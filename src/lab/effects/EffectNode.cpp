@@ -2,16 +2,41 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tonekiln::lab
 {
 namespace
 {
+float largerOf (float peak, float value)
+{
+    return value > peak ? value : peak;
+}
+
+/** Four lanes at a time; NaN samples are passed over as std::max passes them. */
 float blockPeak (const float* left, const float* right, int n)
 {
-    float peak = 0.0f;
-    for (int i = 0; i < n; ++i)
-        peak = std::max (peak, std::max (std::abs (left[i]), std::abs (right[i])));
+    using Lanes = float __attribute__ ((vector_size (16)));
+    using Bits = int __attribute__ ((vector_size (16)));
+    constexpr auto magnitudeBits = 0x7fffffff;
+    const Bits magnitude{magnitudeBits, magnitudeBits, magnitudeBits, magnitudeBits};
+
+    Lanes peaks{};
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        Lanes l, r;
+        std::memcpy (&l, left + i, sizeof (l));
+        std::memcpy (&r, right + i, sizeof (r));
+        const auto a = (Lanes) ((Bits) l & magnitude);
+        const auto b = (Lanes) ((Bits) r & magnitude);
+        peaks = a > peaks ? a : peaks;
+        peaks = b > peaks ? b : peaks;
+    }
+
+    auto peak = largerOf (largerOf (peaks[0], peaks[1]), largerOf (peaks[2], peaks[3]));
+    for (; i < n; ++i)
+        peak = largerOf (largerOf (peak, std::abs (left[i])), std::abs (right[i]));
     return peak;
 }
 } // namespace

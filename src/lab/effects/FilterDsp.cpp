@@ -10,110 +10,83 @@ namespace tonekiln::lab
 {
 namespace
 {
-double driveStage (int character, double x, double u, double m) noexcept
+/** Both lanes through std::tanh, which has no two-lane form. */
+SamplePair tanhPair (SamplePair u) noexcept
 {
-    switch (character)
+    return SamplePair{std::tanh (u[0]), std::tanh (u[1])};
+}
+
+/** std::clamp on both lanes. */
+SamplePair clampPair (SamplePair u, double low, double high) noexcept
+{
+    const SamplePair lows = u < low ? SamplePair{low, low} : u;
+    return high < u ? SamplePair{high, high} : lows;
+}
+
+template <int character>
+SamplePair driveStage (SamplePair x, SamplePair u, double m) noexcept
+{
+    if constexpr (character == 0)
+        return x;
+    else if constexpr (character == 1)
+        return tanhPair (u) * m;
+    else if constexpr (character == 2)
     {
-        case 0:
-            return x;
-        case 1:
-            return std::tanh (u) * m;
-        case 2:
-        {
-            const auto t = std::clamp (u, -1.5, 1.5);
-            return (t - t * t * t / 6.75) * m;
-        }
-        case 3:
-            return std::clamp (u, -1.0, 1.0) * m;
-        case 4:
-            return (u >= 0.0 ? 1.25 * u / (u + 1.0) : u / (1.0 - 0.6 * u)) * m;
-        default:
-            return u * m;
+        const auto t = clampPair (u, -1.5, 1.5);
+        return (t - t * t * t / 6.75) * m;
     }
+    else if constexpr (character == 3)
+        return clampPair (u, -1.0, 1.0) * m;
+    else if constexpr (character == 4)
+        return (u >= 0.0 ? 1.25 * u / (u + 1.0) : u / (1.0 - 0.6 * u)) * m;
+    else
+        return u * m;
 }
 
-double selectOutput (int type, double low, double band, double high) noexcept
+template <int type>
+SamplePair selectOutput (SamplePair low, SamplePair band, SamplePair high) noexcept
 {
-    switch (type)
-    {
-        case 0:
-            return low;
-        case 1:
-            return high;
-        case 2:
-            return band;
-        case 3:
-            return low + high;
-        default:
-            return low - high;
-    }
-}
-} // namespace
-
-void FilterDsp::prepare (double newSampleRate)
-{
-    sampleRate = newSampleRate;
-    reset();
+    if constexpr (type == 0)
+        return low;
+    else if constexpr (type == 1)
+        return high;
+    else if constexpr (type == 2)
+        return band;
+    else if constexpr (type == 3)
+        return low + high;
+    else
+        return low - high;
 }
 
-void FilterDsp::reset()
-{
-    leftS1 = leftS2 = rightS1 = rightS2 = 0.0;
-    smoothedCutoff = cutoff;
-}
-
-void FilterDsp::setParameters (const float* values, int count)
-{
-    if (values == nullptr || count < parameterCount)
-        return;
-
-    type = choiceIndex (values[0]);
-    cutoff = values[1];
-    resonance = values[2];
-    drive = values[3];
-    character = choiceIndex (values[4]);
-    mix = values[5];
-    if (smoothedCutoff <= 0.0)
-        smoothedCutoff = cutoff;
-}
-
-namespace
-{
 struct SvfCoefficients
 {
     double g, a1, k, p, m, wetMix;
 };
 
 template <int character, int type>
-void runSvf (const SvfCoefficients& c, float* left, float* right, int from, int to, double& leftS1, double& leftS2,
-             double& rightS1, double& rightS2) noexcept
+void runSvf (const SvfCoefficients& c, float* left, float* right, int from, int to, SamplePair& state1,
+             SamplePair& state2) noexcept
 {
-    const auto run = [&c] (float& sample, double& s1, double& s2)
+    auto s1 = state1, s2 = state2;
+    for (int i = from; i < to; ++i)
     {
-        const auto x = (double) sample;
-        const auto d = driveStage (character, x, c.p * x, c.m);
+        const SamplePair x{(double) left[i], (double) right[i]};
+        const auto d = driveStage<character> (x, c.p * x, c.m);
         const auto band = (s1 + c.g * (d - s2)) * c.a1;
         const auto low = s2 + c.g * band;
         s1 = 2.0 * band - s1;
         s2 = 2.0 * low - s2;
         const auto high = d - c.k * band - low;
-        const auto y = selectOutput (type, low, band, high);
-        sample = toOutputSample (x + (y - x) * c.wetMix);
-    };
-
-    auto l1 = leftS1, l2 = leftS2, r1 = rightS1, r2 = rightS2;
-    for (int i = from; i < to; ++i)
-    {
-        run (left[i], l1, l2);
-        run (right[i], r1, r2);
+        const auto y = selectOutput<type> (low, band, high);
+        const auto out = toOutputPair (x + (y - x) * c.wetMix);
+        left[i] = (float) out[0];
+        right[i] = (float) out[1];
     }
-    leftS1 = l1;
-    leftS2 = l2;
-    rightS1 = r1;
-    rightS2 = r2;
+    state1 = s1;
+    state2 = s2;
 }
 
-using SvfRun = void (*) (const SvfCoefficients&, float*, float*, int, int, double&, double&, double&, double&) noexcept;
+using SvfRun = void (*) (const SvfCoefficients&, float*, float*, int, int, SamplePair&, SamplePair&) noexcept;
 
 template <int character>
 SvfRun svfRunFor (int type) noexcept
@@ -153,6 +126,33 @@ SvfRun svfRunFor (int character, int type) noexcept
 }
 } // namespace
 
+void FilterDsp::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate;
+    reset();
+}
+
+void FilterDsp::reset()
+{
+    s1 = s2 = SamplePair{};
+    smoothedCutoff = cutoff;
+}
+
+void FilterDsp::setParameters (const float* values, int count)
+{
+    if (values == nullptr || count < parameterCount)
+        return;
+
+    type = choiceIndex (values[0]);
+    cutoff = values[1];
+    resonance = values[2];
+    drive = values[3];
+    character = choiceIndex (values[4]);
+    mix = values[5];
+    if (smoothedCutoff <= 0.0)
+        smoothedCutoff = cutoff;
+}
+
 void FilterDsp::process (float* left, float* right, int numSamples)
 {
     const auto c = std::exp (-1.0 / (0.01 * sampleRate));
@@ -184,14 +184,12 @@ void FilterDsp::process (float* left, float* right, int numSamples)
         setCutoff();
         if (settled)
             break;
-        run (k, left, right, i, i + 1, leftS1, leftS2, rightS1, rightS2);
+        run (k, left, right, i, i + 1, s1, s2);
     }
-    run (k, left, right, i, numSamples, leftS1, leftS2, rightS1, rightS2);
+    run (k, left, right, i, numSamples, s1, s2);
 
-    flushTiny (leftS1);
-    flushTiny (leftS2);
-    flushTiny (rightS1);
-    flushTiny (rightS2);
+    flushTiny (s1);
+    flushTiny (s2);
 }
 
 double stereoFilterResponseDb (int type, double cutoffHz, double resonance, double frequencyHz, double sampleRate)

@@ -1,10 +1,11 @@
 #pragma once
 
 // The stereo filter kernel: a drive stage feeding a resonant trapezoidal state-variable filter
-// whose cutoff glides with a 10 ms smoother. Real-time: process() never allocates, locks or makes a
-// system call.
+// whose cutoff glides with a 10 ms smoother; both channels run as two lanes. Real-time: process()
+// never allocates, locks or makes a system call.
 
 #include "EffectDsp.h"
+#include "KernelValues.h"
 
 namespace tonekiln::lab
 {
@@ -20,7 +21,7 @@ public:
 
 private:
     double sampleRate = 44100.0;
-    double leftS1 = 0.0, leftS2 = 0.0, rightS1 = 0.0, rightS2 = 0.0;
+    SamplePair s1{}, s2{};
     double smoothedCutoff = 0.0;
     float cutoff = 2000.0f;
     float resonance = 0.2f;

@@ -1,7 +1,7 @@
 #pragma once
 
-// Small conversions every kernel shares: choice indices from parameter values and the flushing of
-// decayed state before it turns subnormal.
+// Small conversions every kernel shares: choice indices from parameter values, the flushing of
+// decayed state before it turns subnormal, and the two-lane form that runs both channels at once.
 
 #include <cmath>
 
@@ -33,5 +33,24 @@ inline void flushTiny (float& state) noexcept
 inline float toOutputSample (double value) noexcept
 {
     return value > -1.0e-30 && value < 1.0e-30 ? 0.0f : (float) value;
+}
+
+/** The left and right samples of one instant, as the two lanes of one register. */
+using SamplePair = double __attribute__ ((vector_size (16)));
+
+inline void flushTiny (SamplePair& state) noexcept
+{
+    state = state > -1.0e-30 && state < 1.0e-30 ? SamplePair{} : state;
+}
+
+/** toOutputSample on both lanes, the result widened back to 64 bits. */
+inline SamplePair toOutputPair (SamplePair v) noexcept
+{
+    using FloatPair = float __attribute__ ((vector_size (8)));
+    using Bits = long long __attribute__ ((vector_size (16)));
+    constexpr auto magnitudeBits = 0x7fffffffffffffffLL;
+    const auto magnitude = (SamplePair) ((Bits) v & Bits{magnitudeBits, magnitudeBits});
+    const SamplePair kept = magnitude < 1.0e-30 ? SamplePair{} : v;
+    return __builtin_convertvector (__builtin_convertvector (kept, FloatPair), SamplePair);
 }
 } // namespace tonekiln::lab

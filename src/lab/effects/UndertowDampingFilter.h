@@ -8,6 +8,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "UndertowLanes.h"
+
 namespace Undertow
 {
 struct DampingFilter
@@ -27,10 +29,12 @@ struct DampingFilter
     float lowState = 0.0f, highState = 0.0f;
 };
 
-/** The damping filters of every line of a network, stored lane by lane so one sample of all the
-    lines is processed in a loop the compiler can vectorise; lane i computes what DampingFilter does. */
+/** The damping filters of every line of a network, stored lane by lane so one sample of four lines
+    is processed at once; lane i computes what DampingFilter does. */
 template <int numLines> struct DampingFilterBank
 {
+    static_assert (numLines % 4 == 0, "the lanes go four at a time");
+
     /** Takes the split coefficients of a designed filter into lane i. */
     void setSplits (int i, const DampingFilter& filter) noexcept
     {
@@ -52,16 +56,27 @@ template <int numLines> struct DampingFilterBank
             lowState[i] = highState[i] = 0.0f;
     }
 
-    /** out[i] = filter i of in[i]. */
-    void process (const float* in, float* out) noexcept
+    /** out[i] = filter i of in[i] for each of run rows of numLines values, sample after sample;
+        the state stays in registers through the run. */
+    void processRun (const float* in, float* out, int run) noexcept
     {
-        for (int i = 0; i < numLines; ++i)
+        for (int i = 0; i < numLines; i += 4)
         {
-            const auto x = in[i];
-            lowState[i] += (x - lowState[i]) * lowCoeff[i];
-            highState[i] += (x - highState[i]) * highCoeff[i];
-            out[i] =
-                lowState[i] * lowGain[i] + (highState[i] - lowState[i]) * midGain[i] + (x - highState[i]) * highGain[i];
+            const auto lc = loadLanes (lowCoeff + i), hc = loadLanes (highCoeff + i);
+            const auto lg = loadLanes (lowGain + i), mg = loadLanes (midGain + i), hg = loadLanes (highGain + i);
+            auto low = loadLanes (lowState + i), high = loadLanes (highState + i);
+
+            for (int s = 0; s < run; ++s)
+            {
+                const auto offset = s * numLines + i;
+                const auto x = loadLanes (in + offset);
+                low += (x - low) * lc;
+                high += (x - high) * hc;
+                storeLanes (out + offset, low * lg + (high - low) * mg + (x - high) * hg);
+            }
+
+            storeLanes (lowState + i, low);
+            storeLanes (highState + i, high);
         }
     }
 

@@ -70,6 +70,65 @@ public:
         return a + fraction * (slot (older) - a);
     }
 
+    /** True when readAheadContiguous() may read delays up to longest samples: none of them is
+        clamped, none reaches across the end of the memory or into history unwritten since the reset. */
+    bool canReadContiguously (float longest) const noexcept
+    {
+        return longest <= (float) (size - 1) && writeIndex > (int) longest;
+    }
+
+    /** The memory and the slot the next push() writes, for reads that canReadContiguously()
+        allowed: readAheadContiguous (delay, ahead) reads slots writeSlot() + ahead - whole part of
+        delay and the one before. */
+    const float* samples() const noexcept { return memory.data(); }
+    int writeSlot() const noexcept { return writeIndex; }
+
+    /** readAhead() for a delay that canReadContiguously() allowed, without its clamp and checks. */
+    float readAheadContiguous (float delaySamples, int ahead) const noexcept
+    {
+        const auto whole = (int) delaySamples;
+        const auto fraction = delaySamples - (float) whole;
+        const auto* newer = memory.data() + (writeIndex + ahead - whole);
+        const auto a = newer[0];
+        return a + fraction * (newer[-1] - a);
+    }
+
+    /** True when the next count pushes fill consecutive slots from writeSlot() on. */
+    bool canPushContiguously (int count) const noexcept { return writeIndex + count <= size; }
+
+    /** The memory for pushes written in place: the slots writeSlot() onwards, then commitPushes(). */
+    float* writableSamples() noexcept { return memory.data(); }
+
+    /** Completes count pushes written in place, as canPushContiguously() allowed. */
+    void commitPushes (int count) noexcept
+    {
+        writeIndex += count;
+
+        if (writeIndex == size)
+            writeIndex = 0;
+
+        filled = std::min (filled + count, size);
+    }
+
+    /** push() of values[0], values[stride], ... for count values. */
+    void pushRun (const float* values, int stride, int count) noexcept
+    {
+        if (!canPushContiguously (count))
+        {
+            for (int i = 0; i < count; ++i)
+                push (values[i * stride]);
+
+            return;
+        }
+
+        auto* out = memory.data() + writeIndex;
+
+        for (int i = 0; i < count; ++i)
+            out[i] = values[i * stride];
+
+        commitPushes (count);
+    }
+
     void push (float x) noexcept
     {
         memory[(size_t) writeIndex] = x;

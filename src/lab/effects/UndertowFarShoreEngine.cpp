@@ -1,6 +1,6 @@
 #include "UndertowFarShoreEngine.h"
 
-#include "UndertowFlushTiny.h"
+#include "UndertowLanes.h"
 #include "UndertowSaturation.h"
 
 namespace Undertow
@@ -14,27 +14,28 @@ constexpr float diffuserLeftHz[] = {480.0f, 620.0f, 830.0f, 1130.0f};
 constexpr float diffuserRightHz[] = {530.0f, 710.0f, 970.0f, 1270.0f};
 constexpr float hadamardScale = 0.35355338f;
 
-/** The Sylvester-ordered Hadamard transform of eight values (entry k, j = (-1)^popcount(k & j)),
-    as three butterfly stages, scaled. */
-void hadamard8 (const float* y, float* v, float scale) noexcept
+/** One butterfly stage within each lane group: lane pairs (k, k ^ distance) become (a + b, a - b),
+    as swapped + lane x sign, which is the same sum and difference. */
+Lanes butterflyPairs (Lanes x) noexcept
 {
-    const float a[8] = {y[0] + y[1], y[0] - y[1], y[2] + y[3], y[2] - y[3],
-                        y[4] + y[5], y[4] - y[5], y[6] + y[7], y[6] - y[7]};
-    const float b[8] = {a[0] + a[2], a[1] + a[3], a[0] - a[2], a[1] - a[3],
-                        a[4] + a[6], a[5] + a[7], a[4] - a[6], a[5] - a[7]};
-
-    for (int i = 0; i < 4; ++i)
-    {
-        v[i] = (b[i] + b[i + 4]) * scale;
-        v[i + 4] = (b[i] - b[i + 4]) * scale;
-    }
+    return __builtin_shufflevector (x, x, 1, 0, 3, 2) + x * Lanes{1.0f, -1.0f, 1.0f, -1.0f};
 }
 
-void rotate (float& a, float& b, float c, float s) noexcept
+Lanes butterflyHalves (Lanes x) noexcept
 {
-    const auto a0 = a;
-    a = a0 * c - b * s;
-    b = b * c + a0 * s;
+    return __builtin_shufflevector (x, x, 2, 3, 0, 1) + x * Lanes{1.0f, 1.0f, -1.0f, -1.0f};
+}
+
+/** Rotates the lane pairs (0, 1) and (2, 3): a' = a c - b s, b' = b c + a s. */
+Lanes rotatePairs (Lanes x, float c, float s) noexcept
+{
+    return x * splat (c) + __builtin_shufflevector (x, x, 1, 0, 3, 2) * Lanes{-s, s, -s, s};
+}
+
+/** Rotates the lane pairs (0, 2) and (1, 3). */
+Lanes rotateHalves (Lanes x, float c, float s) noexcept
+{
+    return x * splat (c) + __builtin_shufflevector (x, x, 2, 3, 0, 1) * Lanes{-s, -s, s, s};
 }
 } // namespace
 
@@ -143,46 +144,53 @@ void FarShoreEngine::process (const juce::dsp::ProcessContextReplacing<float>& c
         [this] (const Smoothed& smoothed)
         { updateCoefficients (smoothed.size, smoothed.tone, smoothed.lowDecay, smoothed.character); },
         [] (const Smoothed& smoothed) { return 0.01f + 0.015f * smoothed.character * smoothed.character; },
-        [this] (float xL, float xR, const Smoothed& smoothed, const float* y, float* f, float& outL, float& outR)
-        { processSample (xL, xR, smoothed, y, f, outL, outR); });
+        [this] (const float* dL, const float* dR, const Smoothed* smoothed, const float (*y)[numLines],
+                float (*f)[numLines], float* outL, float* outR, int run)
+        { processRun (dL, dR, smoothed, y, f, outL, outR, run); });
 }
 
-void FarShoreEngine::processSample (float xL, float xR, const Smoothed& smoothed, const float* y, float* f, float& outL,
-                                    float& outR) noexcept
+void FarShoreEngine::processRun (const float* dL, const float* dR, const Smoothed* smoothed, const float (*y)[numLines],
+                                 float (*f)[numLines], float* outL, float* outR, int run) noexcept
 {
-    const auto fz = smoothed.freeze;
-    const auto dL = diffuseLeft (xL);
-    const auto dR = diffuseRight (xR);
-    float v[numLines];
-    hadamard8 (y, v, hadamardScale);
+    // Each stage runs through the whole run before the next: within a run no line's input is read
+    // back, so only each section's own sample order matters.
+    float v[maxRun][numLines], d[maxRun][numLines];
+    const auto scale = splat (hadamardScale);
 
-    rotate (v[0], v[1], rotate1Cos, rotate1Sin);
-    rotate (v[2], v[3], rotate1Cos, rotate1Sin);
-    rotate (v[4], v[5], rotate1Cos, rotate1Sin);
-    rotate (v[6], v[7], rotate1Cos, rotate1Sin);
-    rotate (v[0], v[2], rotate2Cos, rotate2Sin);
-    rotate (v[1], v[3], rotate2Cos, rotate2Sin);
-    rotate (v[4], v[6], rotate2Cos, rotate2Sin);
-    rotate (v[5], v[7], rotate2Cos, rotate2Sin);
-
-    const auto crossfade = juce::jlimit (0.0f, 1.0f, fz);
-    const auto inputGain = 0.25f * (frozen ? 0.0f : 1.0f - fz);
-    const float input[numLines] = {dL, dL, dL, dL, dR, dR, dR, dR};
-    float d[numLines];
-    lineAllpass.process (v);
-    damping.process (v, d);
-
-    for (int j = 0; j < numLines; ++j)
+    for (int s = 0; s < run; ++s)
     {
-        const auto u = v[j];
-        const auto z = d[j] + (u - d[j]) * crossfade;
-        const auto s = tanhApprox (z);
-        f[j] = s + (z - s) * fz;
-        f[j] += inputGain * input[j];
-        f[j] = flushTiny (f[j]);
+        // The Sylvester-ordered Hadamard transform (entry k, j = (-1)^popcount(k & j)) as three
+        // butterfly stages, scaled, then the two rotations.
+        const auto low = butterflyHalves (butterflyPairs (loadLanes (y[s])));
+        const auto high = butterflyHalves (butterflyPairs (loadLanes (y[s] + 4)));
+        storeLanes (v[s],
+                    rotateHalves (rotatePairs ((low + high) * scale, rotate1Cos, rotate1Sin), rotate2Cos, rotate2Sin));
+        storeLanes (v[s] + 4,
+                    rotateHalves (rotatePairs ((low - high) * scale, rotate1Cos, rotate1Sin), rotate2Cos, rotate2Sin));
     }
 
-    outL = (y[0] - y[1] + y[2] - y[3]) * 0.5f;
-    outR = (y[4] - y[5] + y[6] - y[7]) * 0.5f;
+    lineAllpass.processRun (v[0], run);
+    damping.processRun (v[0], d[0], run);
+
+    for (int s = 0; s < run; ++s)
+    {
+        const auto fz = smoothed[s].freeze;
+        const auto crossfade = splat (juce::jlimit (0.0f, 1.0f, fz));
+        const auto freeze = splat (fz);
+        const auto inputGain = 0.25f * (frozen ? 0.0f : 1.0f - fz);
+        const Lanes input[] = {splat (inputGain * dL[s]), splat (inputGain * dR[s])};
+
+        for (int j = 0; j < numLines; j += 4)
+        {
+            const auto u = loadLanes (v[s] + j);
+            const auto dj = loadLanes (d[s] + j);
+            const auto z = dj + (u - dj) * crossfade;
+            const auto sat = tanhApprox (z);
+            storeLanes (f[s] + j, zeroBelow (sat + (z - sat) * freeze + input[j / 4], 1.0e-30f));
+        }
+
+        outL[s] = (y[s][0] - y[s][1] + y[s][2] - y[s][3]) * 0.5f;
+        outR[s] = (y[s][4] - y[s][5] + y[s][6] - y[s][7]) * 0.5f;
+    }
 }
 } // namespace Undertow

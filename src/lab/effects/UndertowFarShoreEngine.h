@@ -28,8 +28,10 @@ public:
 private:
     void applySize (float size) noexcept;
     void updateCoefficients (float size, float tone, float lowDecay, float character) noexcept;
-    void processSample (float xL, float xR, const Smoothed& smoothed, const float* y, float* f, float& outL,
-                        float& outR) noexcept;
+    void processRun (const float* dL, const float* dR, const Smoothed* smoothed, const float (*y)[numLines],
+                     float (*f)[numLines], float* outL, float* outR, int run) noexcept;
+
+    static constexpr int maxRun = ModulatedDelayBank<numLines>::maxRun;
 
     ModulatedDelayBank<numLines> lines;
     LineAllpassBank<numLines> lineAllpass;

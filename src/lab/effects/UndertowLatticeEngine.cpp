@@ -1,6 +1,6 @@
 #include "UndertowLatticeEngine.h"
 
-#include "UndertowFlushTiny.h"
+#include "UndertowLanes.h"
 #include "UndertowSaturation.h"
 
 namespace Undertow
@@ -100,29 +100,14 @@ void LatticeEngine::updateCoefficients (float size, float tone, float lowDecay) 
     }
 }
 
-void LatticeEngine::process (const juce::dsp::ProcessContextReplacing<float>& context)
+void LatticeEngine::updateShimmer (float character, float freeze) noexcept
 {
-    runLineFrame (
-        context, lines,
-        [this] (const Smoothed& smoothed) { updateCoefficients (smoothed.size, smoothed.tone, smoothed.lowDecay); },
-        [] (const Smoothed&) { return 0.01f; },
-        [this] (float xL, float xR, const Smoothed& smoothed, const float* y, float* f, float& outL, float& outR)
-        { processSample (xL, xR, smoothed, y, f, outL, outR); });
-}
+    if (character == shimmer.character && freeze == shimmer.freeze)
+        return;
 
-void LatticeEngine::processSample (float xL, float xR, const Smoothed& smoothed, const float* y, float* f, float& outL,
-                                   float& outR) noexcept
-{
-    const auto fz = smoothed.freeze;
-    const auto dL = diffuseLeft (xL);
-    const auto dR = diffuseRight (xR);
-    const auto m = (y[0] - y[1] + y[2] - y[3] + y[4] - y[5]) / 3.0f;
-    float h[bankLanes]{};
-
-    for (int i = 0; i < numLines; ++i)
-        h[i] = (i % 2 == 0) ? y[i] - m : y[i] + m;
-
-    const auto c = juce::jlimit (0.0f, 1.0f, smoothed.character);
+    shimmer.character = character;
+    shimmer.freeze = freeze;
+    const auto c = juce::jlimit (0.0f, 1.0f, character);
 
     if (c != shimmerCharacter)
     {
@@ -131,32 +116,81 @@ void LatticeEngine::processSample (float xL, float xR, const Smoothed& smoothed,
     }
 
     const auto b = juce::jlimit (0.0f, 1.0f, (c - 0.3f) / 0.7f);
-    const auto k = 1.0f - fz;
-    const auto fifthAmount = 0.36f * shimmerBell * k;
-    const auto octaveAmount = 0.4f * b * b * (3.0f - 2.0f * b) * k;
-    h[0] = (1.0f - fifthAmount) * h[0] + fifthAmount * fifthShifter.process (h[0]);
-    h[3] = (1.0f - octaveAmount) * h[3] + octaveAmount * octaveShifter.process (h[3]);
+    const auto k = 1.0f - freeze;
+    shimmer.fifthAmount = 0.36f * shimmerBell * k;
+    shimmer.octaveAmount = 0.4f * b * b * (3.0f - 2.0f * b) * k;
+}
 
-    const auto crossfade = juce::jlimit (0.0f, 1.0f, fz);
-    const auto inputGain = 0.22f * (frozen ? 0.0f : 1.0f - fz);
-    const float input[bankLanes] = {dL, dL, dL, dR, dR, dR, 0.0f, 0.0f};
-    float d[bankLanes], feedback[bankLanes];
-    lineAllpass.process (h);
-    damping.process (h, d);
+void LatticeEngine::process (const juce::dsp::ProcessContextReplacing<float>& context)
+{
+    runLineFrame (
+        context, lines,
+        [this] (const Smoothed& smoothed) { updateCoefficients (smoothed.size, smoothed.tone, smoothed.lowDecay); },
+        [] (const Smoothed&) { return 0.01f; },
+        [this] (const float* dL, const float* dR, const Smoothed* smoothed, const float (*y)[numLines],
+                float (*f)[numLines], float* outL, float* outR, int run)
+        { processRun (dL, dR, smoothed, y, f, outL, outR, run); });
+}
 
-    for (int j = 0; j < bankLanes; ++j)
+void LatticeEngine::processRun (const float* dL, const float* dR, const Smoothed* smoothed, const float (*y)[numLines],
+                                float (*f)[numLines], float* outL, float* outR, int run) noexcept
+{
+    // Each stage runs through the whole run before the next: within a run no line's input is read
+    // back, so only each section's own sample order matters.
+    float h[maxRun][bankLanes], d[maxRun][bankLanes];
+
+    for (int s = 0; s < run; ++s)
     {
-        const auto u = h[j];
-        const auto z = d[j] + (u - d[j]) * crossfade;
-        const auto s = tanhApprox (z);
-        feedback[j] = s + (z - s) * fz;
-        feedback[j] += inputGain * input[j];
-        feedback[j] = flushTiny (feedback[j]);
+        const auto* ys = y[s];
+        auto* hs = h[s];
+        const auto m = (ys[0] - ys[1] + ys[2] - ys[3] + ys[4] - ys[5]) / 3.0f;
+
+        for (int i = 0; i < numLines; ++i)
+            hs[i] = (i % 2 == 0) ? ys[i] - m : ys[i] + m;
+
+        for (int i = numLines; i < bankLanes; ++i)
+            hs[i] = 0.0f;
+
+        updateShimmer (smoothed[s].character, smoothed[s].freeze);
+        const auto fifthAmount = shimmer.fifthAmount, octaveAmount = shimmer.octaveAmount;
+        // Both shifters run every sample; their taps are read only when they are blended in (an
+        // amount of 0 leaves h as it is, as h is never a negative zero).
+        const auto fifthShifts = fifthShifter.advance (hs[0]);
+        const auto octaveShifts = octaveShifter.advance (hs[3]);
+
+        if (fifthAmount != 0.0f)
+            hs[0] = (1.0f - fifthAmount) * hs[0] + fifthAmount * (fifthShifts ? fifthShifter.output() : hs[0]);
+
+        if (octaveAmount != 0.0f)
+            hs[3] = (1.0f - octaveAmount) * hs[3] + octaveAmount * (octaveShifts ? octaveShifter.output() : hs[3]);
     }
 
-    std::copy (feedback, feedback + numLines, f);
+    lineAllpass.processRun (h[0], run);
+    damping.processRun (h[0], d[0], run);
 
-    outL = (y[0] - y[2] + y[4]) * outputScale;
-    outR = (y[1] - y[3] + y[5]) * outputScale;
+    for (int s = 0; s < run; ++s)
+    {
+        const auto fz = smoothed[s].freeze;
+        const auto crossfade = splat (juce::jlimit (0.0f, 1.0f, fz));
+        const auto freeze = splat (fz);
+        const auto inputGain = 0.22f * (frozen ? 0.0f : 1.0f - fz);
+        const auto left = inputGain * dL[s], right = inputGain * dR[s];
+        const Lanes input[] = {{left, left, left, right}, {right, right, inputGain * 0.0f, inputGain * 0.0f}};
+        float feedback[bankLanes];
+
+        for (int j = 0; j < bankLanes; j += 4)
+        {
+            const auto u = loadLanes (h[s] + j);
+            const auto dj = loadLanes (d[s] + j);
+            const auto z = dj + (u - dj) * crossfade;
+            const auto sat = tanhApprox (z);
+            storeLanes (feedback + j, zeroBelow (sat + (z - sat) * freeze + input[j / 4], 1.0e-30f));
+        }
+
+        std::copy (feedback, feedback + numLines, f[s]);
+
+        outL[s] = (y[s][0] - y[s][2] + y[s][4]) * outputScale;
+        outR[s] = (y[s][1] - y[s][3] + y[s][5]) * outputScale;
+    }
 }
 } // namespace Undertow

@@ -29,8 +29,11 @@ public:
 private:
     void applySize (float size) noexcept;
     void updateCoefficients (float size, float tone, float lowDecay) noexcept;
-    void processSample (float xL, float xR, const Smoothed& smoothed, const float* y, float* f, float& outL,
-                        float& outR) noexcept;
+    void updateShimmer (float character, float freeze) noexcept;
+    void processRun (const float* dL, const float* dR, const Smoothed* smoothed, const float (*y)[numLines],
+                     float (*f)[numLines], float* outL, float* outR, int run) noexcept;
+
+    static constexpr int maxRun = ModulatedDelayBank<numLines>::maxRun;
 
     PitchShifter fifthShifter, octaveShifter;
     ModulatedDelayBank<numLines> lines;
@@ -44,5 +47,14 @@ private:
     // The shimmer's bell over Character costs a sine; it is recomputed only when Character moves.
     float shimmerCharacter = -1.0f;
     float shimmerBell = 0.0f;
+
+    // The shimmer amounts for the last smoothed Character and freeze fade (none at first); they
+    // are worked out again only when one of these moves.
+    struct ShimmerAmounts
+    {
+        float character = -1.0f, freeze = -1.0f, fifthAmount = 0.0f, octaveAmount = 0.0f;
+    };
+
+    ShimmerAmounts shimmer;
 };
 } // namespace Undertow

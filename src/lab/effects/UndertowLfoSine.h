@@ -29,19 +29,21 @@ inline float lfoSine (float phase) noexcept
                                    x2 * (-1.0f / 5040.0f + x2 * (1.0f / 362880.0f + x2 * (-1.0f / 39916800.0f))))));
 }
 
-/** lfoSine of every lane at once, lane for lane the same operations as the scalar version. */
+/** lfoSine of every lane at once, lane for lane the same value as the scalar version. */
 inline juce::dsp::SIMDRegister<float> lfoSine (juce::dsp::SIMDRegister<float> phase) noexcept
 {
     using Vec = juce::dsp::SIMDRegister<float>;
     constexpr auto pi = juce::MathConstants<float>::pi;
     constexpr auto halfPi = juce::MathConstants<float>::halfPi;
-    const auto minusOne = Vec::expand (-1.0f), one = Vec::expand (1.0f);
+    const auto one = Vec::expand (1.0f);
+    constexpr auto signBit = 0x80000000u;
 
+    // The scalar version multiplies by -1 or 1, which flips the sign bit or leaves it: done here directly.
     auto x = phase - (Vec::expand (2.0f * pi) & Vec::greaterThan (phase, Vec::expand (pi)));
     const auto high = Vec::greaterThan (x, Vec::expand (halfPi));
-    x = (Vec::expand (pi) & high) + ((minusOne & high) + (one & ~high)) * x;
+    x = (Vec::expand (pi) & high) + (x ^ (high & signBit));
     const auto low = Vec::lessThan (x, Vec::expand (-halfPi));
-    x = (Vec::expand (-pi) & low) + ((minusOne & low) + (one & ~low)) * x;
+    x = (Vec::expand (-pi) & low) + (x ^ (low & signBit));
 
     const auto x2 = x * x;
     auto series = Vec::expand (-1.0f / 39916800.0f);

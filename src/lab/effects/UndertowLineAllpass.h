@@ -8,6 +8,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "UndertowLanes.h"
+
 namespace Undertow
 {
 struct LineAllpass
@@ -28,10 +30,12 @@ struct LineAllpass
     float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f;
 };
 
-/** The all-pass sections of every line of a network, stored lane by lane so one sample of all the
-    lines is processed in a loop the compiler can vectorise; lane i computes what LineAllpass does. */
+/** The all-pass sections of every line of a network, stored lane by lane so one sample of four
+    lines is processed at once; lane i computes what LineAllpass does. */
 template <int numLines> struct LineAllpassBank
 {
+    static_assert (numLines % 4 == 0, "the lanes go four at a time");
+
     void setCoefficients (int i, const LineAllpass& section) noexcept
     {
         b0[i] = section.b0;
@@ -47,18 +51,33 @@ template <int numLines> struct LineAllpassBank
             x1[i] = x2[i] = y1[i] = y2[i] = 0.0f;
     }
 
-    /** Replaces each line's value by its section's output. */
-    void process (float* values) noexcept
+    /** Replaces each line's value in each of run rows of numLines values by its section's
+        output, sample after sample; the state stays in registers through the run. */
+    void processRun (float* rows, int run) noexcept
     {
-        for (int i = 0; i < numLines; ++i)
+        for (int i = 0; i < numLines; i += 4)
         {
-            const auto x = values[i];
-            const auto y = b0[i] * x + b1[i] * x1[i] + b2[i] * x2[i] - a1[i] * y1[i] - a2[i] * y2[i];
-            x2[i] = x1[i];
-            x1[i] = x;
-            y2[i] = y1[i];
-            y1[i] = y;
-            values[i] = y;
+            const auto c0 = loadLanes (b0 + i), c1 = loadLanes (b1 + i), c2 = loadLanes (b2 + i);
+            const auto d1 = loadLanes (a1 + i), d2 = loadLanes (a2 + i);
+            auto px1 = loadLanes (x1 + i), px2 = loadLanes (x2 + i);
+            auto py1 = loadLanes (y1 + i), py2 = loadLanes (y2 + i);
+
+            for (int s = 0; s < run; ++s)
+            {
+                auto* row = rows + s * numLines + i;
+                const auto x = loadLanes (row);
+                const auto y = c0 * x + c1 * px1 + c2 * px2 - d1 * py1 - d2 * py2;
+                px2 = px1;
+                px1 = x;
+                py2 = py1;
+                py1 = y;
+                storeLanes (row, y);
+            }
+
+            storeLanes (x1 + i, px1);
+            storeLanes (x2 + i, px2);
+            storeLanes (y1 + i, py1);
+            storeLanes (y2 + i, py2);
         }
     }
 

@@ -6,10 +6,13 @@
 // Real-time: everything but prepareLines() is allocation-free.
 
 #include "UndertowDelayLine.h"
+#include "UndertowLanes.h"
 #include "UndertowLfoSine.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
+
+#include <limits>
 
 namespace Undertow
 {
@@ -91,23 +94,57 @@ public:
     void planRun (const float* depths, int run) noexcept
     {
         constexpr auto twoPi = juce::MathConstants<float>::twoPi;
+        alignas (Vec) float base[lanes]{};
+        auto gliding = false;
+
+        for (int i = 0; i < numLines; ++i)
+            gliding = gliding || delaySmoothed[i].isSmoothing();
+
+        // A settled glide gives its target at every step.
+        if (!gliding)
+            for (int i = 0; i < numLines; ++i)
+                base[i] = delaySmoothed[i].getTargetValue();
+
+        constexpr auto chunks = lanes / (int) Vec::size();
+        Vec shortest[chunks], longest[chunks];
+
+        for (int c = 0; c < chunks; ++c)
+        {
+            shortest[c] = Vec::expand (std::numeric_limits<float>::max());
+            longest[c] = Vec::expand (0.0f);
+        }
 
         for (int s = 0; s < run; ++s)
         {
-            alignas (Vec) float base[lanes]{};
+            if (gliding)
+                for (int i = 0; i < numLines; ++i)
+                    base[i] = delaySmoothed[i].getNextValue();
 
-            for (int i = 0; i < numLines; ++i)
-                base[i] = delaySmoothed[i].getNextValue();
+            const auto depth = Vec::expand (depths[s]);
 
-            for (int i = 0; i < lanes; i += (int) Vec::size())
+            for (int c = 0; c < chunks; ++c)
             {
+                const auto i = c * (int) Vec::size();
                 auto phase = Vec::fromRawArray (lfoPhase + i) + Vec::fromRawArray (lfoIncrement + i);
                 phase = phase - (Vec::expand (twoPi) & Vec::greaterThanOrEqual (phase, Vec::expand (twoPi)));
                 phase.copyToRawArray (lfoPhase + i);
                 const auto b = Vec::fromRawArray (base + i);
-                const auto delay = b + b * Vec::expand (depths[s]) * lfoSine (phase);
-                Vec::max (delay, Vec::expand (1.0f)).copyToRawArray (planned[s] + i);
+                const auto delay = Vec::max (b + b * depth * lfoSine (phase), Vec::expand (1.0f));
+                delay.copyToRawArray (planned[s] + i);
+                shortest[c] = Vec::min (shortest[c], delay);
+                longest[c] = Vec::max (longest[c], delay);
             }
+        }
+
+        // The spare lanes take no part in the run's shortest delay.
+        shortestPlanned = std::numeric_limits<float>::max();
+
+        for (int i = 0; i < numLines; ++i)
+        {
+            const auto c = i / (int) Vec::size();
+            const auto lane = (size_t) (i % (int) Vec::size());
+            shortestPlanned = std::min (shortestPlanned, shortest[c].get (lane));
+            longestPlanned[i] = longest[c].get (lane);
         }
 
         for (int i = 0; i < numLines; ++i)
@@ -116,23 +153,45 @@ public:
 
     /** True when every planned delay of the run reaches back beyond the run, so no sample the
         run writes is read within it. */
-    bool runReadsOnlyOlderSamples (int run) const noexcept
-    {
-        auto shortest = planned[0][0];
-
-        for (int s = 0; s < run; ++s)
-            for (int i = 0; i < numLines; ++i)
-                shortest = std::min (shortest, planned[s][i]);
-
-        return shortest >= (float) run;
-    }
+    bool runReadsOnlyOlderSamples (int run) const noexcept { return shortestPlanned >= (float) run; }
 
     /** Every line's output for each sample of the planned run, read before the run's writes. */
     void readRun (int run, float (*y)[numLines]) const noexcept
     {
-        for (int i = 0; i < numLines; ++i)
+        auto i = 0;
+
+        // Four lines at a time where all four may be read contiguously: the positions and
+        // fractions are worked out in lanes, exactly as readAheadContiguous() does per line.
+        for (; i + 4 <= numLines; i += 4)
+        {
+            if (!(contiguous (i) && contiguous (i + 1) && contiguous (i + 2) && contiguous (i + 3)))
+            {
+                for (int k = i; k < i + 4; ++k)
+                    readLineRun (k, run, y);
+
+                continue;
+            }
+
+            const float* const memory[] = {lines[i].samples(), lines[i + 1].samples(), lines[i + 2].samples(),
+                                           lines[i + 3].samples()};
+            const LaneMask writeSlots{lines[i].writeSlot(), lines[i + 1].writeSlot(), lines[i + 2].writeSlot(),
+                                      lines[i + 3].writeSlot()};
+
             for (int s = 0; s < run; ++s)
-                y[s][i] = lines[i].readAhead (planned[s][i], s);
+            {
+                const auto delay = loadLanes (planned[s] + i);
+                const auto whole = __builtin_convertvector(delay, LaneMask);
+                const auto fraction = delay - __builtin_convertvector(whole, Lanes);
+                const auto newer = writeSlots + s - whole;
+                const Lanes a{memory[0][newer[0]], memory[1][newer[1]], memory[2][newer[2]], memory[3][newer[3]]};
+                const Lanes b{memory[0][newer[0] - 1], memory[1][newer[1] - 1], memory[2][newer[2] - 1],
+                              memory[3][newer[3] - 1]};
+                storeLanes (y[s] + i, a + fraction * (b - a));
+            }
+        }
+
+        for (; i < numLines; ++i)
+            readLineRun (i, run, y);
     }
 
     /** Every line's output for sample s of the planned run, read between the run's writes. */
@@ -148,9 +207,35 @@ public:
     /** Pushes each sample of a run into each line. */
     void writeRun (int run, const float (*values)[numLines]) noexcept
     {
-        for (int i = 0; i < numLines; ++i)
+        auto i = 0;
+
+        // Four lines at a time where none of them wraps within the run.
+        for (; i + 4 <= numLines; i += 4)
+        {
+            if (!(lines[i].canPushContiguously (run) && lines[i + 1].canPushContiguously (run) &&
+                  lines[i + 2].canPushContiguously (run) && lines[i + 3].canPushContiguously (run)))
+                break;
+
+            float* const memory[] = {lines[i].writableSamples() + lines[i].writeSlot(),
+                                     lines[i + 1].writableSamples() + lines[i + 1].writeSlot(),
+                                     lines[i + 2].writableSamples() + lines[i + 2].writeSlot(),
+                                     lines[i + 3].writableSamples() + lines[i + 3].writeSlot()};
+
             for (int s = 0; s < run; ++s)
-                lines[i].push (values[s][i]);
+            {
+                const auto v = loadLanes (values[s] + i);
+                memory[0][s] = v[0];
+                memory[1][s] = v[1];
+                memory[2][s] = v[2];
+                memory[3][s] = v[3];
+            }
+
+            for (int k = 0; k < 4; ++k)
+                lines[i + k].commitPushes (run);
+        }
+
+        for (; i < numLines; ++i)
+            lines[i].pushRun (&values[0][i], numLines, run);
     }
 
     /** Pushes one value into each line. */
@@ -171,6 +256,20 @@ public:
     }
 
 private:
+    bool contiguous (int i) const noexcept { return lines[i].canReadContiguously (longestPlanned[i]); }
+
+    void readLineRun (int i, int run, float (*y)[numLines]) const noexcept
+    {
+        const auto& line = lines[i];
+
+        if (contiguous (i))
+            for (int s = 0; s < run; ++s)
+                y[s][i] = line.readAheadContiguous (planned[s][i], s);
+        else
+            for (int s = 0; s < run; ++s)
+                y[s][i] = line.readAhead (planned[s][i], s);
+    }
+
     // The LFO and delay lanes are padded to whole SIMD registers; the spare lanes idle at 0.
     using Vec = juce::dsp::SIMDRegister<float>;
     static constexpr int lanes = (int) ((numLines + Vec::size() - 1) / Vec::size() * Vec::size());
@@ -183,5 +282,7 @@ private:
     float lfoRateHz[numLines]{};
     alignas (Vec) float lfoIncrement[lanes]{};
     alignas (Vec) float planned[maxRun][lanes];
+    float shortestPlanned = 0.0f;
+    float longestPlanned[numLines]{};
 };
 } // namespace Undertow

@@ -7,6 +7,7 @@
 
 #include "UndertowDiffuser.h"
 #include "UndertowEngine.h"
+#include "UndertowLanes.h"
 #include "UndertowModulatedDelayBank.h"
 
 #include <vector>
@@ -97,14 +98,15 @@ protected:
         }
     }
 
-    /** The frame of the line networks: as runFrame, with network (xL, xR, smoothed, y, f, outL,
-        outR) turning the lines' outputs y into their inputs f, update (smoothed) redesigning the
+    /** The frame of the line networks: as runFrame, with network (dL, dR, smoothed, y, f, outL,
+        outR, run) turning the lines' outputs y and the diffused input dL, dR of each sample of a
+        run into the lines' inputs f and the outputs, update (smoothed) redesigning the
         coefficients when due and depth (smoothed) giving a sample's LFO depth.
 
         Unless frozen, samples go in runs of up to 16 that never pass a coefficient update, and the
         lines' delays for a run are planned first. When every one of them reaches back beyond the
         run, nothing the run writes is read within it: each line is then read for the whole run,
-        the network runs sample by sample and each line is written for the whole run. That is the
+        the network runs over the run and each line is written for the whole run. That is the
         arithmetic of sample-by-sample processing in an order that keeps each line's memory hot. */
     template <int numLines, typename Update, typename Depth, typename Network>
     void runLineFrame (const juce::dsp::ProcessContextReplacing<float>& context, ModulatedDelayBank<numLines>& lines,
@@ -117,7 +119,8 @@ protected:
                       {
                           float y[numLines], f[numLines];
                           lines.read (depth (smoothed), true, y);
-                          network (xL, xR, smoothed, y, f, outL, outR);
+                          const auto dL = diffuseLeft (xL), dR = diffuseRight (xR);
+                          network (&dL, &dR, &smoothed, &y, &f, &outL, &outR, 1);
                           lines.write (f);
                       });
             return;
@@ -151,16 +154,14 @@ protected:
 
             Smoothed smoothed[maxRun];
             float depths[maxRun];
+            nextValues (sizeSmoothed, smoothed, &Smoothed::size, run);
+            nextValues (toneSmoothed, smoothed, &Smoothed::tone, run);
+            nextValues (lowDecaySmoothed, smoothed, &Smoothed::lowDecay, run);
+            nextValues (characterSmoothed, smoothed, &Smoothed::character, run);
+            nextValues (freezeFade, smoothed, &Smoothed::freeze, run);
 
             for (int s = 0; s < run; ++s)
-            {
-                smoothed[s].size = sizeSmoothed.getNextValue();
-                smoothed[s].tone = toneSmoothed.getNextValue();
-                smoothed[s].lowDecay = lowDecaySmoothed.getNextValue();
-                smoothed[s].character = characterSmoothed.getNextValue();
-                smoothed[s].freeze = freezeFade.getNextValue();
                 depths[s] = depth (smoothed[s]);
-            }
 
             if (due)
                 update (smoothed[0]);
@@ -172,31 +173,92 @@ protected:
             if (whole)
                 lines.readRun (run, y);
 
-            for (int s = 0; s < run; ++s)
-            {
-                const auto i = start + s;
-                const auto xL = left[i];
-                const auto xR = right != nullptr ? right[i] : xL;
+            // The diffusers see only the input, so the run's input is diffused ahead.
+            float diffusedLeft[maxRun], diffusedRight[maxRun];
+            diffuseRun (left + start, (right != nullptr ? right : left) + start, diffusedLeft, diffusedRight, run);
 
-                if (!whole)
-                    lines.readPlanned (s, y[s]);
-
-                float outL = 0.0f, outR = 0.0f;
-                network (xL, xR, smoothed[s], y[s], f[s], outL, outR);
-
-                if (!whole)
-                    lines.write (f[s]);
-
-                left[i] = outL;
-
-                if (right != nullptr)
-                    right[i] = outR;
-            }
+            float outL[maxRun], outR[maxRun];
 
             if (whole)
+            {
+                network (diffusedLeft, diffusedRight, smoothed, y, f, outL, outR, run);
                 lines.writeRun (run, f);
+            }
+            else
+            {
+                for (int s = 0; s < run; ++s)
+                {
+                    lines.readPlanned (s, y[s]);
+                    network (diffusedLeft + s, diffusedRight + s, smoothed + s, y + s, f + s, outL + s, outR + s, 1);
+                    lines.write (f[s]);
+                }
+            }
+
+            std::copy (outL, outL + run, left + start);
+
+            if (right != nullptr)
+                std::copy (outR, outR + run, right + start);
 
             start += run;
+        }
+    }
+
+    /** Steps a smoother through a run, into the given field of each sample's values. */
+    static void nextValues (juce::SmoothedValue<float>& smoother, Smoothed* values, float Smoothed::*field,
+                            int run) noexcept
+    {
+        // A settled smoother gives its target at every step.
+        if (!smoother.isSmoothing())
+        {
+            const auto target = smoother.getTargetValue();
+
+            for (int s = 0; s < run; ++s)
+                values[s].*field = target;
+
+            return;
+        }
+
+        for (int s = 0; s < run; ++s)
+            values[s].*field = smoother.getNextValue();
+    }
+
+    /** Passes a run (at most updateInterval samples) of each side's input through its chain. The
+        two sides share two lanes and go one filter at a time with the state in registers; each
+        lane computes Diffuser::process. */
+    void diffuseRun (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int run) noexcept
+    {
+        Lanes sides[updateInterval];
+
+        for (int s = 0; s < run; ++s)
+            sides[s] = Lanes{inLeft[s], inRight[s], 0.0f, 0.0f};
+
+        for (size_t k = 0; k < diffusersLeft.size(); ++k)
+        {
+            auto& l = diffusersLeft[k];
+            auto& r = diffusersRight[k];
+            const Lanes b0{l.b0, r.b0, 0.0f, 0.0f}, b1{l.b1, r.b1, 0.0f, 0.0f}, b2{l.b2, r.b2, 0.0f, 0.0f};
+            const Lanes a1{l.a1, r.a1, 0.0f, 0.0f}, a2{l.a2, r.a2, 0.0f, 0.0f};
+            Lanes s1{l.s1, r.s1, 0.0f, 0.0f}, s2{l.s2, r.s2, 0.0f, 0.0f};
+
+            for (int s = 0; s < run; ++s)
+            {
+                const auto x = sides[s];
+                const auto out = b0 * x + s1;
+                s1 = b1 * x - a1 * out + s2;
+                s2 = b2 * x - a2 * out;
+                sides[s] = out;
+            }
+
+            l.s1 = s1[0];
+            r.s1 = s1[1];
+            l.s2 = s2[0];
+            r.s2 = s2[1];
+        }
+
+        for (int s = 0; s < run; ++s)
+        {
+            outLeft[s] = sides[s][0];
+            outRight[s] = sides[s][1];
         }
     }
 

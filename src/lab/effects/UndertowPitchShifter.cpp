@@ -25,10 +25,10 @@ void PitchShifter::reset() noexcept
     writeIndex = 0;
 }
 
-float PitchShifter::process (float x) noexcept
+bool PitchShifter::advance (float x) noexcept
 {
     if (buffer.empty() || size <= 1)
-        return x;
+        return false;
 
     buffer[(size_t) writeIndex] = x;
 
@@ -39,20 +39,25 @@ float PitchShifter::process (float x) noexcept
     const auto d = std::abs (1.0f - rt);
 
     if (d < 0.000001f)
-        return x;
+        return false;
 
-    const auto span = std::max (maxDelay - minDelay, 1.0f);
-    phase += d / span;
+    phase += d / span();
 
     if (phase >= 1.0f)
         phase -= 1.0f;
 
+    pitchUp = rt > 1.0f;
+    return true;
+}
+
+float PitchShifter::output() const noexcept
+{
+    const auto span = this->span();
     auto q = phase + 0.5f;
 
     if (q >= 1.0f)
         q -= 1.0f;
 
-    const auto pitchUp = rt > 1.0f;
     const auto delayA = pitchUp ? maxDelay - span * q : minDelay + span * q;
     const auto delayB = pitchUp ? maxDelay - span * phase : minDelay + span * phase;
 
@@ -66,28 +71,5 @@ float PitchShifter::process (float x) noexcept
 
     const auto w = (1.0f - lfoSine (angle)) * 0.5f;
     return tapB * w + tapA * (1.0f - w);
-}
-
-float PitchShifter::tap (float delay) const noexcept
-{
-    // The delay lies within the buffer, so one wrap at most brings p into 0 .. size; a p that
-    // rounds up to size on the way wraps to 0.
-    auto p = (float) writeIndex - delay;
-
-    if (p < 0.0f)
-        p += (float) size;
-
-    if (p >= (float) size)
-        p -= (float) size;
-
-    auto i0 = (int) p; // p is not negative, so truncation is the floor
-    const auto frac = p - (float) i0;
-
-    if (i0 >= size)
-        i0 = 0;
-
-    const auto i1 = i0 + 1 == size ? 0 : i0 + 1;
-    const auto a = buffer[(size_t) i0];
-    return a + (buffer[(size_t) i1] - a) * frac;
 }
 } // namespace Undertow

@@ -5,7 +5,8 @@
 
 namespace Undertow
 {
-inline float tanhApprox (float x) noexcept
+/** For a float, or lane by lane for Lanes. */
+template <typename Value> inline Value tanhApprox (Value x) noexcept
 {
     const auto x2 = x * x;
     const auto numerator = x * (135135.0f + x2 * (17325.0f + x2 * (378.0f + x2)));

@@ -1,5 +1,7 @@
 #include "RenderProvenance.h"
 
+#include "base/JsonReader.h"
+
 #include "Lineage.h"
 #include "base/AtomicFile.h"
 #include "base/JsonWriter.h"
@@ -113,7 +115,7 @@ juce::var readRenderProvenance (const juce::File& render)
     if (!readFileCapped (provenanceFileFor (render), maximumProvenanceBytes, bytes))
         return {};
 
-    auto parsed = juce::JSON::parse (bytes.toString());
+    auto parsed = tonekiln::parseJson (bytes.toString());
     return parsed.getDynamicObject() != nullptr ? parsed : juce::var();
 }
 } // namespace tonekiln::lab

@@ -3,6 +3,7 @@
 #include "lab/model/ProjectFile.h"
 
 #include "base/HexIds.h"
+#include "base/JsonReader.h"
 
 #include <cmath>
 
@@ -309,95 +310,6 @@ bool readDocument (const juce::var& document, Project& project, juce::String& er
 
     return project.validate (error);
 }
-
-/** Refuses what the framework's parser cannot take safely: invalid UTF-8 (its pointer steps over a
-    terminator after a bad lead byte), integer runs of more than 18 digits (its 64-bit accumulator
-    overflows), exponents of more than 6 digits (its int exponent overflows) and deep nesting (it recurses).
-    Works on the bytes: the characters that matter are ASCII and never occur inside a UTF-8 sequence. */
-juce::Result checkParserLimits (const juce::String& text)
-{
-    constexpr int maxDigits = 18, maxExponentDigits = 6, maxDepth = 256;
-
-    int line = 1, column = 0, depth = 0, digits = 0;
-    bool inString = false, escaped = false, inExponent = false;
-    unsigned char previous = 0, beforePrevious = 0;
-
-    auto refuse = [&] (const char* what)
-    { return juce::Result::fail ("Line " + juce::String (line) + ", column " + juce::String (column) + ": " + what); };
-
-    for (auto* p = reinterpret_cast<const unsigned char*> (text.toRawUTF8()); *p != 0; ++p)
-    {
-        const auto c = *p;
-        ++column;
-
-        if (c >= 0x80)
-        {
-            const int extra = (c >= 0xc2 && c <= 0xdf)   ? 1
-                              : (c >= 0xe0 && c <= 0xef) ? 2
-                              : (c >= 0xf0 && c <= 0xf4) ? 3
-                                                         : -1;
-            if (extra < 0)
-                return refuse ("Invalid UTF-8");
-            for (int i = 0; i < extra; ++i)
-                if ((p[1] & 0xc0) != 0x80)
-                    return refuse ("Invalid UTF-8");
-                else
-                    ++p;
-            digits = 0;
-            beforePrevious = previous;
-            previous = 0x80;
-            continue;
-        }
-
-        if (c == '\n')
-        {
-            ++line;
-            column = 0;
-        }
-
-        if (inString)
-        {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            beforePrevious = previous;
-            previous = c;
-            continue;
-        }
-
-        if (c >= '0' && c <= '9')
-        {
-            auto isExponentLetter = [] (unsigned char x) { return x == 'e' || x == 'E'; };
-            if (digits == 0)
-                inExponent = isExponentLetter (previous) ||
-                             ((previous == '+' || previous == '-') && isExponentLetter (beforePrevious));
-            ++digits;
-            if (digits > (inExponent ? maxExponentDigits : maxDigits))
-                return refuse (inExponent ? "Exponent too long" : "Number too long");
-        }
-        else
-        {
-            // A sign directly after an exponent letter keeps the exponent context for the digits that follow.
-            if (!((c == '+' || c == '-') && (previous == 'e' || previous == 'E')))
-                digits = 0;
-            if (c == '"')
-                inString = true;
-            else if (c == '[' || c == '{')
-            {
-                if (++depth > maxDepth)
-                    return refuse ("Nesting too deep");
-            }
-            else if (c == ']' || c == '}')
-                --depth;
-        }
-        beforePrevious = previous;
-        previous = c;
-    }
-    return juce::Result::ok();
-}
 } // namespace
 
 bool numberInRange (const juce::var& value, double minimum, double maximum, double& result)
@@ -509,8 +421,6 @@ bool projectFromJson (const juce::var& document, Project& project, juce::String&
 
 juce::Result parseProjectJson (const juce::String& text, juce::var& document)
 {
-    if (auto limits = checkParserLimits (text); limits.failed())
-        return limits;
-    return juce::JSON::parse (text, document);
+    return parseJson (text, document);
 }
 } // namespace tonekiln::lab

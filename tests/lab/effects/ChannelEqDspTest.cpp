@@ -107,6 +107,29 @@ TEST (ChannelEqDsp, ZeroGainIsExactIdentityAndShortVectorsChangeNothing)
     EXPECT_EQ (left, inLeft);
 }
 
+TEST (ChannelEqDsp, BandsReturnedToZeroGainBecomeExactIdentityAgain)
+{
+    auto bands = defaultBands();
+    bands[0].gainDb = 12.0;
+    bands[2].gainDb = -9.0;
+    auto dsp = makeEq (bands, 48000.0);
+    auto left = sine (80.0, 48000.0, 4096);
+    auto right = sine (2500.0, 48000.0, 4096);
+    processInBlocks (*dsp, left, right);
+
+    // The ringing state drains within the next block; after it the signal passes bit for bit.
+    const auto values = channelEqParameters (defaultBands());
+    dsp->setParameters (values.data(), (int) values.size());
+    auto drainLeft = sine (997.0, 48000.0, 256), drainRight = drainLeft;
+    processInBlocks (*dsp, drainLeft, drainRight);
+    auto nextLeft = sine (997.0, 48000.0, 4096);
+    auto nextRight = sine (3001.0, 48000.0, 4096);
+    const auto inLeft = nextLeft, inRight = nextRight;
+    processInBlocks (*dsp, nextLeft, nextRight, 100);
+    EXPECT_EQ (nextLeft, inLeft);
+    EXPECT_EQ (nextRight, inRight);
+}
+
 TEST (ChannelEqDsp, GainChangeKeepsTheSignalRunning)
 {
     const double sampleRate = 48000.0;

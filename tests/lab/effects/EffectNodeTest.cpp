@@ -59,6 +59,22 @@ TEST (EffectNode, BypassedFromTheStartPassesThroughAndMeters)
     EXPECT_EQ (node.takeOutputPeak(), 0.0f);
 }
 
+TEST (EffectNode, PeaksFindTheLargestSampleAnywhereInTheBlock)
+{
+    // Blocks of every length up to a few lanes, the loudest sample on either side at every place.
+    for (const int n : {1, 3, 4, 7, 8, 13, 256})
+        for (int at = 0; at < n; ++at)
+            for (const bool onRight : {false, true})
+            {
+                EffectNode node ("x", "distortion", tapeParams, true, 48000.0, false);
+                Block block (n, 0.25f);
+                (onRight ? block.right : block.left)[(size_t) at] = -0.75f;
+                block.runThrough (node);
+                ASSERT_EQ (node.takeInputPeak(), 0.75f) << n << " " << at << " " << onRight;
+                ASSERT_EQ (node.takeOutputPeak(), 0.75f) << n << " " << at << " " << onRight;
+            }
+}
+
 TEST (EffectNode, LiveNodeFadesInOverItsFirstBlock)
 {
     EffectNode live ("x", "distortion", tapeParams, false, 48000.0, true);

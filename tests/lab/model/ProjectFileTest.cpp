@@ -405,7 +405,8 @@ TEST (ProjectFile, ParserLimits)
     EXPECT_TRUE (
         parseProjectJson (juce::String (juce::CharPointer_UTF8 ("{\"\xc3\xbc\":\"\xe2\x80\x94\"}")), document).wasOk());
     EXPECT_TRUE (parseProjectJson (juce::String::fromUTF8 ("{\"a\":\"\xfc\"}"), document).failed());
-    EXPECT_TRUE (parseProjectJson ("{\"a\":1234567890123456789}", document).failed());
+    EXPECT_TRUE (parseProjectJson ("{\"a\":9223372036854775807}", document).wasOk());
+    EXPECT_TRUE (parseProjectJson ("{\"a\":9223372036854775808}", document).failed());
     EXPECT_TRUE (parseProjectJson ("{\"a\":-12345678901234567890.5}", document).failed());
     EXPECT_TRUE (parseProjectJson ("{\"a\":1e-1234567}", document).failed());
     EXPECT_TRUE (
