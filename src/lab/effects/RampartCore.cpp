@@ -473,39 +473,44 @@ forcedinline void RampartCore::finishSample (float yLeft, float yRight, float dr
     outputPeak = std::max (outputPeak, std::max (std::abs (outLeft), std::abs (outRight)));
 }
 
-void RampartCore::processFullBand (float* left, float* right, int numSamples, const BlockConstants& k) noexcept
+forcedinline RampartCore::Dynamics RampartCore::fullBandDynamics (float xLeft, float xRight, const Step& s,
+                                                                  const BlockConstants& k) noexcept
 {
     constexpr float ln10Over20 = 0.115129254649702f;
-    const auto glueMode = k.mode == RampartSettings::glue;
-    const auto limitMode = k.mode == RampartSettings::limit;
+    const auto dLeft = s.drive * xLeft;
+    const auto dRight = s.drive * xRight;
+    inputPeak = std::max (inputPeak, std::max (std::abs (dLeft), std::abs (dRight)));
 
+    const auto gain = gainDbToGain (fullBandGainDb (dLeft, dRight, s, k));
+    auto yLeft = gain * dLeft;
+    auto yRight = gain * dRight;
+
+    if (k.mode == RampartSettings::glue)
+    {
+        yLeft = glue (yLeft, s.amount);
+        yRight = glue (yRight, s.amount);
+    }
+
+    auto post = s.makeup;
+
+    if (k.mode == RampartSettings::limit)
+        post *= std::exp (k.limitBoostDb * s.amount * ln10Over20);
+
+    return { yLeft * post, yRight * post, (dLeft + dRight) * 0.5f };
+}
+
+void RampartCore::processFullBand (float* left, float* right, int numSamples, const BlockConstants& k) noexcept
+{
     for (int i = 0; i < numSamples; ++i)
     {
         const auto s = advanceSmoothers();
         const auto xLeft = left[i];
         const auto xRight = right[i];
-        const auto dLeft = s.drive * xLeft;
-        const auto dRight = s.drive * xRight;
-        inputPeak = std::max (inputPeak, std::max (std::abs (dLeft), std::abs (dRight)));
-
-        const auto gain = gainDbToGain (fullBandGainDb (dLeft, dRight, s, k));
-        auto yLeft = gain * dLeft;
-        auto yRight = gain * dRight;
-
-        if (glueMode)
-        {
-            yLeft = glue (yLeft, s.amount);
-            yRight = glue (yRight, s.amount);
-        }
-
-        auto post = s.makeup;
-
-        if (limitMode)
-            post *= std::exp (k.limitBoostDb * s.amount * ln10Over20);
+        const auto d = fullBandDynamics (xLeft, xRight, s, k);
 
         float outLeft, outRight;
-        finishSample (yLeft * post, yRight * post, xLeft, xRight, (dLeft + dRight) * 0.5f, s.output, s.mix, s.ceiling,
-                      k, outLeft, outRight);
+        finishSample (d.wetLeft, d.wetRight, xLeft, xRight, d.analysisInput, s.output, s.mix, s.ceiling, k, outLeft,
+                      outRight);
         left[i] = outLeft;
 
         if (k.stereo)
@@ -515,9 +520,6 @@ void RampartCore::processFullBand (float* left, float* right, int numSamples, co
 
 void RampartCore::processOversampled (float* left, float* right, int numSamples, const BlockConstants& k) noexcept
 {
-    constexpr float ln10Over20 = 0.115129254649702f;
-    const auto glueMode = k.mode == RampartSettings::glue;
-    const auto limitMode = k.mode == RampartSettings::limit;
     const auto clipChannels = std::min (2, channels);
     auto* wetLeft = processingBuffer.getWritePointer (0);
     auto* wetRight = processingBuffer.getWritePointer (clipChannels - 1);
@@ -533,28 +535,10 @@ void RampartCore::processOversampled (float* left, float* right, int numSamples,
         const auto s = advanceSmoothers();
         const auto xLeft = left[i];
         const auto xRight = right[i];
-        const auto dLeft = s.drive * xLeft;
-        const auto dRight = s.drive * xRight;
-        analysisInputs[i] = (dLeft + dRight) * 0.5f;
-        inputPeak = std::max (inputPeak, std::max (std::abs (dLeft), std::abs (dRight)));
-
-        const auto gain = gainDbToGain (fullBandGainDb (dLeft, dRight, s, k));
-        auto yLeft = gain * dLeft;
-        auto yRight = gain * dRight;
-
-        if (glueMode)
-        {
-            yLeft = glue (yLeft, s.amount);
-            yRight = glue (yRight, s.amount);
-        }
-
-        auto post = s.makeup;
-
-        if (limitMode)
-            post *= std::exp (k.limitBoostDb * s.amount * ln10Over20);
-
-        wetLeft[i] = yLeft * post;
-        wetRight[i] = yRight * post;
+        const auto d = fullBandDynamics (xLeft, xRight, s, k);
+        analysisInputs[i] = d.analysisInput;
+        wetLeft[i] = d.wetLeft;
+        wetRight[i] = d.wetRight;
         dryLeft[i] = xLeft;
         dryRight[i] = xRight;
         outputGains[i] = s.output;

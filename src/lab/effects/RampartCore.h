@@ -85,6 +85,13 @@ private:
     void processThreeBand (float* left, float* right, int numSamples, const BlockConstants& k) noexcept;
 
     float fullBandGainDb (float driveLeft, float driveRight, const Step& s, const BlockConstants& k) noexcept;
+
+    /** The full-band dynamics of one sample: drive, gain computer, GLUE saturation, make-up and LIMIT push. */
+    struct Dynamics
+    {
+        float wetLeft, wetRight, analysisInput;
+    };
+    Dynamics fullBandDynamics (float xLeft, float xRight, const Step& s, const BlockConstants& k) noexcept;
     void compressBand (float& left, float& right, int band, const Step& s, const BlockConstants& k) noexcept;
     void finishSample (float yLeft, float yRight, float dryLeft, float dryRight, float analysisInput, float outputGain,
                        float mix, float ceiling, const BlockConstants& k, float& outLeft, float& outRight) noexcept;
