@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #ifndef RENAME_NOREPLACE
  #define RENAME_NOREPLACE (1 << 0)
@@ -46,10 +49,41 @@ FileWriteResult success()
     return r;
 }
 
+constexpr int randomSuffixLength = 12;
+
 juce::String randomSuffix()
 {
     juce::Random random;
-    return juce::String::toHexString ((juce::int64) random.nextInt64()).paddedLeft ('0', 16).getLastCharacters (12);
+    return juce::String::toHexString ((juce::int64) random.nextInt64())
+        .paddedLeft ('0', 16)
+        .getLastCharacters (randomSuffixLength);
+}
+
+/** Copies everything from one open file to another, each read and write checked; 0 or an errno. */
+int copyBytes (int from, int to)
+{
+    std::vector<char> buffer ((size_t) 1 << 20);
+
+    for (;;)
+    {
+        const auto got = ::read (from, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return errno;
+        if (got == 0)
+            return 0;
+
+        for (ssize_t done = 0; done < got;)
+        {
+            const auto n = ::write (to, buffer.data() + done, (size_t) (got - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return errno;
+            done += n;
+        }
+    }
 }
 
 int renameNoReplace (const char* from, const char* to)
@@ -117,6 +151,11 @@ TempSibling::TempSibling (const juce::File& target, const juce::String& ending)
         error = "could not create a unique temporary file";
 }
 
+size_t TempSibling::nameOverheadBytes (const juce::String& ending)
+{
+    return 1 + (size_t) randomSuffixLength + ending.getNumBytesAsUTF8();
+}
+
 TempSibling::~TempSibling()
 {
     if (created && ! moved)
@@ -165,6 +204,39 @@ FileWriteResult TempSibling::write (const void* data, size_t size)
         return failure (errnoText (errno));
 
     return success();
+}
+
+FileWriteResult TempSibling::copyFrom (const juce::File& source)
+{
+    if (!created)
+        return failure (error);
+
+    const int in = ::open (source.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return failure (errnoText (errno));
+
+    const int out = ::open (temp.getFullPathName().toRawUTF8(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (out < 0)
+    {
+        const int code = errno;
+        ::close (in);
+        return failure (errnoText (code));
+    }
+
+    // A clone shares the source's blocks until either side is written, so it costs no reading or
+    // writing; file systems without it (ext4, tmpfs) refuse and get the byte copy.
+    int code = injected (FileWriteStep::write) ? EIO : 0;
+    if (code == 0 && ::ioctl (out, FICLONE, in) != 0)
+        code = ::ftruncate (out, 0) == 0 ? copyBytes (in, out) : errno;
+
+    if (code == 0 && (injected (FileWriteStep::flush) || ::fsync (out) != 0))
+        code = EIO;
+
+    ::close (in);
+    if (::close (out) != 0 && code == 0)
+        code = errno;
+
+    return code == 0 ? success() : failure (errnoText (code));
 }
 
 FileWriteResult TempSibling::sync()

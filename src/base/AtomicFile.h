@@ -49,8 +49,16 @@ public:
     const juce::File& file() const noexcept { return temp; }
     const juce::File& target() const noexcept { return finalFile; }
 
+    /** How many UTF-8 bytes a temporary's name adds to its target's name for the given ending. */
+    static size_t nameOverheadBytes (const juce::String& ending);
+
     /** Writes all bytes to the temporary (checked) and syncs it. */
     FileWriteResult write (const void* data, size_t size);
+
+    /** Fills the temporary with the bytes of the source file and syncs it: a copy-on-write clone where
+        the file system offers one, else a checked byte copy. Never a hard link, so nothing done to the
+        copy can reach the source. */
+    FileWriteResult copyFrom (const juce::File& source);
 
     /** Syncs the temporary's contents (for callers that wrote it through their own stream). */
     FileWriteResult sync();

@@ -129,3 +129,52 @@ TEST (AtomicFile, readCapRefusesLargerFiles)
     EXPECT_FALSE (readFileCapped (file, 4, block));
     EXPECT_FALSE (readFileCapped (dir.child ("missing"), 4, block));
 }
+
+TEST (AtomicFile, copyFromFillsTheTemporaryWithTheSourceAndLeavesTheSourceAlone)
+{
+    tktest::TempFolder dir;
+    juce::MemoryBlock bytes;
+    juce::Random random (7);
+    bytes.setSize ((3u << 20) + 17);
+    random.fillBitsRandomly (bytes.getData(), bytes.getSize());
+    const auto source = dir.child ("source.wav");
+    tktest::writeBytes (source, bytes.getData(), bytes.getSize());
+
+    const auto target = dir.child ("copy.wav");
+    {
+        TempSibling temp (target, ".part");
+        ASSERT_TRUE (temp.write ("longer old bytes that must go", 29).ok);
+        ASSERT_TRUE (temp.copyFrom (source).ok);
+        EXPECT_TRUE (temp.file().hasIdenticalContentTo (source));
+        ASSERT_TRUE (temp.moveToTargetNoReplace().ok);
+    }
+    EXPECT_TRUE (target.hasIdenticalContentTo (source));
+
+    // The copy is a file of its own: changing it never reaches the source.
+    tktest::writeText (target, "changed");
+    juce::MemoryBlock after;
+    ASSERT_TRUE (source.loadFileAsData (after));
+    EXPECT_EQ (after, bytes);
+
+    for (auto step : {FileWriteStep::write, FileWriteStep::flush})
+    {
+        FaultGuard fault (step);
+        TempSibling temp (dir.child ("failed.wav"), ".part");
+        EXPECT_FALSE (temp.copyFrom (source).ok) << (int) step;
+    }
+
+    TempSibling missing (dir.child ("none.wav"), ".part");
+    const auto refused = missing.copyFrom (dir.child ("no such source"));
+    EXPECT_FALSE (refused.ok);
+    EXPECT_TRUE (refused.error.isNotEmpty());
+}
+
+TEST (AtomicFile, nameOverheadMatchesTheTemporaryNames)
+{
+    tktest::TempFolder dir;
+    const auto target = dir.child ("Kick.wav");
+    TempSibling temp (target, ".part");
+    ASSERT_TRUE (temp.isValid());
+    EXPECT_EQ (temp.file().getFileName().getNumBytesAsUTF8(),
+               target.getFileName().getNumBytesAsUTF8() + TempSibling::nameOverheadBytes (".part"));
+}
