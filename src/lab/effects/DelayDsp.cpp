@@ -8,6 +8,25 @@
 
 namespace tonekiln::lab
 {
+namespace
+{
+/** readDelayLinePair on lines whose slots from `written` on have not been written since the reset
+    and read as zero. */
+DelayLinePairTap readWrittenPair (const float* left, const float* right, int length, int writeIndex,
+                                  double heldDelaySamples, int written) noexcept
+{
+    auto position = (double) writeIndex - heldDelaySamples;
+    if (position < 0.0)
+        position += (double) length;
+    const auto i = (int) position;
+    const auto f = (float) (position - (double) i);
+    const auto next = i + 1 < length ? i + 1 : 0;
+    const auto l0 = i < written ? left[i] : 0.0f, l1 = next < written ? left[next] : 0.0f;
+    const auto r0 = i < written ? right[i] : 0.0f, r1 = next < written ? right[next] : 0.0f;
+    return {l0 + (l1 - l0) * f, r0 + (r1 - r0) * f};
+}
+} // namespace
+
 void DelayDsp::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
@@ -19,9 +38,8 @@ void DelayDsp::prepare (double newSampleRate)
 
 void DelayDsp::reset()
 {
-    std::fill (leftLine.begin(), leftLine.end(), 0.0f);
-    std::fill (rightLine.begin(), rightLine.end(), 0.0f);
     writeIndex = 0;
+    linesFilled = false;
     lowLeft = lowRight = highLeft = highRight = 0.0f;
     smoothedDelay = targetDelay;
 }
@@ -59,19 +77,24 @@ void DelayDsp::process (float* left, float* right, int numSamples)
     if (leftLine.empty())
         return;
 
-    if (pingPong)
+    const auto highPass = highPassCoefficient > 0.0f;
+    if (linesFilled)
     {
-        if (highPassCoefficient > 0.0f)
-            run<true, true> (left, right, numSamples);
+        if (pingPong)
+            highPass ? run<true, true, true> (left, right, numSamples)
+                     : run<true, false, true> (left, right, numSamples);
         else
-            run<true, false> (left, right, numSamples);
+            highPass ? run<false, true, true> (left, right, numSamples)
+                     : run<false, false, true> (left, right, numSamples);
     }
     else
     {
-        if (highPassCoefficient > 0.0f)
-            run<false, true> (left, right, numSamples);
+        if (pingPong)
+            highPass ? run<true, true, false> (left, right, numSamples)
+                     : run<true, false, false> (left, right, numSamples);
         else
-            run<false, false> (left, right, numSamples);
+            highPass ? run<false, true, false> (left, right, numSamples)
+                     : run<false, false, false> (left, right, numSamples);
     }
 
     flushTiny (lowLeft);
@@ -80,7 +103,7 @@ void DelayDsp::process (float* left, float* right, int numSamples)
     flushTiny (highRight);
 }
 
-template <bool crossFeed, bool highPass>
+template <bool crossFeed, bool highPass, bool filled>
 void DelayDsp::run (float* left, float* right, int numSamples) noexcept
 {
     const auto length = (int) leftLine.size();
@@ -88,6 +111,7 @@ void DelayDsp::run (float* left, float* right, int numSamples) noexcept
     auto* lineL = leftLine.data();
     auto* lineR = rightLine.data();
     auto index = writeIndex;
+    auto wrapped = filled;
     auto delay = smoothedDelay;
     auto lpL = lowLeft, lpR = lowRight, hpL = highLeft, hpR = highRight;
     const auto lowPass = lowPassCoefficient;
@@ -107,7 +131,9 @@ void DelayDsp::run (float* left, float* right, int numSamples) noexcept
             delay = next;
             held = heldDelay (length, delay);
         }
-        const auto tap = readDelayLinePair (lineL, lineR, length, index, held);
+        // Before the first wrap the slots written since the reset are exactly those below the write index.
+        const auto tap = filled ? readDelayLinePair (lineL, lineR, length, index, held)
+                                : readWrittenPair (lineL, lineR, length, index, held, wrapped ? length : index);
 
         lpL += (tap.left - lpL) * lowPass;
         lpR += (tap.right - lpR) * lowPass;
@@ -130,13 +156,17 @@ void DelayDsp::run (float* left, float* right, int numSamples) noexcept
         lineL[index] = writeL;
         lineR[index] = writeR;
         if (++index >= length)
+        {
             index = 0;
+            wrapped = true;
+        }
 
         left[i] = inL + (tap.left - inL) * wet;
         right[i] = inR + (tap.right - inR) * wet;
     }
 
     writeIndex = index;
+    linesFilled = wrapped;
     smoothedDelay = delay;
     lowLeft = lpL;
     lowRight = lpR;
