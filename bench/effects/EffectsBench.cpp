@@ -27,7 +27,8 @@ using tonekiln::bench::threadCpuSeconds;
 namespace
 {
 constexpr const char* usage =
-    "Usage: bench_effects                 every kernel's speed and reset cost, the reverb against sox\n"
+    "Usage: bench_effects [--only K,K...]  every kernel's (or the named ones') speed and reset cost, the\n"
+    "                                      reverb against sox (when a reverb kind is named or none is)\n"
     "       bench_effects --kind K [--set key=value ...] --in A.wav --out B.wav\n";
 
 struct KindSetup
@@ -119,7 +120,7 @@ double coldResetSeconds (const KindSetup& kind)
     return (threadCpuSeconds() - start) / instances;
 }
 
-int runBenchmark()
+int runBenchmark (const juce::StringArray& only)
 {
     constexpr double sampleRate = 48000.0;
     constexpr int seconds = 10;
@@ -137,6 +138,8 @@ int runBenchmark()
 
     for (const auto& kind : benchKinds())
     {
+        if (!only.isEmpty() && !only.contains (kind.name))
+            continue;
         auto dsp = createEffectDsp (kind.kernel);
         if (dsp == nullptr)
             continue;
@@ -172,7 +175,15 @@ int runBenchmark()
                   << std::endl;
     }
 
-    printReverbFigures (sourceLeft, sourceRight, sampleRate);
+    const auto namesReverb = [&]
+    {
+        for (const auto& name : only)
+            if (name.startsWith ("reverb"))
+                return true;
+        return false;
+    };
+    if (only.isEmpty() || namesReverb())
+        printReverbFigures (sourceLeft, sourceRight, sampleRate);
     return 0;
 }
 
@@ -277,5 +288,13 @@ int main (int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         if (bench::asksForHelp (argv[i]))
             return bench::printUsage (usage);
-    return argc == 1 ? runBenchmark() : runOverFile (argc, argv);
+    if (argc == 1)
+        return runBenchmark ({});
+    if (juce::String (argv[1]) == "--only")
+    {
+        if (argc != 3)
+            return bench::usageError (usage, "--only takes one list of kinds.");
+        return runBenchmark (juce::StringArray::fromTokens (argv[2], ",", ""));
+    }
+    return runOverFile (argc, argv);
 }

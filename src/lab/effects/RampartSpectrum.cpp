@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <juce_core/juce_core.h>
+
 namespace tonekiln::lab
 {
 namespace
@@ -47,8 +49,8 @@ void RampartSpectrum::reset() noexcept
 {
     inputRing.fill (0.0f);
     outputRing.fill (0.0f);
-    frame.fill ({});
-    bins.fill ({});
+    real.fill (0.0f);
+    imag.fill (0.0f);
     position = 0;
     hopCounter = 0;
     hop = 256;
@@ -63,10 +65,11 @@ void RampartSpectrum::analyseSpectra() noexcept
     for (int i = 0; i < frameSize; ++i)
     {
         const auto index = (size_t) ((position + i) % frameSize); // the oldest sample comes first
-        frame[(size_t) i] = {window[(size_t) i] * inputRing[index], window[(size_t) i] * outputRing[index]};
+        real[(size_t) i] = window[(size_t) i] * inputRing[index];
+        imag[(size_t) i] = window[(size_t) i] * outputRing[index];
     }
 
-    fft.perform (frame.data(), bins.data(), false);
+    fft.perform (real.data(), imag.data());
 
     for (int k = 0; k < numBands; ++k)
     {
@@ -75,10 +78,12 @@ void RampartSpectrum::analyseSpectra() noexcept
 
         for (int bin = firstBin[(size_t) k]; bin < endBin[(size_t) k]; ++bin)
         {
-            const auto z = bins[(size_t) bin];
-            const auto mirrored = std::conj (bins[(size_t) ((frameSize - bin) % frameSize)]);
-            inputSquared = std::max (inputSquared, std::norm (z + mirrored));
-            outputSquared = std::max (outputSquared, std::norm (z - mirrored));
+            const auto mirror = (size_t) ((frameSize - bin) % frameSize);
+            const auto zr = real[(size_t) bin], zi = imag[(size_t) bin];
+            const auto mr = real[mirror], mi = -imag[mirror]; // the mirrored bin's conjugate
+            const auto sumR = zr + mr, sumI = zi + mi, differenceR = zr - mr, differenceI = zi - mi;
+            inputSquared = std::max (inputSquared, sumR * sumR + sumI * sumI);
+            outputSquared = std::max (outputSquared, differenceR * differenceR + differenceI * differenceI);
         }
 
         inputSpectrum[(size_t) k] = magnitudeDb (std::sqrt (inputSquared) * 0.5f);
