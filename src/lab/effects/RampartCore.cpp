@@ -284,7 +284,7 @@ void RampartCore::designCrossovers() noexcept
     crossovers[highSplitAllPass].design (Shape::allPass, highHz, sampleRate);
 }
 
-forcedinline void RampartCore::advanceCrossovers() noexcept
+forcedinline bool RampartCore::advanceCrossovers() noexcept
 {
     const auto low = lowCrossover.getNextValue();
     const auto high = highCrossover.getNextValue();
@@ -296,7 +296,27 @@ forcedinline void RampartCore::advanceCrossovers() noexcept
         designedLowHz = low;
         designedHighHz = high;
         designedBandMode = effective.bandMode;
+        return true;
     }
+
+    return false;
+}
+
+bool RampartCore::smoothersSettled() const noexcept
+{
+    for (const auto* smoother : {&driveGain, &outputGain, &mixAmount, &thresholdDb, &ratio, &kneeDb, &amount,
+                                 &ceilingGain, &makeupGain, &lowCrossover, &highCrossover})
+        if (smoother->isSmoothing())
+            return false;
+
+    return true;
+}
+
+RampartCore::Step RampartCore::targetStep() const noexcept
+{
+    return {driveGain.getTargetValue(),   outputGain.getTargetValue(),  mixAmount.getTargetValue(),
+            thresholdDb.getTargetValue(), ratio.getTargetValue(),       kneeDb.getTargetValue(),
+            amount.getTargetValue(),      ceilingGain.getTargetValue(), makeupGain.getTargetValue()};
 }
 
 forcedinline RampartCore::Step RampartCore::advanceSmoothers() noexcept
@@ -343,10 +363,14 @@ void RampartCore::process (float* const* channelData, int numChannels, int numSa
     compressorReductionDb = ceilingReductionDb = 0.0f;
     bandPeak.fill (0.0f);
 
+    const auto settled = smoothersSettled();
+
     if (effective.bandMode == RampartSettings::twoBand)
-        processTwoBand (left, right, numSamples, k);
+        settled ? processTwoBand<true> (left, right, numSamples, k)
+                : processTwoBand<false> (left, right, numSamples, k);
     else if (effective.bandMode == RampartSettings::threeBand)
-        processThreeBand (left, right, numSamples, k);
+        settled ? processThreeBand<true> (left, right, numSamples, k)
+                : processThreeBand<false> (left, right, numSamples, k);
     else if (effective.quality == RampartSettings::oversampled && effective.clip != RampartSettings::clipOff &&
              oversamplerReady && numSamples <= maxBlock && (k.stereo ? 2 : 1) <= channels)
         processOversampled (left, right, numSamples, k);
@@ -496,7 +520,7 @@ forcedinline RampartCore::Dynamics RampartCore::fullBandDynamics (float xLeft, f
     if (k.mode == RampartSettings::limit)
         post *= std::exp (k.limitBoostDb * s.amount * ln10Over20);
 
-    return { yLeft * post, yRight * post, (dLeft + dRight) * 0.5f };
+    return {yLeft * post, yRight * post, (dLeft + dRight) * 0.5f};
 }
 
 void RampartCore::processFullBand (float* left, float* right, int numSamples, const BlockConstants& k) noexcept
@@ -581,27 +605,44 @@ void RampartCore::processOversampled (float* left, float* right, int numSamples,
     }
 }
 
+// The multiband paths split the band pairs two sections at a time in the four lanes of a
+// CrossoverPair. With every smoother settled, each step gives the targets and only the first sample's
+// crossover check can redesign, so the block runs on one step.
+template <bool settled>
 void RampartCore::processTwoBand (float* left, float* right, int numSamples, const BlockConstants& k) noexcept
 {
+    using Lanes = rampart::CrossoverPair::Lanes;
     auto& lp1 = crossovers[lowSplitLowPass1];
     auto& lp2 = crossovers[lowSplitLowPass2];
     auto& hp1 = crossovers[lowSplitHighPass1];
     auto& hp2 = crossovers[lowSplitHighPass2];
 
+    if (settled)
+        advanceCrossovers();
+
+    rampart::CrossoverPair first, second;
+    first.load (lp1, &hp1);
+    second.load (lp2, &hp2);
+    const auto steady = targetStep();
+
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto s = advanceSmoothers();
-        advanceCrossovers();
+        const auto s = settled ? steady : advanceSmoothers();
+
+        if (!settled && advanceCrossovers())
+        {
+            first.loadCoefficients (lp1, &hp1);
+            second.loadCoefficients (lp2, &hp2);
+        }
+
         const auto xLeft = left[i];
         const auto xRight = right[i];
         const auto dLeft = s.drive * xLeft;
         const auto dRight = s.drive * xRight;
         inputPeak = std::max (inputPeak, std::max (std::abs (dLeft), std::abs (dRight)));
 
-        auto lowLeft = lp2.processLeft (lp1.processLeft (dLeft));
-        auto lowRight = lp2.processRight (lp1.processRight (dRight));
-        auto highLeft = hp2.processLeft (hp1.processLeft (dLeft));
-        auto highRight = hp2.processRight (hp1.processRight (dRight));
+        const auto split = second.process (first.process (Lanes{dLeft, dRight, dLeft, dRight}));
+        auto lowLeft = split[0], lowRight = split[1], highLeft = split[2], highRight = split[3];
 
         compressBand (lowLeft, lowRight, 0, s, k);
         compressBand (highLeft, highRight, 2, s, k);
@@ -617,10 +658,15 @@ void RampartCore::processTwoBand (float* left, float* right, int numSamples, con
         if (k.stereo)
             right[i] = outRight;
     }
+
+    first.store (lp1, &hp1);
+    second.store (lp2, &hp2);
 }
 
+template <bool settled>
 void RampartCore::processThreeBand (float* left, float* right, int numSamples, const BlockConstants& k) noexcept
 {
+    using Lanes = rampart::CrossoverPair::Lanes;
     auto& lowLp1 = crossovers[lowSplitLowPass1];
     auto& lowLp2 = crossovers[lowSplitLowPass2];
     auto& lowHp1 = crossovers[lowSplitHighPass1];
@@ -631,26 +677,50 @@ void RampartCore::processThreeBand (float* left, float* right, int numSamples, c
     auto& highHp2 = crossovers[highSplitHighPass2];
     auto& allPass = crossovers[highSplitAllPass];
 
+    if (settled)
+        advanceCrossovers();
+
+    // The low band takes the high split's phase through one all-pass section, which is exactly the
+    // phase of the summed high-split pair, so the three bands add up flat.
+    rampart::CrossoverPair lowSplit1, lowSplit2, lowPhaseAndMid1, high1, highSplit2;
+    const auto loadAll = [&] (bool coefficientsOnly)
+    {
+        const std::pair<rampart::CrossoverPair*, std::pair<Biquad*, Biquad*>> pairs[] = {
+            {&lowSplit1, {&lowLp1, &lowHp1}},         {&lowSplit2, {&lowLp2, &lowHp2}},
+            {&lowPhaseAndMid1, {&allPass, &highLp1}}, {&high1, {&highHp1, nullptr}},
+            {&highSplit2, {&highLp2, &highHp2}},
+        };
+
+        for (const auto& [pair, sections] : pairs)
+            coefficientsOnly ? pair->loadCoefficients (*sections.first, sections.second)
+                             : pair->load (*sections.first, sections.second);
+    };
+    loadAll (false);
+    const auto steady = targetStep();
+
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto s = advanceSmoothers();
-        advanceCrossovers();
+        const auto s = settled ? steady : advanceSmoothers();
+
+        if (!settled && advanceCrossovers())
+            loadAll (true);
+
         const auto xLeft = left[i];
         const auto xRight = right[i];
         const auto dLeft = s.drive * xLeft;
         const auto dRight = s.drive * xRight;
         inputPeak = std::max (inputPeak, std::max (std::abs (dLeft), std::abs (dRight)));
 
-        // The low band takes the high split's phase through one all-pass section, which is exactly the
-        // phase of the summed high-split pair, so the three bands add up flat.
-        auto lowLeft = allPass.processLeft (lowLp2.processLeft (lowLp1.processLeft (dLeft)));
-        auto lowRight = allPass.processRight (lowLp2.processRight (lowLp1.processRight (dRight)));
-        const auto restLeft = lowHp2.processLeft (lowHp1.processLeft (dLeft));
-        const auto restRight = lowHp2.processRight (lowHp1.processRight (dRight));
-        auto midLeft = highLp2.processLeft (highLp1.processLeft (restLeft));
-        auto midRight = highLp2.processRight (highLp1.processRight (restRight));
-        auto highLeft = highHp2.processLeft (highHp1.processLeft (restLeft));
-        auto highRight = highHp2.processRight (highHp1.processRight (restRight));
+        // Lanes: low left, low right, rest left, rest right; then the phased low band and the first
+        // high-split low-pass of the rest, the first high-split high-pass of the rest, and mid and high.
+        const auto lowAndRest = lowSplit2.process (lowSplit1.process (Lanes{dLeft, dRight, dLeft, dRight}));
+        const auto lowAndMid = lowPhaseAndMid1.process (lowAndRest);
+        const auto highHalf = high1.process (__builtin_shufflevector (lowAndRest, lowAndRest, 2, 3, 2, 3));
+        const auto midAndHigh = highSplit2.process (__builtin_shufflevector (lowAndMid, highHalf, 2, 3, 4, 5));
+
+        auto lowLeft = lowAndMid[0], lowRight = lowAndMid[1];
+        auto midLeft = midAndHigh[0], midRight = midAndHigh[1];
+        auto highLeft = midAndHigh[2], highRight = midAndHigh[3];
 
         compressBand (lowLeft, lowRight, 0, s, k);
         compressBand (midLeft, midRight, 1, s, k);
@@ -667,6 +737,12 @@ void RampartCore::processThreeBand (float* left, float* right, int numSamples, c
         if (k.stereo)
             right[i] = outRight;
     }
+
+    lowSplit1.store (lowLp1, &lowHp1);
+    lowSplit2.store (lowLp2, &lowHp2);
+    lowPhaseAndMid1.store (allPass, &highLp1);
+    high1.store (highHp1, nullptr);
+    highSplit2.store (highLp2, &highHp2);
 }
 
 void RampartCore::publishMeters() noexcept

@@ -12,6 +12,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "RampartCrossover.h"
+#include "RampartCrossoverPair.h"
 #include "RampartDetector.h"
 #include "RampartMeterRing.h"
 #include "RampartSettings.h"
@@ -75,13 +76,19 @@ private:
     void applySettings() noexcept;
     void updateTimeConstants() noexcept;
     void designCrossovers() noexcept;
-    void advanceCrossovers() noexcept;
+    bool advanceCrossovers() noexcept;
     void clearSignalState() noexcept;
     Step advanceSmoothers() noexcept;
 
+    /** True when no smoother (crossovers included) has a ramp pending: every step then gives the targets. */
+    bool smoothersSettled() const noexcept;
+    Step targetStep() const noexcept;
+
     void processFullBand (float* left, float* right, int numSamples, const BlockConstants& k) noexcept;
     void processOversampled (float* left, float* right, int numSamples, const BlockConstants& k) noexcept;
+    template <bool settled>
     void processTwoBand (float* left, float* right, int numSamples, const BlockConstants& k) noexcept;
+    template <bool settled>
     void processThreeBand (float* left, float* right, int numSamples, const BlockConstants& k) noexcept;
 
     float fullBandGainDb (float driveLeft, float driveRight, const Step& s, const BlockConstants& k) noexcept;
