@@ -12,8 +12,8 @@ namespace
 {
 /** readDelayLinePair on lines whose slots from `written` on have not been written since the reset
     and read as zero. */
-DelayLinePairTap readWrittenPair (const float* left, const float* right, int length, int writeIndex,
-                                  double heldDelaySamples, int written) noexcept
+inline DelayLinePairTap readWrittenPair (const float* left, const float* right, int length, int writeIndex,
+                                         double heldDelaySamples, int written) noexcept
 {
     auto position = (double) writeIndex - heldDelaySamples;
     if (position < 0.0)
@@ -119,22 +119,9 @@ void DelayDsp::run (float* left, float* right, int numSamples) noexcept
     const auto fb = feedback;
     const auto wet = mix;
 
-    // Once a smoothing step leaves the delay unchanged it stays there; the glide is skipped.
-    auto settled = false;
-    auto held = heldDelay (length, delay);
-    for (int i = 0; i < numSamples; ++i)
+    // One sample's feedback filter, line write and output from its tap.
+    const auto feedAndMix = [&] (DelayLinePairTap tap, int i)
     {
-        if (!settled)
-        {
-            const auto next = delay + (targetDelay - delay) * step;
-            settled = next == delay;
-            delay = next;
-            held = heldDelay (length, delay);
-        }
-        // Before the first wrap the slots written since the reset are exactly those below the write index.
-        const auto tap = filled ? readDelayLinePair (lineL, lineR, length, index, held)
-                                : readWrittenPair (lineL, lineR, length, index, held, wrapped ? length : index);
-
         lpL += (tap.left - lpL) * lowPass;
         lpR += (tap.right - lpR) * lowPass;
         auto fbL = lpL;
@@ -149,12 +136,10 @@ void DelayDsp::run (float* left, float* right, int numSamples) noexcept
 
         const auto inL = left[i];
         const auto inR = right[i];
-        auto writeL = crossFeed ? (inL + inR) * 0.5f + fb * fbR : inL + fb * fbL;
-        auto writeR = crossFeed ? fb * fbL : inR + fb * fbR;
-        flushTiny (writeL);
-        flushTiny (writeR);
-        lineL[index] = writeL;
-        lineR[index] = writeR;
+        const auto writeL = crossFeed ? (inL + inR) * 0.5f + fb * fbR : inL + fb * fbL;
+        const auto writeR = crossFeed ? fb * fbL : inR + fb * fbR;
+        lineL[index] = writeL > -1.0e-30f && writeL < 1.0e-30f ? 0.0f : writeL;
+        lineR[index] = writeR > -1.0e-30f && writeR < 1.0e-30f ? 0.0f : writeR;
         if (++index >= length)
         {
             index = 0;
@@ -163,6 +148,43 @@ void DelayDsp::run (float* left, float* right, int numSamples) noexcept
 
         left[i] = inL + (tap.left - inL) * wet;
         right[i] = inR + (tap.right - inR) * wet;
+    };
+
+    auto held = heldDelay (length, delay);
+
+    // A settled delay that reaches back beyond the block reads nothing the block writes: the taps
+    // are read first and the feedback runs over them, the same arithmetic without the stalls.
+    if (filled && numSamples <= maxBlockSamples && delay + (targetDelay - delay) * step == delay &&
+        held >= numSamples + 1.0)
+    {
+        DelayLinePairTap taps[maxBlockSamples];
+        for (int i = 0, at = index; i < numSamples; ++i)
+        {
+            taps[i] = readDelayLinePair (lineL, lineR, length, at, held);
+            if (++at >= length)
+                at = 0;
+        }
+        for (int i = 0; i < numSamples; ++i)
+            feedAndMix (taps[i], i);
+    }
+    else
+    {
+        // Once a smoothing step leaves the delay unchanged it stays there; the glide is skipped.
+        auto settled = false;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            if (!settled)
+            {
+                const auto next = delay + (targetDelay - delay) * step;
+                settled = next == delay;
+                delay = next;
+                held = heldDelay (length, delay);
+            }
+            // Before the first wrap the slots written since the reset are exactly those below the write index.
+            feedAndMix (filled ? readDelayLinePair (lineL, lineR, length, index, held)
+                               : readWrittenPair (lineL, lineR, length, index, held, wrapped ? length : index),
+                        i);
+        }
     }
 
     writeIndex = index;
