@@ -31,7 +31,12 @@ RampartFft::RampartFft()
         int reversed = 0;
         for (int b = 0; b < bits; ++b)
             reversed |= ((i >> b) & 1) << (bits - 1 - b);
-        bitReversed[(size_t) i] = (short) reversed;
+        if (i < reversed)
+        {
+            swapFirst[(size_t) swapCount] = (short) i;
+            swapSecond[(size_t) swapCount] = (short) reversed;
+            ++swapCount;
+        }
     }
 
     size_t at = 0;
@@ -46,14 +51,11 @@ RampartFft::RampartFft()
 
 void RampartFft::perform (float* real, float* imag) const noexcept
 {
-    for (int i = 0; i < size; ++i)
+    for (int k = 0; k < swapCount; ++k)
     {
-        const auto j = bitReversed[(size_t) i];
-        if (i < j)
-        {
-            std::swap (real[i], real[j]);
-            std::swap (imag[i], imag[j]);
-        }
+        const auto i = swapFirst[(size_t) k], j = swapSecond[(size_t) k];
+        std::swap (real[i], real[j]);
+        std::swap (imag[i], imag[j]);
     }
 
     // Half sizes 1 and 2: the twiddles are 1 and -i.

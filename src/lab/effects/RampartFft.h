@@ -19,7 +19,10 @@ public:
     void perform (float* real, float* imag) const noexcept;
 
 private:
-    std::array<short, size> bitReversed{};
+    // The index pairs (i, j), i < j, that bit reversal swaps.
+    std::array<short, size> swapFirst{};
+    std::array<short, size> swapSecond{};
+    int swapCount = 0;
     // The twiddles of the stages with half sizes 4, 8, ... 256, one after the other.
     std::array<float, size> twiddleReal{};
     std::array<float, size> twiddleImag{};

@@ -1,5 +1,7 @@
 #include "RampartSpectrum.h"
 
+#include "RampartDetector.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,8 +14,7 @@ namespace
 /** A bin magnitude in dB over half the frame size; -180 for silence. */
 float magnitudeDb (float magnitude) noexcept
 {
-    const auto value = magnitude / 256.0f + 0.000000001f;
-    return value > 0.000000001f ? 20.0f * std::log10 (value) : -180.0f;
+    return rampart::levelToDb (magnitude / 256.0f);
 }
 } // namespace
 
@@ -62,11 +63,17 @@ void RampartSpectrum::analyseSpectra() noexcept
 {
     // Both real frames go through one complex transform, the input as the real part and the output as
     // the imaginary part; the conjugate symmetry of real spectra separates them again.
-    for (int i = 0; i < frameSize; ++i)
+    // The oldest sample, at the write position, comes first.
+    const auto older = frameSize - position;
+    for (int i = 0; i < older; ++i)
     {
-        const auto index = (size_t) ((position + i) % frameSize); // the oldest sample comes first
-        real[(size_t) i] = window[(size_t) i] * inputRing[index];
-        imag[(size_t) i] = window[(size_t) i] * outputRing[index];
+        real[(size_t) i] = window[(size_t) i] * inputRing[(size_t) (position + i)];
+        imag[(size_t) i] = window[(size_t) i] * outputRing[(size_t) (position + i)];
+    }
+    for (int i = older; i < frameSize; ++i)
+    {
+        real[(size_t) i] = window[(size_t) i] * inputRing[(size_t) (i - older)];
+        imag[(size_t) i] = window[(size_t) i] * outputRing[(size_t) (i - older)];
     }
 
     fft.perform (real.data(), imag.data());
