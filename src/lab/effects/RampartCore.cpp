@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <xmmintrin.h>
+
 namespace tonekiln::lab
 {
 namespace
@@ -369,8 +371,14 @@ void RampartCore::process (float* const* channelData, int numChannels, int numSa
         settled ? processTwoBand<true> (left, right, numSamples, k)
                 : processTwoBand<false> (left, right, numSamples, k);
     else if (effective.bandMode == RampartSettings::threeBand)
-        settled ? processThreeBand<true> (left, right, numSamples, k)
-                : processThreeBand<false> (left, right, numSamples, k);
+    {
+        if (k.mode == RampartSettings::upDown)
+            settled ? processThreeBand<true, false> (left, right, numSamples, k)
+                    : processThreeBand<false, false> (left, right, numSamples, k);
+        else
+            settled ? processThreeBand<true, true> (left, right, numSamples, k)
+                    : processThreeBand<false, true> (left, right, numSamples, k);
+    }
     else if (effective.quality == RampartSettings::oversampled && effective.clip != RampartSettings::clipOff &&
              oversamplerReady && numSamples <= maxBlock && (k.stereo ? 2 : 1) <= channels)
         processOversampled (left, right, numSamples, k);
@@ -605,6 +613,134 @@ void RampartCore::processOversampled (float* left, float* right, int numSamples,
     }
 }
 
+RampartCore::BandLanes RampartCore::loadBandLanes() const noexcept
+{
+    using Lanes = rampart::CrossoverPair::Lanes;
+    const auto& d = bandDetectors;
+    const auto gather = [&] (float rampart::DetectorState::*field) {
+        return Lanes{d[0].*field, d[1].*field, d[2].*field, 0.0f};
+    };
+    BandLanes b;
+    b.envelopeDb = gather (&rampart::DetectorState::envelopeDb);
+    b.meanSquare = gather (&rampart::DetectorState::meanSquare);
+    b.hpOutLeft = gather (&rampart::DetectorState::hpOutLeft);
+    b.hpOutRight = gather (&rampart::DetectorState::hpOutRight);
+    b.hpInLeft = gather (&rampart::DetectorState::hpInLeft);
+    b.hpInRight = gather (&rampart::DetectorState::hpInRight);
+    b.gainDb = gather (&rampart::DetectorState::gainDb);
+    b.peak = gather (&rampart::DetectorState::peak);
+    b.blockPeak = Lanes{bandPeak[0], bandPeak[1], bandPeak[2], 0.0f};
+    b.reductionDb = Lanes{0.0f, 0.0f, 0.0f, 0.0f};
+    return b;
+}
+
+void RampartCore::storeBandLanes (const BandLanes& b) noexcept
+{
+    for (int band = 0; band < 3; ++band)
+    {
+        auto& d = bandDetectors[(size_t) band];
+        d.envelopeDb = b.envelopeDb[band];
+        d.meanSquare = b.meanSquare[band];
+        d.hpOutLeft = b.hpOutLeft[band];
+        d.hpOutRight = b.hpOutRight[band];
+        d.hpInLeft = b.hpInLeft[band];
+        d.hpInRight = b.hpInRight[band];
+        d.gainDb = b.gainDb[band];
+        d.peak = b.peak[band];
+        bandPeak[(size_t) band] = b.blockPeak[band];
+        compressorReductionDb = std::min (compressorReductionDb, b.reductionDb[band]);
+    }
+}
+
+forcedinline void RampartCore::compressBandLanes (rampart::CrossoverPair::Lanes& left,
+                                                  rampart::CrossoverPair::Lanes& right, BandLanes& b, const Step& s,
+                                                  const BlockConstants& k) noexcept
+{
+    using Lanes = rampart::CrossoverPair::Lanes;
+    using Mask = Undertow::LaneMask;
+    const auto splat = [] (float x) { return Lanes{x, x, x, x}; };
+    const auto abs = [] (Lanes x) { return (Lanes) ((Mask) x & 0x7fffffff); };
+    const auto max = [] (Lanes a, Lanes c) { return a < c ? c : a; }; // std::max, lane by lane
+    const auto zero = splat (0.0f);
+
+    b.peak = max (abs (left), abs (right));
+    b.blockPeak = max (b.blockPeak, b.peak);
+
+    auto detectLeft = left;
+    auto detectRight = right;
+
+    if (k.highPassAlpha > 0.0f)
+    {
+        detectLeft = k.highPassAlpha * (b.hpOutLeft + left - b.hpInLeft);
+        detectRight = k.highPassAlpha * (b.hpOutRight + right - b.hpInRight);
+        b.hpOutLeft = detectLeft;
+        b.hpOutRight = detectRight;
+        b.hpInLeft = left;
+        b.hpInRight = right;
+    }
+
+    // detectLevel
+    const auto peak = max (abs (detectLeft), abs (detectRight));
+    auto level = peak;
+    const auto power = detectLeft * detectLeft + detectRight * detectRight;
+
+    if (k.detector == RampartSettings::rmsDetector)
+    {
+        b.meanSquare = 0.995f * b.meanSquare + 0.005f * power * 0.5f;
+        level = (Lanes) _mm_sqrt_ps ((__m128) max (b.meanSquare, zero));
+    }
+    else if (k.detector == RampartSettings::hybridDetector)
+    {
+        b.meanSquare = 0.99f * b.meanSquare + 0.01f * power * 0.5f;
+        level = 0.6f * peak + 0.4f * (Lanes) _mm_sqrt_ps ((__m128) max (b.meanSquare, zero));
+    }
+
+    const Lanes levelDb{levelToDb (level[0]), levelToDb (level[1]), levelToDb (level[2]), 0.0f};
+    const auto coeff = levelDb > b.envelopeDb ? splat (attackCoeff) : splat (releaseCoeff);
+    b.envelopeDb = (1.0f - coeff) * levelDb + coeff * b.envelopeDb;
+
+    // computeGainDb (never LIMIT here: LIMIT is always full band)
+    auto width = s.knee;
+
+    if (k.mode == RampartSettings::clean)
+        width = s.knee * (1.0f + 0.5f * s.amount);
+
+    const auto halfKnee = std::max (width, 0.0f) * 0.5f;
+    const auto x = b.envelopeDb - s.threshold;
+    const auto slope = 1.0f - 1.0f / std::max (s.ratio, 1.0f);
+    const auto linear = slope * x;
+    Lanes reduction;
+
+    if (halfKnee > 0.0f)
+    {
+        const auto t = (x + halfKnee) / std::max (width, 0.000001f);
+        const auto knee = slope * x * t * (t + 1.0f) * 0.5f;
+        reduction = x >= halfKnee ? linear : knee;
+    }
+    else
+    {
+        reduction = x > 0.0f ? linear : zero;
+    }
+
+    reduction = x <= -halfKnee ? zero : reduction;
+    const auto scaled = reduction * s.amount;
+    const auto gainDb = -(scaled < 0.0f ? zero : scaled);
+
+    b.gainDb = gainDb;
+    b.reductionDb = gainDb < b.reductionDb ? gainDb : b.reductionDb;
+
+    const Lanes gain{gainDbToGain (gainDb[0]), gainDbToGain (gainDb[1]), gainDbToGain (gainDb[2]), 1.0f};
+    left *= gain;
+    right *= gain;
+
+    if (k.mode == RampartSettings::glue)
+        for (int band = 0; band < 3; ++band)
+        {
+            left[band] = glue (left[band], s.amount);
+            right[band] = glue (right[band], s.amount);
+        }
+}
+
 // The multiband paths split the band pairs two sections at a time in the four lanes of a
 // CrossoverPair. With every smoother settled, each step gives the targets and only the first sample's
 // crossover check can redesign, so the block runs on one step.
@@ -663,7 +799,7 @@ void RampartCore::processTwoBand (float* left, float* right, int numSamples, con
     second.store (lp2, &hp2);
 }
 
-template <bool settled>
+template <bool settled, bool bandLanes>
 void RampartCore::processThreeBand (float* left, float* right, int numSamples, const BlockConstants& k) noexcept
 {
     using Lanes = rampart::CrossoverPair::Lanes;
@@ -697,6 +833,7 @@ void RampartCore::processThreeBand (float* left, float* right, int numSamples, c
     };
     loadAll (false);
     const auto steady = targetStep();
+    auto lanes = loadBandLanes();
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -722,9 +859,19 @@ void RampartCore::processThreeBand (float* left, float* right, int numSamples, c
         auto midLeft = midAndHigh[0], midRight = midAndHigh[1];
         auto highLeft = midAndHigh[2], highRight = midAndHigh[3];
 
-        compressBand (lowLeft, lowRight, 0, s, k);
-        compressBand (midLeft, midRight, 1, s, k);
-        compressBand (highLeft, highRight, 2, s, k);
+        if constexpr (bandLanes)
+        {
+            Lanes bandsLeft{lowLeft, midLeft, highLeft, 0.0f}, bandsRight{lowRight, midRight, highRight, 0.0f};
+            compressBandLanes (bandsLeft, bandsRight, lanes, s, k);
+            lowLeft = bandsLeft[0], midLeft = bandsLeft[1], highLeft = bandsLeft[2];
+            lowRight = bandsRight[0], midRight = bandsRight[1], highRight = bandsRight[2];
+        }
+        else
+        {
+            compressBand (lowLeft, lowRight, 0, s, k);
+            compressBand (midLeft, midRight, 1, s, k);
+            compressBand (highLeft, highRight, 2, s, k);
+        }
 
         const auto yLeft = (lowLeft * k.trims[0] + midLeft * k.trims[1] + highLeft * k.trims[2]) * s.makeup;
         const auto yRight = (lowRight * k.trims[0] + midRight * k.trims[1] + highRight * k.trims[2]) * s.makeup;
@@ -737,6 +884,9 @@ void RampartCore::processThreeBand (float* left, float* right, int numSamples, c
         if (k.stereo)
             right[i] = outRight;
     }
+
+    if constexpr (bandLanes)
+        storeBandLanes (lanes);
 
     lowSplit1.store (lowLp1, &lowHp1);
     lowSplit2.store (lowLp2, &lowHp2);
