@@ -15,12 +15,7 @@ namespace
 inline DelayLinePairTap readWrittenPair (const float* left, const float* right, int length, int writeIndex,
                                          double heldDelaySamples, int written) noexcept
 {
-    auto position = (double) writeIndex - heldDelaySamples;
-    if (position < 0.0)
-        position += (double) length;
-    const auto i = (int) position;
-    const auto f = (float) (position - (double) i);
-    const auto next = i + 1 < length ? i + 1 : 0;
+    const auto [i, next, f] = delayLinePosition (length, writeIndex, heldDelaySamples);
     const auto l0 = i < written ? left[i] : 0.0f, l1 = next < written ? left[next] : 0.0f;
     const auto r0 = i < written ? right[i] : 0.0f, r1 = next < written ? right[next] : 0.0f;
     return {l0 + (l1 - l0) * f, r0 + (r1 - r0) * f};

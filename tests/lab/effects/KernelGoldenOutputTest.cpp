@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <random>
 
 #include "EffectTestSignals.h"
 #include "lab/effects/EffectCatalogue.h"
+#include "support/SampleHash.h"
 
 namespace
 {
@@ -53,21 +53,6 @@ void makeSignal (std::vector<float>& left, std::vector<float>& right)
         left[(size_t) i] = (float) (envelope * chord) + (i < 60000 ? 0.05f * noise (random) : 0.0f);
         right[(size_t) i] = (float) (envelope * 0.8 * chord) + (i < 60000 ? 0.05f * noise (random) : 0.0f);
     }
-}
-
-uint64_t fnv1a (uint64_t hash, const std::vector<float>& samples)
-{
-    for (const auto x : samples)
-    {
-        uint32_t bits;
-        std::memcpy (&bits, &x, sizeof bits);
-        for (int byte = 0; byte < 4; ++byte)
-        {
-            hash ^= (bits >> (8 * byte)) & 0xffu;
-            hash *= 1099511628211ull;
-        }
-    }
-    return hash;
 }
 
 void apply (const EffectKindSpec& spec, std::vector<float>& values, const std::vector<Setting>& settings)
@@ -118,9 +103,9 @@ uint64_t runCase (const GoldenCase& c)
     dsp->reset();
     processInBlocks (*dsp, secondLeft, secondRight);
 
-    auto hash = 14695981039346656037ull;
+    auto hash = tktest::sampleHashSeed;
     for (const auto* samples : {&left, &right, &secondLeft, &secondRight})
-        hash = fnv1a (hash, *samples);
+        hash = tktest::hashSamples (hash, *samples);
     return hash;
 }
 

@@ -5,32 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 
 #include "MixTestProject.h"
 #include "lab/effects/EffectCatalogue.h"
 #include "lab/engine/MixRender.h"
 #include "lab/engine/MixSnapshotBuilder.h"
+#include "support/SampleHash.h"
 
 using namespace tktest;
 
 namespace
 {
-uint64_t fnv1a (uint64_t hash, const std::vector<float>& samples)
-{
-    for (const auto x : samples)
-    {
-        uint32_t bits;
-        std::memcpy (&bits, &x, sizeof bits);
-        for (int byte = 0; byte < 4; ++byte)
-        {
-            hash ^= (bits >> (8 * byte)) & 0xffu;
-            hash *= 1099511628211ull;
-        }
-    }
-    return hash;
-}
-
 EffectInstance insertOf (const char* kind, std::vector<std::pair<const char*, float>> settings = {})
 {
     EffectInstance e;
@@ -97,7 +82,7 @@ uint64_t renderHash (bool effects)
     // Two ranges, the second starting off the chunk grid.
     EXPECT_TRUE (renderMixRange (*snapshot, 0, 20001, left.data(), right.data()));
     EXPECT_TRUE (renderMixRange (*snapshot, 20001, frames - 20001, left.data() + 20001, right.data() + 20001));
-    return fnv1a (fnv1a (14695981039346656037ull, left), right);
+    return hashSamples (hashSamples (sampleHashSeed, left), right);
 }
 } // namespace
 
