@@ -1,29 +1,36 @@
 // Effect kernel benchmark: CPU time per second of 48 kHz stereo for every kind the factory makes,
-// at default settings, and the cost of one reset with the block after it; or, given --in and --out, one kernel run over
-// a WAV file so its sound can be checked from outside.
+// at default settings, the cost of one reset with the block after it and of one reset with cold
+// caches; or, given --in and --out, one kernel run over a WAV file so its sound can be checked from
+// outside.
 //
 //   bench_effects
 //   bench_effects --kind delay --set timeMs=250 --set feedback=0.6 --in dry.wav --out wet.wav
 //
 // The channel EQ is kind "eq", with keys band1Hz, band1Db, band1Q … band4Q.
 
-#include <ctime>
 #include <iostream>
 #include <map>
 #include <random>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include "BenchSupport.h"
+#include "ReverbBench.h"
 #include "base/AtomicFile.h"
 #include "lab/effects/EffectCatalogue.h"
 #include "lab/effects/EffectDsp.h"
-#include "ReverbBench.h"
 
 using namespace tonekiln;
 using namespace tonekiln::lab;
+using tonekiln::bench::threadCpuSeconds;
 
 namespace
 {
+constexpr const char* usage =
+    "Usage: bench_effects [--only K,K...]  every kernel's (or the named ones') speed and reset cost, the\n"
+    "                                      reverb against sox (when a reverb kind is named or none is)\n"
+    "       bench_effects --kind K [--set key=value ...] --in A.wav --out B.wav\n";
+
 struct KindSetup
 {
     juce::String name;   // as given on the command line and printed
@@ -45,7 +52,8 @@ std::vector<KindSetup> benchKinds()
     }
 
     // RAMPART's default is full band; its multiband paths cost more.
-    const auto rampart = *std::find_if (kinds.begin(), kinds.end(), [] (const KindSetup& k) { return k.name == "rampart"; });
+    const auto rampart =
+        *std::find_if (kinds.begin(), kinds.end(), [] (const KindSetup& k) { return k.name == "rampart"; });
     for (const int bands : {2, 3})
     {
         auto k = rampart;
@@ -55,7 +63,8 @@ std::vector<KindSetup> benchKinds()
     }
 
     // The reverb's default is FAR SHORE; every algorithm gets its own lines.
-    const auto reverb = *std::find_if (kinds.begin(), kinds.end(), [] (const KindSetup& k) { return k.name == "reverb"; });
+    const auto reverb =
+        *std::find_if (kinds.begin(), kinds.end(), [] (const KindSetup& k) { return k.name == "reverb"; });
     const char* const algorithms[] = {"heritage", "farshore", "lattice", "keystone"};
     for (int algorithm = 0; algorithm < 4; ++algorithm)
     {
@@ -74,20 +83,44 @@ std::vector<KindSetup> benchKinds()
     return kinds;
 }
 
-double threadCpuSeconds()
-{
-    timespec t{};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
-}
-
 void runInBlocks (EffectDsp& dsp, float* left, float* right, int n)
 {
     for (int start = 0; start < n; start += EffectDsp::maxBlockSamples)
         dsp.process (left + start, right + start, std::min (EffectDsp::maxBlockSamples, n - start));
 }
 
-int runBenchmark()
+/** One reset as the transport does it at play, stop and seek: sixteen kernels at 96 kHz that have
+    run for a second each, their memory evicted from the caches, reset one after the other; the
+    time of one reset. */
+double coldResetSeconds (const KindSetup& kind)
+{
+    constexpr double sampleRate = 96000.0;
+    constexpr int instances = 16;
+    std::vector<std::unique_ptr<EffectDsp>> kernels;
+    std::vector<float> left ((size_t) sampleRate, 0.1f), right ((size_t) sampleRate, -0.1f);
+
+    for (int i = 0; i < instances; ++i)
+    {
+        auto dsp = createEffectDsp (kind.kernel);
+        dsp->prepare (sampleRate);
+        dsp->setParameters (kind.values.data(), (int) kind.values.size());
+        dsp->reset();
+        runInBlocks (*dsp, left.data(), right.data(), (int) left.size());
+        kernels.push_back (std::move (dsp));
+    }
+
+    // Larger than any last-level cache here.
+    std::vector<char> evict ((size_t) 256 << 20);
+    for (size_t i = 0; i < evict.size(); i += 64)
+        evict[i] = (char) i;
+
+    const auto start = threadCpuSeconds();
+    for (auto& dsp : kernels)
+        dsp->reset();
+    return (threadCpuSeconds() - start) / instances;
+}
+
+int runBenchmark (const juce::StringArray& only)
 {
     constexpr double sampleRate = 48000.0;
     constexpr int seconds = 10;
@@ -105,6 +138,8 @@ int runBenchmark()
 
     for (const auto& kind : benchKinds())
     {
+        if (!only.isEmpty() && !only.contains (kind.name))
+            continue;
         auto dsp = createEffectDsp (kind.kernel);
         if (dsp == nullptr)
             continue;
@@ -136,9 +171,19 @@ int runBenchmark()
         }
         const auto perReset = (threadCpuSeconds() - resetStart) / resets;
         std::cout << kind.name << "_reset_and_block: " << juce::String (perReset * 1.0e6, 1) << " us" << std::endl;
+        std::cout << kind.name << "_reset_cold: " << juce::String (coldResetSeconds (kind) * 1.0e6, 1) << " us"
+                  << std::endl;
     }
 
-    printReverbFigures (sourceLeft, sourceRight, sampleRate);
+    const auto namesReverb = [&]
+    {
+        for (const auto& name : only)
+            if (name.startsWith ("reverb"))
+                return true;
+        return false;
+    };
+    if (only.isEmpty() || namesReverb())
+        printReverbFigures (sourceLeft, sourceRight, sampleRate);
     return 0;
 }
 
@@ -148,8 +193,12 @@ int fail (const juce::String& message)
     return 1;
 }
 
-int runOverFile (const juce::StringArray& args)
+int runOverFile (int argc, char* argv[])
 {
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
     juce::String kindName, inPath, outPath;
     juce::StringArray settings;
     for (int i = 0; i < args.size(); ++i)
@@ -165,10 +214,10 @@ int runOverFile (const juce::StringArray& args)
         else if (a == "--out" && hasValue)
             outPath = args[++i];
         else
-            return fail ("Unknown or incomplete argument: " + a);
+            return bench::usageError (usage, std::string ("Unknown or incomplete argument: ") + argv[i + 1]);
     }
     if (kindName.isEmpty() || inPath.isEmpty() || outPath.isEmpty())
-        return fail ("Usage: bench_effects --kind K [--set key=value ...] --in A.wav --out B.wav");
+        return bench::usageError (usage, "--kind, --in and --out are needed.");
 
     const auto kinds = benchKinds();
     const auto found =
@@ -236,8 +285,16 @@ int runOverFile (const juce::StringArray& args)
 
 int main (int argc, char* argv[])
 {
-    juce::StringArray args;
     for (int i = 1; i < argc; ++i)
-        args.add (juce::String::fromUTF8 (argv[i]));
-    return args.isEmpty() ? runBenchmark() : runOverFile (args);
+        if (bench::asksForHelp (argv[i]))
+            return bench::printUsage (usage);
+    if (argc == 1)
+        return runBenchmark ({});
+    if (juce::String (argv[1]) == "--only")
+    {
+        if (argc != 3)
+            return bench::usageError (usage, "--only takes one list of kinds.");
+        return runBenchmark (juce::StringArray::fromTokens (argv[2], ",", ""));
+    }
+    return runOverFile (argc, argv);
 }

@@ -1,11 +1,10 @@
 #include "ReverbBench.h"
 
-#include <ctime>
 #include <iostream>
-#include <sys/resource.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include "BenchSupport.h"
 #include "lab/effects/EffectCatalogue.h"
 #include "lab/effects/EffectDsp.h"
 
@@ -13,20 +12,8 @@ namespace tonekiln::lab
 {
 namespace
 {
-double threadCpuSeconds()
-{
-    timespec t{};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
-}
-
-double childrenCpuSeconds()
-{
-    rusage usage{};
-    getrusage (RUSAGE_CHILDREN, &usage);
-    return (double) usage.ru_utime.tv_sec + 1.0e-6 * (double) usage.ru_utime.tv_usec + (double) usage.ru_stime.tv_sec +
-           1.0e-6 * (double) usage.ru_stime.tv_usec;
-}
+using bench::childrenCpuSeconds;
+using bench::threadCpuSeconds;
 
 /** CPU seconds of one sox run with these arguments, or a negative value when it fails. */
 double soxSeconds (const juce::StringArray& arguments)
@@ -158,7 +145,7 @@ void printReverbFigures (const std::vector<float>& left, const std::vector<float
     for (int algorithm = 0; algorithm < 4; ++algorithm)
     {
         const auto ours = kernelSeconds (algorithm, left, right, sampleRate);
-        std::cout << "reverb_" << names[algorithm] << "_vs_sox: " << juce::String (soxReverb / ours, 2) << " ratio"
+        std::cout << "reverb_" << names[algorithm] << "_speedup: " << juce::String (soxReverb / ours, 2) << " x"
                   << std::endl;
     }
 }

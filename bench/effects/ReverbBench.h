@@ -8,7 +8,7 @@
 namespace tonekiln::lab
 {
 /** Prints reverb_reset (one reset of a prepared kernel with all four engines, on its own), then
-    sox_reverb_realtime and reverb_<algorithm>_vs_sox: r ratio for every algorithm, r being sox's
+    sox_reverb_realtime and reverb_<algorithm>_speedup: r x for every algorithm, r being sox's
     CPU time for its reverb effect over the input divided by the kernel's CPU time for it (above 1:
     faster than sox). sox's effect time is a full run minus a run without the effect, so reading
     and writing the file do not count. Without sox the comparison prints a note instead. */

@@ -3,19 +3,29 @@
 //
 //   bench_pitchtime                       the benchmark cases
 //   bench_pitchtime --in A.wav [--semitones S] [--cents C] [--ratio R] [--rate FO] --out B.wav
+//
+// pitchtime_<case>_speedup is the tool's CPU time over ours, both reading, processing and writing
+// the same files: above 1 means we are faster.
 
 #include "lab/engine/PitchTimeProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+
+#include "BenchSupport.h"
 
 namespace
 {
 using namespace tonekiln::lab;
-using Clock = std::chrono::steady_clock;
+using tonekiln::bench::childrenCpuSeconds;
+using tonekiln::bench::threadCpuSeconds;
+
+constexpr const char* usage =
+    "Usage: bench_pitchtime               the benchmark cases, against the stretch library's command-line tool\n"
+    "       bench_pitchtime --in A.wav [--semitones S] [--cents C] [--ratio R] [--rate FO] [--out B.wav]\n";
 
 bool readWav (const juce::File& file, PitchTimeInput& input)
 {
@@ -70,18 +80,19 @@ PitchTimeResult processFile (const juce::File& in, const juce::File& out, const 
     return result;
 }
 
-double secondsOf (const std::function<void()>& work)
+/** CPU seconds of work on this thread (the processor runs without threads of its own). */
+double cpuSecondsOf (const std::function<void()>& work)
 {
-    const auto start = Clock::now();
+    const auto start = threadCpuSeconds();
     work();
-    return std::chrono::duration<double> (Clock::now() - start).count();
+    return threadCpuSeconds() - start;
 }
 
 void benchCase (const char* name, const juce::File& source, double sourceSeconds, const PitchTimeParams& params,
                 const juce::File& folder)
 {
     PitchTimeResult result;
-    const double ours = secondsOf ([&] { result = processFile (source, folder.getChildFile ("ours.wav"), params); });
+    const double ours = cpuSecondsOf ([&] { result = processFile (source, folder.getChildFile ("ours.wav"), params); });
     if (result.code != pitchTimeOk)
     {
         std::printf ("pitchtime_%s_failed: %s %s\n", name, pitchTimeCodeName (result.code), result.detail.toRawUTF8());
@@ -99,15 +110,15 @@ void benchCase (const char* name, const juce::File& source, double sourceSeconds
                            juce::String (params.semitones + params.cents / 100.0, 6),
                            source.getFullPathName(),
                            folder.getChildFile ("cli.wav").getFullPathName()};
-    bool cliOk = false;
-    const double theirs = secondsOf (
-        [&] { cliOk = cli.start (args, 0) && cli.waitForProcessToFinish (600000) && cli.getExitCode() == 0; });
+    const auto before = childrenCpuSeconds();
+    const bool cliOk = cli.start (args, 0) && cli.waitForProcessToFinish (600000) && cli.getExitCode() == 0;
+    const double theirs = childrenCpuSeconds() - before;
 
     std::printf ("pitchtime_%s_realtime: %.2f x\n", name, sourceSeconds / ours);
     if (cliOk)
-        std::printf ("pitchtime_%s_vs_cli: %.3f ratio\n", name, ours / theirs);
+        std::printf ("pitchtime_%s_speedup: %.3f x\n", name, theirs / ours);
     else
-        std::printf ("pitchtime_%s_vs_cli: unavailable (rubberband command-line tool not run)\n", name);
+        std::printf ("# pitchtime_%s_speedup skipped: the rubberband command-line tool did not run\n", name);
 }
 
 int runBenchmark()
@@ -146,13 +157,10 @@ int runBenchmark()
     return 0;
 }
 
-int runFile (const juce::StringArray& args)
+int runFile (const juce::StringPairArray& args)
 {
     const auto value = [&] (const char* key, const juce::String& fallback)
-    {
-        const int at = args.indexOf (key);
-        return at >= 0 && at + 1 < args.size() ? args[at + 1] : fallback;
-    };
+    { return args.containsKey (key) ? args[key] : fallback; };
 
     const auto in = juce::File::getCurrentWorkingDirectory().getChildFile (value ("--in", {}));
     const auto out = juce::File::getCurrentWorkingDirectory().getChildFile (value ("--out", "pitchtime-out.wav"));
@@ -176,8 +184,21 @@ int runFile (const juce::StringArray& args)
 
 int main (int argc, char** argv)
 {
-    juce::StringArray args;
+    juce::StringPairArray args;
+    const juce::StringArray flags{"--in", "--out", "--semitones", "--cents", "--ratio", "--rate"};
     for (int i = 1; i < argc; ++i)
-        args.add (juce::String::fromUTF8 (argv[i]));
-    return args.contains ("--in") ? runFile (args) : runBenchmark();
+    {
+        if (tonekiln::bench::asksForHelp (argv[i]))
+            return tonekiln::bench::printUsage (usage);
+        if (!flags.contains (argv[i]) || i + 1 >= argc)
+            return tonekiln::bench::usageError (usage, std::string ("Unknown or incomplete argument: ") + argv[i]);
+        args.set (argv[i], juce::String::fromUTF8 (argv[i + 1]));
+        ++i;
+    }
+
+    if (argc == 1)
+        return runBenchmark();
+    if (!args.containsKey ("--in"))
+        return tonekiln::bench::usageError (usage, "--in is needed.");
+    return runFile (args);
 }

@@ -6,15 +6,14 @@
 //   bench_render [--inserts stereo-filter,delay]
 //   bench_render --project DIR --out FILE.wav [--start FRAME] [--end FRAME]
 //
-// Ratios "vs_sox" are our CPU time over sox's for the same mix: below 1 means faster.
+// render_plain_speedup is sox's CPU time over ours for the same mix: above 1 means we are faster.
 
-#include <ctime>
 #include <iostream>
-#include <sys/resource.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
+#include "BenchSupport.h"
 #include "CallbackTiming.h"
 #include "lab/effects/EffectCatalogue.h"
 #include "lab/engine/BounceWriter.h"
@@ -25,6 +24,8 @@
 
 using namespace tonekiln;
 using namespace tonekiln::lab;
+using tonekiln::bench::childrenCpuSeconds;
+using tonekiln::bench::threadCpuSeconds;
 
 namespace
 {
@@ -32,20 +33,17 @@ constexpr int benchRate = 48000;
 constexpr int benchTracks = 16;
 constexpr int benchSeconds = 60;
 
-double threadCpuSeconds()
-{
-    timespec t{};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
-}
+constexpr const char* usage = "Usage: bench_render [--inserts stereo-filter,delay]\n"
+                              "       bench_render --project DIR --out FILE.wav [--start FRAME] [--end FRAME]\n";
 
-double childrenCpuSeconds()
+/** The command line: the value of each flag given, by flag. */
+struct Arguments
 {
-    rusage usage{};
-    getrusage (RUSAGE_CHILDREN, &usage);
-    return (double) usage.ru_utime.tv_sec + 1.0e-6 * (double) usage.ru_utime.tv_usec + (double) usage.ru_stime.tv_sec +
-           1.0e-6 * (double) usage.ru_stime.tv_usec;
-}
+    juce::StringPairArray values;
+
+    bool has (const char* flag) const { return values.containsKey (flag); }
+    juce::String operator[] (const char* flag) const { return values[flag]; }
+};
 
 /** The decoded media of every asset of a project folder; reports the assets that failed. */
 MediaMap decodeAll (const juce::File& folder, const Project& project)
@@ -68,10 +66,10 @@ void printResult (const juce::String& name, const BounceResult& result)
         std::cout << "# " << name << " failed: " << result.message << std::endl;
 }
 
-int renderProjectFolder (const juce::StringArray& args)
+int renderProjectFolder (const Arguments& args)
 {
-    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (args[args.indexOf ("--project") + 1]);
-    const auto out = juce::File::getCurrentWorkingDirectory().getChildFile (args[args.indexOf ("--out") + 1]);
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (args["--project"]);
+    const auto out = juce::File::getCurrentWorkingDirectory().getChildFile (args["--out"]);
 
     Project project;
     juce::String error;
@@ -83,12 +81,11 @@ int renderProjectFolder (const juce::StringArray& args)
 
     // The range given on the command line, else the whole project with its tail.
     project.renderRange.reset();
-    if (args.contains ("--start") || args.contains ("--end"))
+    if (args.has ("--start") || args.has ("--end"))
     {
         RenderRange range;
-        range.startFrame = args.contains ("--start") ? args[args.indexOf ("--start") + 1].getLargeIntValue() : 0;
-        range.endFrame =
-            args.contains ("--end") ? args[args.indexOf ("--end") + 1].getLargeIntValue() : project.endFrame();
+        range.startFrame = args.has ("--start") ? args["--start"].getLargeIntValue() : 0;
+        range.endFrame = args.has ("--end") ? args["--end"].getLargeIntValue() : project.endFrame();
         project.renderRange = range;
     }
 
@@ -159,11 +156,11 @@ Timed timedBounce (const Project& project, const MediaMap& media, const juce::Fi
     return timed;
 }
 
-int runBenchmark (const juce::StringArray& args)
+int runBenchmark (const Arguments& args)
 {
     juce::StringArray inserts{"stereo-filter", "delay"};
-    if (args.contains ("--inserts"))
-        inserts = juce::StringArray::fromTokens (args[args.indexOf ("--inserts") + 1], ",", "");
+    if (args.has ("--inserts"))
+        inserts = juce::StringArray::fromTokens (args["--inserts"], ",", "");
     for (const auto& kind : inserts)
         if (findEffectSpec (kind) == nullptr)
         {
@@ -253,9 +250,7 @@ int runBenchmark (const juce::StringArray& args)
     {
         std::cout << "sox_mix_realtime: " << juce::String (audioSeconds / soxCpu, 1) << " x" << std::endl;
         std::cout << "sox_mix_wall_realtime: " << juce::String (audioSeconds / soxWallSeconds, 1) << " x" << std::endl;
-        std::cout << "render_plain_vs_sox: " << juce::String (plain.cpuSeconds / soxCpu, 2) << " ratio" << std::endl;
-        std::cout << "render_plain_wall_vs_sox: " << juce::String (plain.wallSeconds / soxWallSeconds, 2) << " ratio"
-                  << std::endl;
+        std::cout << "render_plain_speedup: " << juce::String (soxCpu / plain.cpuSeconds, 2) << " x" << std::endl;
     }
     else
     {
@@ -270,19 +265,22 @@ int runBenchmark (const juce::StringArray& args)
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    juce::StringArray args;
+    Arguments args;
+    const juce::StringArray flags{"--inserts", "--project", "--out", "--start", "--end"};
     for (int i = 1; i < argc; ++i)
-        args.add (argv[i]);
-
-    if (args.contains ("--project") || args.contains ("--out"))
     {
-        if (!args.contains ("--project") || !args.contains ("--out"))
-        {
-            std::cerr << "Usage: bench_render --project DIR --out FILE.wav [--start FRAME] [--end FRAME]" << std::endl;
-            return 2;
-        }
-        return renderProjectFolder (args);
+        if (bench::asksForHelp (argv[i]))
+            return bench::printUsage (usage);
+        if (!flags.contains (argv[i]) || i + 1 >= argc)
+            return bench::usageError (usage, std::string ("Unknown or incomplete argument: ") + argv[i]);
+        args.values.set (argv[i], juce::String::fromUTF8 (argv[i + 1]));
+        ++i;
     }
-    return runBenchmark (args);
+
+    const auto renders = args.has ("--project") || args.has ("--out") || args.has ("--start") || args.has ("--end");
+    if (renders && (!args.has ("--project") || !args.has ("--out") || args.has ("--inserts")))
+        return bench::usageError (usage, "A render needs --project and --out, and takes no --inserts.");
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    return renders ? renderProjectFolder (args) : runBenchmark (args);
 }

@@ -8,6 +8,20 @@
 
 namespace tonekiln::lab
 {
+namespace
+{
+/** readDelayLinePair on lines whose slots from `written` on have not been written since the reset
+    and read as zero. */
+inline DelayLinePairTap readWrittenPair (const float* left, const float* right, int length, int writeIndex,
+                                         double heldDelaySamples, int written) noexcept
+{
+    const auto [i, next, f] = delayLinePosition (length, writeIndex, heldDelaySamples);
+    const auto l0 = i < written ? left[i] : 0.0f, l1 = next < written ? left[next] : 0.0f;
+    const auto r0 = i < written ? right[i] : 0.0f, r1 = next < written ? right[next] : 0.0f;
+    return {l0 + (l1 - l0) * f, r0 + (r1 - r0) * f};
+}
+} // namespace
+
 void DelayDsp::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
@@ -19,9 +33,8 @@ void DelayDsp::prepare (double newSampleRate)
 
 void DelayDsp::reset()
 {
-    std::fill (leftLine.begin(), leftLine.end(), 0.0f);
-    std::fill (rightLine.begin(), rightLine.end(), 0.0f);
     writeIndex = 0;
+    linesFilled = false;
     lowLeft = lowRight = highLeft = highRight = 0.0f;
     smoothedDelay = targetDelay;
 }
@@ -59,19 +72,24 @@ void DelayDsp::process (float* left, float* right, int numSamples)
     if (leftLine.empty())
         return;
 
-    if (pingPong)
+    const auto highPass = highPassCoefficient > 0.0f;
+    if (linesFilled)
     {
-        if (highPassCoefficient > 0.0f)
-            run<true, true> (left, right, numSamples);
+        if (pingPong)
+            highPass ? run<true, true, true> (left, right, numSamples)
+                     : run<true, false, true> (left, right, numSamples);
         else
-            run<true, false> (left, right, numSamples);
+            highPass ? run<false, true, true> (left, right, numSamples)
+                     : run<false, false, true> (left, right, numSamples);
     }
     else
     {
-        if (highPassCoefficient > 0.0f)
-            run<false, true> (left, right, numSamples);
+        if (pingPong)
+            highPass ? run<true, true, false> (left, right, numSamples)
+                     : run<true, false, false> (left, right, numSamples);
         else
-            run<false, false> (left, right, numSamples);
+            highPass ? run<false, true, false> (left, right, numSamples)
+                     : run<false, false, false> (left, right, numSamples);
     }
 
     flushTiny (lowLeft);
@@ -80,7 +98,7 @@ void DelayDsp::process (float* left, float* right, int numSamples)
     flushTiny (highRight);
 }
 
-template <bool crossFeed, bool highPass>
+template <bool crossFeed, bool highPass, bool filled>
 void DelayDsp::run (float* left, float* right, int numSamples) noexcept
 {
     const auto length = (int) leftLine.size();
@@ -88,6 +106,7 @@ void DelayDsp::run (float* left, float* right, int numSamples) noexcept
     auto* lineL = leftLine.data();
     auto* lineR = rightLine.data();
     auto index = writeIndex;
+    auto wrapped = filled;
     auto delay = smoothedDelay;
     auto lpL = lowLeft, lpR = lowRight, hpL = highLeft, hpR = highRight;
     const auto lowPass = lowPassCoefficient;
@@ -95,20 +114,9 @@ void DelayDsp::run (float* left, float* right, int numSamples) noexcept
     const auto fb = feedback;
     const auto wet = mix;
 
-    // Once a smoothing step leaves the delay unchanged it stays there; the glide is skipped.
-    auto settled = false;
-    auto held = heldDelay (length, delay);
-    for (int i = 0; i < numSamples; ++i)
+    // One sample's feedback filter, line write and output from its tap.
+    const auto feedAndMix = [&] (DelayLinePairTap tap, int i)
     {
-        if (!settled)
-        {
-            const auto next = delay + (targetDelay - delay) * step;
-            settled = next == delay;
-            delay = next;
-            held = heldDelay (length, delay);
-        }
-        const auto tap = readDelayLinePair (lineL, lineR, length, index, held);
-
         lpL += (tap.left - lpL) * lowPass;
         lpR += (tap.right - lpR) * lowPass;
         auto fbL = lpL;
@@ -123,20 +131,59 @@ void DelayDsp::run (float* left, float* right, int numSamples) noexcept
 
         const auto inL = left[i];
         const auto inR = right[i];
-        auto writeL = crossFeed ? (inL + inR) * 0.5f + fb * fbR : inL + fb * fbL;
-        auto writeR = crossFeed ? fb * fbL : inR + fb * fbR;
-        flushTiny (writeL);
-        flushTiny (writeR);
-        lineL[index] = writeL;
-        lineR[index] = writeR;
+        const auto writeL = crossFeed ? (inL + inR) * 0.5f + fb * fbR : inL + fb * fbL;
+        const auto writeR = crossFeed ? fb * fbL : inR + fb * fbR;
+        lineL[index] = writeL > -1.0e-30f && writeL < 1.0e-30f ? 0.0f : writeL;
+        lineR[index] = writeR > -1.0e-30f && writeR < 1.0e-30f ? 0.0f : writeR;
         if (++index >= length)
+        {
             index = 0;
+            wrapped = true;
+        }
 
         left[i] = inL + (tap.left - inL) * wet;
         right[i] = inR + (tap.right - inR) * wet;
+    };
+
+    auto held = heldDelay (length, delay);
+
+    // A settled delay that reaches back beyond the block reads nothing the block writes: the taps
+    // are read first and the feedback runs over them, the same arithmetic without the stalls.
+    if (filled && numSamples <= maxBlockSamples && delay + (targetDelay - delay) * step == delay &&
+        held >= numSamples + 1.0)
+    {
+        DelayLinePairTap taps[maxBlockSamples];
+        for (int i = 0, at = index; i < numSamples; ++i)
+        {
+            taps[i] = readDelayLinePair (lineL, lineR, length, at, held);
+            if (++at >= length)
+                at = 0;
+        }
+        for (int i = 0; i < numSamples; ++i)
+            feedAndMix (taps[i], i);
+    }
+    else
+    {
+        // Once a smoothing step leaves the delay unchanged it stays there; the glide is skipped.
+        auto settled = false;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            if (!settled)
+            {
+                const auto next = delay + (targetDelay - delay) * step;
+                settled = next == delay;
+                delay = next;
+                held = heldDelay (length, delay);
+            }
+            // Before the first wrap the slots written since the reset are exactly those below the write index.
+            feedAndMix (filled ? readDelayLinePair (lineL, lineR, length, index, held)
+                               : readWrittenPair (lineL, lineR, length, index, held, wrapped ? length : index),
+                        i);
+        }
     }
 
     writeIndex = index;
+    linesFilled = wrapped;
     smoothedDelay = delay;
     lowLeft = lpL;
     lowRight = lpR;

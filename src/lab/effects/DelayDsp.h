@@ -1,8 +1,9 @@
 #pragma once
 
 // The delay kernel: stereo or ping-pong echoes from two delay lines with a gliding delay time and
-// a low-pass/high-pass tone filter in the feedback path. Real-time: process() never allocates,
-// locks or makes a system call.
+// a low-pass/high-pass tone filter in the feedback path. Real-time: process() and reset() never
+// allocate, lock or make a system call; reset() leaves the lines as they are and costs nothing,
+// because history not written since the reset reads as silence.
 
 #include <vector>
 
@@ -24,14 +25,14 @@ public:
     static constexpr float maxTimeMs = 4000.0f;
 
 private:
-    template <bool crossFeed, bool highPass>
-    void run (float* left, float* right, int numSamples) noexcept;
+    template <bool crossFeed, bool highPass, bool filled> void run (float* left, float* right, int numSamples) noexcept;
 
     double sampleRate = 44100.0;
     double targetDelay = 0.0;
     double smoothedDelay = 0.0;
     std::vector<float> leftLine, rightLine;
     int writeIndex = 0;
+    bool linesFilled = false; // every slot written since the reset; until then writes run from slot 0
     float feedback = 0.35f;
     float tone = 0.5f;
     float mix = 0.3f;

@@ -30,16 +30,28 @@ struct DelayLinePairTap
     float right;
 };
 
-/** readDelayLine on two lines of the same length at the same delay, already held by heldDelay. */
-inline DelayLinePairTap readDelayLinePair (const float* left, const float* right, int length, int writeIndex,
-                                           double heldDelaySamples) noexcept
+/** Where a read at an already held delay falls: slot i, the slot after it and the fraction between. */
+struct DelayLinePosition
+{
+    int i;
+    int next;
+    float f;
+};
+
+inline DelayLinePosition delayLinePosition (int length, int writeIndex, double heldDelaySamples) noexcept
 {
     auto position = (double) writeIndex - heldDelaySamples;
     if (position < 0.0)
         position += (double) length;
     const auto i = (int) position;
-    const auto f = (float) (position - (double) i);
-    const auto next = i + 1 < length ? i + 1 : 0;
+    return {i, i + 1 < length ? i + 1 : 0, (float) (position - (double) i)};
+}
+
+/** readDelayLine on two lines of the same length at the same delay, already held by heldDelay. */
+inline DelayLinePairTap readDelayLinePair (const float* left, const float* right, int length, int writeIndex,
+                                           double heldDelaySamples) noexcept
+{
+    const auto [i, next, f] = delayLinePosition (length, writeIndex, heldDelaySamples);
     return {left[i] + (left[next] - left[i]) * f, right[i] + (right[next] - right[i]) * f};
 }
 } // namespace tonekiln::lab

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <xmmintrin.h>
+
 namespace tonekiln::lab
 {
 namespace
@@ -284,7 +286,7 @@ void RampartCore::designCrossovers() noexcept
     crossovers[highSplitAllPass].design (Shape::allPass, highHz, sampleRate);
 }
 
-forcedinline void RampartCore::advanceCrossovers() noexcept
+forcedinline bool RampartCore::advanceCrossovers() noexcept
 {
     const auto low = lowCrossover.getNextValue();
     const auto high = highCrossover.getNextValue();
@@ -296,7 +298,27 @@ forcedinline void RampartCore::advanceCrossovers() noexcept
         designedLowHz = low;
         designedHighHz = high;
         designedBandMode = effective.bandMode;
+        return true;
     }
+
+    return false;
+}
+
+bool RampartCore::smoothersSettled() const noexcept
+{
+    for (const auto* smoother : {&driveGain, &outputGain, &mixAmount, &thresholdDb, &ratio, &kneeDb, &amount,
+                                 &ceilingGain, &makeupGain, &lowCrossover, &highCrossover})
+        if (smoother->isSmoothing())
+            return false;
+
+    return true;
+}
+
+RampartCore::Step RampartCore::targetStep() const noexcept
+{
+    return {driveGain.getTargetValue(),   outputGain.getTargetValue(),  mixAmount.getTargetValue(),
+            thresholdDb.getTargetValue(), ratio.getTargetValue(),       kneeDb.getTargetValue(),
+            amount.getTargetValue(),      ceilingGain.getTargetValue(), makeupGain.getTargetValue()};
 }
 
 forcedinline RampartCore::Step RampartCore::advanceSmoothers() noexcept
@@ -343,10 +365,20 @@ void RampartCore::process (float* const* channelData, int numChannels, int numSa
     compressorReductionDb = ceilingReductionDb = 0.0f;
     bandPeak.fill (0.0f);
 
+    const auto settled = smoothersSettled();
+
     if (effective.bandMode == RampartSettings::twoBand)
-        processTwoBand (left, right, numSamples, k);
+        settled ? processTwoBand<true> (left, right, numSamples, k)
+                : processTwoBand<false> (left, right, numSamples, k);
     else if (effective.bandMode == RampartSettings::threeBand)
-        processThreeBand (left, right, numSamples, k);
+    {
+        if (k.mode == RampartSettings::upDown)
+            settled ? processThreeBand<true, false> (left, right, numSamples, k)
+                    : processThreeBand<false, false> (left, right, numSamples, k);
+        else
+            settled ? processThreeBand<true, true> (left, right, numSamples, k)
+                    : processThreeBand<false, true> (left, right, numSamples, k);
+    }
     else if (effective.quality == RampartSettings::oversampled && effective.clip != RampartSettings::clipOff &&
              oversamplerReady && numSamples <= maxBlock && (k.stereo ? 2 : 1) <= channels)
         processOversampled (left, right, numSamples, k);
@@ -496,7 +528,7 @@ forcedinline RampartCore::Dynamics RampartCore::fullBandDynamics (float xLeft, f
     if (k.mode == RampartSettings::limit)
         post *= std::exp (k.limitBoostDb * s.amount * ln10Over20);
 
-    return { yLeft * post, yRight * post, (dLeft + dRight) * 0.5f };
+    return {yLeft * post, yRight * post, (dLeft + dRight) * 0.5f};
 }
 
 void RampartCore::processFullBand (float* left, float* right, int numSamples, const BlockConstants& k) noexcept
@@ -581,27 +613,172 @@ void RampartCore::processOversampled (float* left, float* right, int numSamples,
     }
 }
 
+RampartCore::BandLanes RampartCore::loadBandLanes() const noexcept
+{
+    using Lanes = rampart::CrossoverPair::Lanes;
+    const auto& d = bandDetectors;
+    const auto gather = [&] (float rampart::DetectorState::*field) {
+        return Lanes{d[0].*field, d[1].*field, d[2].*field, 0.0f};
+    };
+    BandLanes b;
+    b.envelopeDb = gather (&rampart::DetectorState::envelopeDb);
+    b.meanSquare = gather (&rampart::DetectorState::meanSquare);
+    b.hpOutLeft = gather (&rampart::DetectorState::hpOutLeft);
+    b.hpOutRight = gather (&rampart::DetectorState::hpOutRight);
+    b.hpInLeft = gather (&rampart::DetectorState::hpInLeft);
+    b.hpInRight = gather (&rampart::DetectorState::hpInRight);
+    b.gainDb = gather (&rampart::DetectorState::gainDb);
+    b.peak = gather (&rampart::DetectorState::peak);
+    b.blockPeak = Lanes{bandPeak[0], bandPeak[1], bandPeak[2], 0.0f};
+    b.reductionDb = Lanes{0.0f, 0.0f, 0.0f, 0.0f};
+    return b;
+}
+
+void RampartCore::storeBandLanes (const BandLanes& b) noexcept
+{
+    for (int band = 0; band < 3; ++band)
+    {
+        auto& d = bandDetectors[(size_t) band];
+        d.envelopeDb = b.envelopeDb[band];
+        d.meanSquare = b.meanSquare[band];
+        d.hpOutLeft = b.hpOutLeft[band];
+        d.hpOutRight = b.hpOutRight[band];
+        d.hpInLeft = b.hpInLeft[band];
+        d.hpInRight = b.hpInRight[band];
+        d.gainDb = b.gainDb[band];
+        d.peak = b.peak[band];
+        bandPeak[(size_t) band] = b.blockPeak[band];
+        compressorReductionDb = std::min (compressorReductionDb, b.reductionDb[band]);
+    }
+}
+
+forcedinline void RampartCore::compressBandLanes (rampart::CrossoverPair::Lanes& left,
+                                                  rampart::CrossoverPair::Lanes& right, BandLanes& b, const Step& s,
+                                                  const BlockConstants& k) noexcept
+{
+    using Lanes = rampart::CrossoverPair::Lanes;
+    using Mask = Undertow::LaneMask;
+    const auto splat = [] (float x) { return Lanes{x, x, x, x}; };
+    const auto abs = [] (Lanes x) { return (Lanes) ((Mask) x & 0x7fffffff); };
+    const auto max = [] (Lanes a, Lanes c) { return a < c ? c : a; }; // std::max, lane by lane
+    const auto zero = splat (0.0f);
+
+    b.peak = max (abs (left), abs (right));
+    b.blockPeak = max (b.blockPeak, b.peak);
+
+    auto detectLeft = left;
+    auto detectRight = right;
+
+    if (k.highPassAlpha > 0.0f)
+    {
+        detectLeft = k.highPassAlpha * (b.hpOutLeft + left - b.hpInLeft);
+        detectRight = k.highPassAlpha * (b.hpOutRight + right - b.hpInRight);
+        b.hpOutLeft = detectLeft;
+        b.hpOutRight = detectRight;
+        b.hpInLeft = left;
+        b.hpInRight = right;
+    }
+
+    // detectLevel
+    const auto peak = max (abs (detectLeft), abs (detectRight));
+    auto level = peak;
+    const auto power = detectLeft * detectLeft + detectRight * detectRight;
+
+    if (k.detector == RampartSettings::rmsDetector)
+    {
+        b.meanSquare = 0.995f * b.meanSquare + 0.005f * power * 0.5f;
+        level = (Lanes) _mm_sqrt_ps ((__m128) max (b.meanSquare, zero));
+    }
+    else if (k.detector == RampartSettings::hybridDetector)
+    {
+        b.meanSquare = 0.99f * b.meanSquare + 0.01f * power * 0.5f;
+        level = 0.6f * peak + 0.4f * (Lanes) _mm_sqrt_ps ((__m128) max (b.meanSquare, zero));
+    }
+
+    const Lanes levelDb{levelToDb (level[0]), levelToDb (level[1]), levelToDb (level[2]), 0.0f};
+    const auto coeff = levelDb > b.envelopeDb ? splat (attackCoeff) : splat (releaseCoeff);
+    b.envelopeDb = (1.0f - coeff) * levelDb + coeff * b.envelopeDb;
+
+    // computeGainDb (never LIMIT here: LIMIT is always full band)
+    auto width = s.knee;
+
+    if (k.mode == RampartSettings::clean)
+        width = s.knee * (1.0f + 0.5f * s.amount);
+
+    const auto halfKnee = std::max (width, 0.0f) * 0.5f;
+    const auto x = b.envelopeDb - s.threshold;
+    const auto slope = 1.0f - 1.0f / std::max (s.ratio, 1.0f);
+    const auto linear = slope * x;
+    Lanes reduction;
+
+    if (halfKnee > 0.0f)
+    {
+        const auto t = (x + halfKnee) / std::max (width, 0.000001f);
+        const auto knee = slope * x * t * (t + 1.0f) * 0.5f;
+        reduction = x >= halfKnee ? linear : knee;
+    }
+    else
+    {
+        reduction = x > 0.0f ? linear : zero;
+    }
+
+    reduction = x <= -halfKnee ? zero : reduction;
+    const auto scaled = reduction * s.amount;
+    const auto gainDb = -(scaled < 0.0f ? zero : scaled);
+
+    b.gainDb = gainDb;
+    b.reductionDb = gainDb < b.reductionDb ? gainDb : b.reductionDb;
+
+    const Lanes gain{gainDbToGain (gainDb[0]), gainDbToGain (gainDb[1]), gainDbToGain (gainDb[2]), 1.0f};
+    left *= gain;
+    right *= gain;
+
+    if (k.mode == RampartSettings::glue)
+        for (int band = 0; band < 3; ++band)
+        {
+            left[band] = glue (left[band], s.amount);
+            right[band] = glue (right[band], s.amount);
+        }
+}
+
+// The multiband paths split the band pairs two sections at a time in the four lanes of a
+// CrossoverPair. With every smoother settled, each step gives the targets and only the first sample's
+// crossover check can redesign, so the block runs on one step.
+template <bool settled>
 void RampartCore::processTwoBand (float* left, float* right, int numSamples, const BlockConstants& k) noexcept
 {
+    using Lanes = rampart::CrossoverPair::Lanes;
     auto& lp1 = crossovers[lowSplitLowPass1];
     auto& lp2 = crossovers[lowSplitLowPass2];
     auto& hp1 = crossovers[lowSplitHighPass1];
     auto& hp2 = crossovers[lowSplitHighPass2];
 
+    if (settled)
+        advanceCrossovers();
+
+    rampart::CrossoverPair first, second;
+    first.load (lp1, &hp1);
+    second.load (lp2, &hp2);
+    const auto steady = targetStep();
+
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto s = advanceSmoothers();
-        advanceCrossovers();
+        const auto s = settled ? steady : advanceSmoothers();
+
+        if (!settled && advanceCrossovers())
+        {
+            first.loadCoefficients (lp1, &hp1);
+            second.loadCoefficients (lp2, &hp2);
+        }
+
         const auto xLeft = left[i];
         const auto xRight = right[i];
         const auto dLeft = s.drive * xLeft;
         const auto dRight = s.drive * xRight;
         inputPeak = std::max (inputPeak, std::max (std::abs (dLeft), std::abs (dRight)));
 
-        auto lowLeft = lp2.processLeft (lp1.processLeft (dLeft));
-        auto lowRight = lp2.processRight (lp1.processRight (dRight));
-        auto highLeft = hp2.processLeft (hp1.processLeft (dLeft));
-        auto highRight = hp2.processRight (hp1.processRight (dRight));
+        const auto split = second.process (first.process (Lanes{dLeft, dRight, dLeft, dRight}));
+        auto lowLeft = split[0], lowRight = split[1], highLeft = split[2], highRight = split[3];
 
         compressBand (lowLeft, lowRight, 0, s, k);
         compressBand (highLeft, highRight, 2, s, k);
@@ -617,10 +794,15 @@ void RampartCore::processTwoBand (float* left, float* right, int numSamples, con
         if (k.stereo)
             right[i] = outRight;
     }
+
+    first.store (lp1, &hp1);
+    second.store (lp2, &hp2);
 }
 
+template <bool settled, bool bandLanes>
 void RampartCore::processThreeBand (float* left, float* right, int numSamples, const BlockConstants& k) noexcept
 {
+    using Lanes = rampart::CrossoverPair::Lanes;
     auto& lowLp1 = crossovers[lowSplitLowPass1];
     auto& lowLp2 = crossovers[lowSplitLowPass2];
     auto& lowHp1 = crossovers[lowSplitHighPass1];
@@ -631,30 +813,65 @@ void RampartCore::processThreeBand (float* left, float* right, int numSamples, c
     auto& highHp2 = crossovers[highSplitHighPass2];
     auto& allPass = crossovers[highSplitAllPass];
 
+    if (settled)
+        advanceCrossovers();
+
+    // The low band takes the high split's phase through one all-pass section, which is exactly the
+    // phase of the summed high-split pair, so the three bands add up flat.
+    rampart::CrossoverPair lowSplit1, lowSplit2, lowPhaseAndMid1, high1, highSplit2;
+    const auto loadAll = [&] (bool coefficientsOnly)
+    {
+        const std::pair<rampart::CrossoverPair*, std::pair<Biquad*, Biquad*>> pairs[] = {
+            {&lowSplit1, {&lowLp1, &lowHp1}},         {&lowSplit2, {&lowLp2, &lowHp2}},
+            {&lowPhaseAndMid1, {&allPass, &highLp1}}, {&high1, {&highHp1, nullptr}},
+            {&highSplit2, {&highLp2, &highHp2}},
+        };
+
+        for (const auto& [pair, sections] : pairs)
+            coefficientsOnly ? pair->loadCoefficients (*sections.first, sections.second)
+                             : pair->load (*sections.first, sections.second);
+    };
+    loadAll (false);
+    const auto steady = targetStep();
+    auto lanes = loadBandLanes();
+
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto s = advanceSmoothers();
-        advanceCrossovers();
+        const auto s = settled ? steady : advanceSmoothers();
+
+        if (!settled && advanceCrossovers())
+            loadAll (true);
+
         const auto xLeft = left[i];
         const auto xRight = right[i];
         const auto dLeft = s.drive * xLeft;
         const auto dRight = s.drive * xRight;
         inputPeak = std::max (inputPeak, std::max (std::abs (dLeft), std::abs (dRight)));
 
-        // The low band takes the high split's phase through one all-pass section, which is exactly the
-        // phase of the summed high-split pair, so the three bands add up flat.
-        auto lowLeft = allPass.processLeft (lowLp2.processLeft (lowLp1.processLeft (dLeft)));
-        auto lowRight = allPass.processRight (lowLp2.processRight (lowLp1.processRight (dRight)));
-        const auto restLeft = lowHp2.processLeft (lowHp1.processLeft (dLeft));
-        const auto restRight = lowHp2.processRight (lowHp1.processRight (dRight));
-        auto midLeft = highLp2.processLeft (highLp1.processLeft (restLeft));
-        auto midRight = highLp2.processRight (highLp1.processRight (restRight));
-        auto highLeft = highHp2.processLeft (highHp1.processLeft (restLeft));
-        auto highRight = highHp2.processRight (highHp1.processRight (restRight));
+        // Lanes: low left, low right, rest left, rest right; then the phased low band and the first
+        // high-split low-pass of the rest, the first high-split high-pass of the rest, and mid and high.
+        const auto lowAndRest = lowSplit2.process (lowSplit1.process (Lanes{dLeft, dRight, dLeft, dRight}));
+        const auto lowAndMid = lowPhaseAndMid1.process (lowAndRest);
+        const auto highHalf = high1.process (__builtin_shufflevector (lowAndRest, lowAndRest, 2, 3, 2, 3));
+        const auto midAndHigh = highSplit2.process (__builtin_shufflevector (lowAndMid, highHalf, 2, 3, 4, 5));
 
-        compressBand (lowLeft, lowRight, 0, s, k);
-        compressBand (midLeft, midRight, 1, s, k);
-        compressBand (highLeft, highRight, 2, s, k);
+        auto lowLeft = lowAndMid[0], lowRight = lowAndMid[1];
+        auto midLeft = midAndHigh[0], midRight = midAndHigh[1];
+        auto highLeft = midAndHigh[2], highRight = midAndHigh[3];
+
+        if constexpr (bandLanes)
+        {
+            Lanes bandsLeft{lowLeft, midLeft, highLeft, 0.0f}, bandsRight{lowRight, midRight, highRight, 0.0f};
+            compressBandLanes (bandsLeft, bandsRight, lanes, s, k);
+            lowLeft = bandsLeft[0], midLeft = bandsLeft[1], highLeft = bandsLeft[2];
+            lowRight = bandsRight[0], midRight = bandsRight[1], highRight = bandsRight[2];
+        }
+        else
+        {
+            compressBand (lowLeft, lowRight, 0, s, k);
+            compressBand (midLeft, midRight, 1, s, k);
+            compressBand (highLeft, highRight, 2, s, k);
+        }
 
         const auto yLeft = (lowLeft * k.trims[0] + midLeft * k.trims[1] + highLeft * k.trims[2]) * s.makeup;
         const auto yRight = (lowRight * k.trims[0] + midRight * k.trims[1] + highRight * k.trims[2]) * s.makeup;
@@ -667,6 +884,15 @@ void RampartCore::processThreeBand (float* left, float* right, int numSamples, c
         if (k.stereo)
             right[i] = outRight;
     }
+
+    if constexpr (bandLanes)
+        storeBandLanes (lanes);
+
+    lowSplit1.store (lowLp1, &lowHp1);
+    lowSplit2.store (lowLp2, &lowHp2);
+    lowPhaseAndMid1.store (allPass, &highLp1);
+    high1.store (highHp1, nullptr);
+    highSplit2.store (highLp2, &highHp2);
 }
 
 void RampartCore::publishMeters() noexcept

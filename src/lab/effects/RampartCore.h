@@ -12,6 +12,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "RampartCrossover.h"
+#include "RampartCrossoverPair.h"
 #include "RampartDetector.h"
 #include "RampartMeterRing.h"
 #include "RampartSettings.h"
@@ -75,13 +76,19 @@ private:
     void applySettings() noexcept;
     void updateTimeConstants() noexcept;
     void designCrossovers() noexcept;
-    void advanceCrossovers() noexcept;
+    bool advanceCrossovers() noexcept;
     void clearSignalState() noexcept;
     Step advanceSmoothers() noexcept;
 
+    /** True when no smoother (crossovers included) has a ramp pending: every step then gives the targets. */
+    bool smoothersSettled() const noexcept;
+    Step targetStep() const noexcept;
+
     void processFullBand (float* left, float* right, int numSamples, const BlockConstants& k) noexcept;
     void processOversampled (float* left, float* right, int numSamples, const BlockConstants& k) noexcept;
+    template <bool settled>
     void processTwoBand (float* left, float* right, int numSamples, const BlockConstants& k) noexcept;
+    template <bool settled, bool bandLanes>
     void processThreeBand (float* left, float* right, int numSamples, const BlockConstants& k) noexcept;
 
     float fullBandGainDb (float driveLeft, float driveRight, const Step& s, const BlockConstants& k) noexcept;
@@ -93,6 +100,19 @@ private:
     };
     Dynamics fullBandDynamics (float xLeft, float xRight, const Step& s, const BlockConstants& k) noexcept;
     void compressBand (float& left, float& right, int band, const Step& s, const BlockConstants& k) noexcept;
+
+    /** The three band detectors of a 3-band block, band b in lane b (lane 3 runs unused). */
+    struct BandLanes
+    {
+        rampart::CrossoverPair::Lanes envelopeDb, meanSquare, hpOutLeft, hpOutRight, hpInLeft, hpInRight, gainDb, peak,
+            blockPeak, reductionDb;
+    };
+    BandLanes loadBandLanes() const noexcept;
+    void storeBandLanes (const BandLanes& lanes) noexcept;
+
+    /** compressBand for the three bands at once, lane by lane the same arithmetic; not for UP/DOWN. */
+    void compressBandLanes (rampart::CrossoverPair::Lanes& left, rampart::CrossoverPair::Lanes& right, BandLanes& b,
+                            const Step& s, const BlockConstants& k) noexcept;
     void finishSample (float yLeft, float yRight, float dryLeft, float dryRight, float analysisInput, float outputGain,
                        float mix, float ceiling, const BlockConstants& k, float& outLeft, float& outRight) noexcept;
     void publishMeters() noexcept;

@@ -1,7 +1,11 @@
 #include "RampartSpectrum.h"
 
+#include "RampartDetector.h"
+
 #include <algorithm>
 #include <cmath>
+
+#include <juce_core/juce_core.h>
 
 namespace tonekiln::lab
 {
@@ -10,8 +14,7 @@ namespace
 /** A bin magnitude in dB over half the frame size; -180 for silence. */
 float magnitudeDb (float magnitude) noexcept
 {
-    const auto value = magnitude / 256.0f + 0.000000001f;
-    return value > 0.000000001f ? 20.0f * std::log10 (value) : -180.0f;
+    return rampart::levelToDb (magnitude / 256.0f);
 }
 } // namespace
 
@@ -47,8 +50,8 @@ void RampartSpectrum::reset() noexcept
 {
     inputRing.fill (0.0f);
     outputRing.fill (0.0f);
-    frame.fill ({});
-    bins.fill ({});
+    real.fill (0.0f);
+    imag.fill (0.0f);
     position = 0;
     hopCounter = 0;
     hop = 256;
@@ -60,13 +63,20 @@ void RampartSpectrum::analyseSpectra() noexcept
 {
     // Both real frames go through one complex transform, the input as the real part and the output as
     // the imaginary part; the conjugate symmetry of real spectra separates them again.
-    for (int i = 0; i < frameSize; ++i)
+    // The oldest sample, at the write position, comes first.
+    const auto older = frameSize - position;
+    for (int i = 0; i < older; ++i)
     {
-        const auto index = (size_t) ((position + i) % frameSize); // the oldest sample comes first
-        frame[(size_t) i] = {window[(size_t) i] * inputRing[index], window[(size_t) i] * outputRing[index]};
+        real[(size_t) i] = window[(size_t) i] * inputRing[(size_t) (position + i)];
+        imag[(size_t) i] = window[(size_t) i] * outputRing[(size_t) (position + i)];
+    }
+    for (int i = older; i < frameSize; ++i)
+    {
+        real[(size_t) i] = window[(size_t) i] * inputRing[(size_t) (i - older)];
+        imag[(size_t) i] = window[(size_t) i] * outputRing[(size_t) (i - older)];
     }
 
-    fft.perform (frame.data(), bins.data(), false);
+    fft.perform (real.data(), imag.data());
 
     for (int k = 0; k < numBands; ++k)
     {
@@ -75,10 +85,12 @@ void RampartSpectrum::analyseSpectra() noexcept
 
         for (int bin = firstBin[(size_t) k]; bin < endBin[(size_t) k]; ++bin)
         {
-            const auto z = bins[(size_t) bin];
-            const auto mirrored = std::conj (bins[(size_t) ((frameSize - bin) % frameSize)]);
-            inputSquared = std::max (inputSquared, std::norm (z + mirrored));
-            outputSquared = std::max (outputSquared, std::norm (z - mirrored));
+            const auto mirror = (size_t) ((frameSize - bin) % frameSize);
+            const auto zr = real[(size_t) bin], zi = imag[(size_t) bin];
+            const auto mr = real[mirror], mi = -imag[mirror]; // the mirrored bin's conjugate
+            const auto sumR = zr + mr, sumI = zi + mi, differenceR = zr - mr, differenceI = zi - mi;
+            inputSquared = std::max (inputSquared, sumR * sumR + sumI * sumI);
+            outputSquared = std::max (outputSquared, differenceR * differenceR + differenceI * differenceI);
         }
 
         inputSpectrum[(size_t) k] = magnitudeDb (std::sqrt (inputSquared) * 0.5f);

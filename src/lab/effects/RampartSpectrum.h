@@ -5,9 +5,9 @@
 // the top of the audio range. Real-time: push() and the analysis allocate nothing.
 
 #include <array>
+#include <cstddef>
 
-#include <juce_dsp/juce_dsp.h>
-
+#include "RampartFft.h"
 #include "RampartMeterSnapshot.h"
 
 namespace tonekiln::lab
@@ -33,8 +33,8 @@ public:
     /** Stores one sample of each ring and analyses both when a hop has passed. Real-time. */
     void push (float inputValue, float outputValue) noexcept
     {
-        inputRing[(size_t) position] = inputValue;
-        outputRing[(size_t) position] = outputValue;
+        inputRing[(std::size_t) position] = inputValue;
+        outputRing[(std::size_t) position] = outputValue;
         position = (position + 1) % frameSize;
 
         if (++hopCounter >= hop)
@@ -48,18 +48,16 @@ public:
     const Spectrum& outputSpectrumDb() const noexcept { return outputSpectrum; }
 
     /** The transform bins [first, end) that band k covers. */
-    int bandFirstBin (int k) const noexcept { return firstBin[(size_t) k]; }
-    int bandEndBin (int k) const noexcept { return endBin[(size_t) k]; }
+    int bandFirstBin (int k) const noexcept { return firstBin[(std::size_t) k]; }
+    int bandEndBin (int k) const noexcept { return endBin[(std::size_t) k]; }
 
 private:
-    using Complex = juce::dsp::Complex<float>;
-
     void analyseSpectra() noexcept;
 
-    juce::dsp::FFT fft{9};
+    RampartFft fft;
     std::array<float, frameSize> window{};
-    std::array<Complex, frameSize> frame{};
-    std::array<Complex, frameSize> bins{};
+    std::array<float, frameSize> real{};
+    std::array<float, frameSize> imag{};
     std::array<float, frameSize> inputRing{};
     std::array<float, frameSize> outputRing{};
     int position = 0;

@@ -145,4 +145,41 @@ TEST (DelayDsp, ShortVectorsKeepConstructionValues)
     const auto out = impulseThrough (*dsp, 256);
     EXPECT_FLOAT_EQ (out.left[0], 0.7f);
 }
+
+// A reset leaves the old echoes in the lines: none of them may come back, at any delay, before the
+// lines wrap or after, nor when the delay glides across the old history.
+TEST (DelayDsp, ResetPlaysAsAFreshKernel)
+{
+    constexpr double rate = 8000.0;
+    const int n = (int) (9.5 * rate);
+    for (const auto& settings :
+         {DelaySettings{3990.0f, 0.9f, false, 0.5f, 1.0f}, DelaySettings{1.0f, 0.95f, true, 0.8f, 0.7f},
+          DelaySettings{2500.0f, 0.6f, true, 0.2f, 0.5f}})
+    {
+        auto used = makeDelay (settings, rate);
+        auto loud = sine (330.0, rate, (int) (6.0 * rate), 0.9);
+        auto loudRight = loud;
+        processInBlocks (*used, loud, loudRight);
+        used->reset();
+
+        auto fresh = makeDelay (settings, rate);
+        const float later[7]{1.0f,          6.0f, 40.0f, settings.feedback, settings.pingPong ? 1.0f : 0.0f,
+                             settings.tone, 1.0f};
+        Output a{sine (50.0, rate, n, 0.2), sine (70.0, rate, n, 0.2)};
+        auto b = a;
+        for (int start = 0; start < n; start += 256)
+        {
+            if (start == 256 * 60)
+            {
+                used->setParameters (later, 7);
+                fresh->setParameters (later, 7);
+            }
+            const auto count = std::min (256, n - start);
+            used->process (a.left.data() + start, a.right.data() + start, count);
+            fresh->process (b.left.data() + start, b.right.data() + start, count);
+        }
+        EXPECT_EQ (a.left, b.left) << settings.timeMs;
+        EXPECT_EQ (a.right, b.right) << settings.timeMs;
+    }
+}
 } // namespace tonekiln::lab

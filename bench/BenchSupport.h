@@ -1,0 +1,51 @@
+#pragma once
+
+// What every benchmark shares: CPU clocks for our side and for an outside tool run as a child, and
+// the usage rule (--help or an unknown argument prints the usage and exits).
+
+#include <ctime>
+#include <iostream>
+#include <string>
+#include <sys/resource.h>
+
+namespace tonekiln::bench
+{
+/** CPU seconds the calling thread has used. */
+inline double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+}
+
+/** CPU seconds (user and system) used by every finished child process so far. */
+inline double childrenCpuSeconds()
+{
+    rusage usage{};
+    getrusage (RUSAGE_CHILDREN, &usage);
+    return (double) usage.ru_utime.tv_sec + 1.0e-6 * (double) usage.ru_utime.tv_usec + (double) usage.ru_stime.tv_sec +
+           1.0e-6 * (double) usage.ru_stime.tv_usec;
+}
+
+/** Prints the usage, as asked for, to standard output; returns the exit status 0. */
+inline int printUsage (const char* usage)
+{
+    std::cout << usage;
+    return 0;
+}
+
+/** Prints what is wrong with the command line and the usage to standard error; returns the exit
+    status 2. */
+inline int usageError (const char* usage, const std::string& problem)
+{
+    std::cerr << problem << "\n" << usage;
+    return 2;
+}
+
+/** True for the arguments that ask for the usage. */
+inline bool asksForHelp (const char* argument)
+{
+    const std::string a (argument);
+    return a == "--help" || a == "-h";
+}
+} // namespace tonekiln::bench
