@@ -3,6 +3,7 @@
 #include "MixTestProject.h"
 #include "lab/engine/CallbackTimingRing.h"
 #include "lab/engine/LabEngine.h"
+#include "lab/engine/LabEnginePlayer.h"
 #include "lab/engine/MixClock.h"
 #include "lab/engine/MixSnapshotBuilder.h"
 
@@ -251,6 +252,44 @@ TEST (MixClock, OutputResamplesToTheDeviceRate)
     EXPECT_EQ (stats.blockSize, 256);
     EXPECT_EQ (stats.deviceRate, 48000.0);
     EXPECT_GT (stats.maxMs, 0.0);
+}
+
+TEST (MixClock, EveryDeviceLayoutHearsTheWholeMix)
+{
+    // Left 0.25 and right 0.5, at the mix rate and resampled: one output hears left plus right, a
+    // pair hears each side, and every further output is silent.
+    for (const double deviceRate : {48000.0, 44100.0})
+    {
+        for (const int outputs : {1, 2, 3, 40})
+        {
+            MixClock clock;
+            LabEngine::Output output (clock);
+            LabEnginePlayer player (output);
+            MixTestProject p (48000);
+            p.addTrack();
+            p.addClip (0, p.addMedia ({constantSamples (96000, 0.25f), constantSamples (96000, 0.5f)}), 0, 96000);
+            clock.publish (buildMixSnapshot (p.project, p.media, nullptr, false));
+            output.prepareToPlay (256, deviceRate);
+            clock.play();
+
+            juce::AudioBuffer<float> device (outputs, 256);
+            const juce::AudioIODeviceCallbackContext context{};
+            for (int block = 0; block < 20; ++block)
+            {
+                for (int ch = 0; ch < outputs; ++ch)
+                    juce::FloatVectorOperations::fill (device.getWritePointer (ch), 7.0f, 256);
+                player.audioDeviceIOCallbackWithContext (nullptr, 0, device.getArrayOfWritePointers(), outputs, 256,
+                                                         context);
+            }
+
+            SCOPED_TRACE (testing::Message() << "device rate " << deviceRate << ", " << outputs << " outputs");
+            EXPECT_NEAR (device.getSample (0, 255), outputs == 1 ? 0.75f : 0.25f, 1.0e-3f);
+            if (outputs >= 2)
+                EXPECT_NEAR (device.getSample (1, 255), 0.5f, 1.0e-3f);
+            for (int ch = 2; ch < outputs; ++ch)
+                EXPECT_EQ (device.getMagnitude (ch, 0, 256), 0.0f) << "output " << ch;
+        }
+    }
 }
 
 TEST (CallbackTimingRing, PercentilesOfTheLastSlots)
