@@ -2,6 +2,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/HexIds.h"
+#include "base/WavFileReader.h"
 #include "lab/engine/PitchTimeCacheKey.h"
 #include "lab/engine/PitchTimeProcessor.h"
 #include "lab/model/Sha256OfFile.h"
@@ -15,17 +16,6 @@ namespace tonekiln::lab
 namespace
 {
 constexpr int readBlockFrames = 65536;
-
-std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
-{
-    if (!file.existsAsFile())
-        return nullptr;
-    auto stream = file.createInputStream();
-    if (stream == nullptr)
-        return nullptr;
-    juce::WavAudioFormat wav;
-    return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (stream.release(), true));
-}
 
 struct Staging
 {
@@ -53,7 +43,7 @@ struct Staging
     render, that very hash: a damaged file under the key is rendered again. */
 bool reuseCached (Staging& staging, juce::int64 expectedFrames, int projectRate, const juce::String& knownSha256)
 {
-    const auto reader = openWav (staging.render.file);
+    const auto reader = openWavFile (staging.render.file);
     if (reader == nullptr || reader->lengthInSamples != expectedFrames || (int) reader->sampleRate != projectRate)
         return false;
 
@@ -116,7 +106,7 @@ PitchTimeRender renderPitchTime (const juce::File& projectFolder, const Asset& a
     if (sha256OfFile (sourceFile) != asset.sha256)
         return staging.fail ("The source media is missing or changed on disk; nothing was rendered.");
 
-    const auto reader = openWav (sourceFile);
+    const auto reader = openWavFile (sourceFile);
     if (reader == nullptr || sourceIn < 0 || sourceOut > reader->lengthInSamples || sourceOut <= sourceIn)
         return staging.fail ("The clip's source range could not be read.");
 
