@@ -61,7 +61,7 @@ juce::File bounceInPlaceTarget (const juce::File& projectFolder, const juce::Str
     return projectFolder.getChildFile ("renders").getNonexistentChildFile (name + rest, ".wav", false);
 }
 
-BounceInPlacePlan prepareBounceInPlace (const Project& renderProject, juce::int64 liveRevision,
+BounceInPlacePlan prepareBounceInPlace (const Project& liveProject, const Project& renderProject,
                                         const juce::String& label, const juce::StringArray& tracksToMute,
                                         const juce::File& projectFolder, const MediaMap& media, juce::Time now)
 {
@@ -69,8 +69,9 @@ BounceInPlacePlan prepareBounceInPlace (const Project& renderProject, juce::int6
     if (!renderProject.renderRange)
         return plan;
 
+    const auto liveRevision = liveProject.revision;
     auto project = std::make_shared<const Project> (renderProject);
-    auto snapshot = buildMixSnapshot (*project, media, nullptr, false);
+    auto snapshot = buildCutMixSnapshot (*project, liveProject, media);
     snapshot->includeTail = true;
     if (!snapshot->missingClipIds.isEmpty())
     {

@@ -44,9 +44,10 @@ struct BounceInPlacePlan
     BounceInPlaceRequest request;
 };
 
-/** Checks the copy, builds its snapshot and names the target. A copy without a render range gives
-    neither a plan nor a warning; missing media gives the warning. */
-BounceInPlacePlan prepareBounceInPlace (const Project& renderProject, juce::int64 liveRevision,
+/** Checks the copy cut from the live project, builds its snapshot with the live mix's pan rule and
+    names the target after the live revision. A copy without a render range gives neither a plan nor
+    a warning; missing media gives the warning. */
+BounceInPlacePlan prepareBounceInPlace (const Project& liveProject, const Project& renderProject,
                                         const juce::String& label, const juce::StringArray& tracksToMute,
                                         const juce::File& projectFolder, const MediaMap& media,
                                         juce::Time now = juce::Time::getCurrentTime());

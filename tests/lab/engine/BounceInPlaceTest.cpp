@@ -24,6 +24,7 @@ struct BounceInPlace : ::testing::Test
         second = p.addClip (1, tone, 3000, 6000).clipId;
         third = p.addClip (1, tone, 12000, 2000).clipId;
         p.project.masterGainDb = -6.0;
+        p.project.revision = 12;
     }
 };
 
@@ -49,15 +50,16 @@ TEST_F (BounceInPlace, CopyKeepsTheChosenClipsAndTheirSpan)
     const auto none = copyProjectForRender (p.project, {"nope"}, false);
     EXPECT_TRUE (none.tracks.empty());
     EXPECT_FALSE (none.renderRange.has_value());
-    EXPECT_FALSE (prepareBounceInPlace (none, 3, "Selection bounce", {}, temp.path(), p.media).ready);
-    EXPECT_TRUE (prepareBounceInPlace (none, 3, "Selection bounce", {}, temp.path(), p.media).warning.isEmpty());
+    EXPECT_FALSE (prepareBounceInPlace (p.project, none, "Selection bounce", {}, temp.path(), p.media).ready);
+    EXPECT_TRUE (
+        prepareBounceInPlace (p.project, none, "Selection bounce", {}, temp.path(), p.media).warning.isEmpty());
 }
 
 TEST_F (BounceInPlace, BounceRendersTheSpanOfMutedClipsIntoAFreeName)
 {
     const auto copy = copyProjectForRender (p.project, {first, second}, false);
     const auto now = juce::Time (2026, 0, 2, 3, 4, 5);
-    auto plan = prepareBounceInPlace (copy, 12, "Bass: bounce", {"track-0"}, temp.path(), p.media, now);
+    auto plan = prepareBounceInPlace (p.project, copy, "Bass: bounce", {"track-0"}, temp.path(), p.media, now);
     ASSERT_TRUE (plan.ready);
     EXPECT_TRUE (plan.request.snapshot->includeTail);
     EXPECT_EQ (plan.request.startFrame, 1000);
@@ -70,12 +72,19 @@ TEST_F (BounceInPlace, BounceRendersTheSpanOfMutedClipsIntoAFreeName)
     EXPECT_EQ (result.frames, 8000);
     EXPECT_GT (result.peak, 0.3f);
 
-    const auto again = prepareBounceInPlace (copy, 12, "Bass: bounce", {}, temp.path(), p.media, now);
+    const auto again = prepareBounceInPlace (p.project, copy, "Bass: bounce", {}, temp.path(), p.media, now);
     EXPECT_EQ (again.request.target.getFileName(), plan.request.target.getFileNameWithoutExtension() + "_2.wav");
+
+    // Pans follow the rule of the live mix: an EQ on its master makes that an effects build.
+    EXPECT_FALSE (plan.request.snapshot->usesEffectNodes);
+    auto withEq = p.project;
+    withEq.masterEq.on = true;
+    EXPECT_TRUE (
+        prepareBounceInPlace (withEq, copy, "x", {}, temp.path(), p.media, now).request.snapshot->usesEffectNodes);
 
     auto missing = copy;
     missing.tracks[0].clips[0].assetSha256 = juce::String::repeatedString ("f", 64);
-    const auto refused = prepareBounceInPlace (missing, 12, "x", {}, temp.path(), p.media, now);
+    const auto refused = prepareBounceInPlace (p.project, missing, "x", {}, temp.path(), p.media, now);
     EXPECT_FALSE (refused.ready);
     EXPECT_EQ (refused.warning, "Some selected clips have missing media. Locate or remove them first.");
 }
