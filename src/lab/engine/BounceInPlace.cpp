@@ -99,4 +99,9 @@ BounceResult runBounceInPlace (const BounceInPlaceRequest& request, const std::a
 {
     return bounceProject (*request.project, *request.snapshot, request.target, cancel);
 }
+
+BounceResult runBounceInPlace (const BounceInPlaceRequest& request, const BounceControl& control)
+{
+    return bounceProject (*request.project, *request.snapshot, request.target, control);
+}
 } // namespace tonekiln::lab

@@ -6,6 +6,7 @@
 // thread; the render itself on the LAB job pool (or at once, in self-checks).
 
 #include "lab/engine/BounceResult.h"
+#include "lab/engine/BounceWriter.h"
 #include "lab/engine/MixSnapshot.h"
 #include "lab/model/Project.h"
 
@@ -57,4 +58,7 @@ juce::String bounceInPlaceStatus (const juce::String& label);
 
 /** Renders the request's snapshot to its target with bounceProject. cancel may be null. */
 BounceResult runBounceInPlace (const BounceInPlaceRequest& request, const std::atomic<bool>* cancel);
+/** As above, stopping at the next block when the control says so; a job on the LAB pool passes its
+    shouldExit, so that stopping the pool leaves no partial file. */
+BounceResult runBounceInPlace (const BounceInPlaceRequest& request, const BounceControl& control);
 } // namespace tonekiln::lab

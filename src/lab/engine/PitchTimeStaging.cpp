@@ -84,7 +84,7 @@ bool writeWav (const juce::File& file, int rate, const juce::AudioBuffer<float>&
 
 PitchTimeRender renderPitchTime (const juce::File& projectFolder, const Asset& asset, juce::int64 sourceIn,
                                  juce::int64 sourceOut, int projectRate, const PitchTimeSettings& settings,
-                                 const std::atomic<bool>* cancel, const juce::File& stageFolder)
+                                 const JobStop& stop, const juce::File& stageFolder)
 {
     Staging staging;
     auto& render = staging.render;
@@ -117,6 +117,8 @@ PitchTimeRender renderPitchTime (const juce::File& projectFolder, const Asset& a
     std::vector<float*> destinations (input.channels.size());
     for (juce::int64 done = 0; done < length; done += readBlockFrames)
     {
+        if (stop.requested())
+            return staging.fail (juce::String (pitchTimeCodeName (pitchTimeCancelled)) + ": cancelled");
         const int count = (int) std::min<juce::int64> (readBlockFrames, length - done);
         for (size_t c = 0; c < destinations.size(); ++c)
             destinations[c] = input.channels[c].data() + done;
@@ -124,7 +126,7 @@ PitchTimeRender renderPitchTime (const juce::File& projectFolder, const Asset& a
             return staging.fail ("The source could not be decoded.");
     }
 
-    auto processed = processPitchTime (input, params, PitchTimeLimits{}, cancel, {});
+    auto processed = processPitchTime (input, params, PitchTimeLimits{}, stop, {});
     input.channels.clear();
     if (processed.code != pitchTimeOk)
         return staging.fail (juce::String (pitchTimeCodeName (processed.code)) + ": " + processed.detail);

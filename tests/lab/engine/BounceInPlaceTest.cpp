@@ -88,4 +88,39 @@ TEST_F (BounceInPlace, BounceRendersTheSpanOfMutedClipsIntoAFreeName)
     EXPECT_FALSE (refused.ready);
     EXPECT_EQ (refused.warning, "Some selected clips have missing media. Locate or remove them first.");
 }
+TEST_F (BounceInPlace, StoppingThePoolMidRenderLeavesNoPartialFile)
+{
+    // A job as the workspace queues it, its bounce stopped by the pool's shouldExit.
+    struct Job : juce::ThreadPoolJob
+    {
+        explicit Job (BounceInPlaceRequest r) : juce::ThreadPoolJob ("bounce in place"), request (std::move (r)) {}
+        JobStatus runJob() override
+        {
+            BounceControl control;
+            control.shouldStop = [this] { return shouldExit(); };
+            control.progress = &progress;
+            result = runBounceInPlace (request, control);
+            return jobHasFinished;
+        }
+        BounceInPlaceRequest request;
+        std::atomic<double> progress{0.0};
+        BounceResult result;
+    };
+
+    p.addClip (1, p.addMedia ({sineSamples (48000 * 120, 220.0, 48000.0)}), 0, 48000 * 120);
+    const auto copy = copyProjectForRender (p.project, {p.project.tracks[1].clips.back().clipId}, false);
+    auto plan = prepareBounceInPlace (p.project, copy, "Long bounce", {}, temp.path(), p.media);
+    ASSERT_TRUE (plan.ready);
+
+    Job job (plan.request);
+    {
+        juce::ThreadPool pool (1);
+        pool.addJob (&job, false);
+        while (job.progress.load() == 0.0)
+            juce::Thread::sleep (1);
+        EXPECT_TRUE (pool.removeAllJobs (true, 5000));
+    }
+    EXPECT_EQ (job.result.message, "Bounce cancelled. Nothing was written.");
+    EXPECT_TRUE (temp.child ("renders").findChildFiles (juce::File::findFiles, false).isEmpty());
+}
 } // namespace
