@@ -2,19 +2,10 @@
 
 #include "lab/engine/BounceWriter.h"
 #include "lab/engine/MixSnapshotBuilder.h"
+#include "lab/engine/RenderJob.h"
 
 namespace tonekiln::lab
 {
-namespace
-{
-constexpr int maximumNameBytes = 255;
-
-int utf8Bytes (const juce::String& text)
-{
-    return (int) text.getNumBytesAsUTF8();
-}
-} // namespace
-
 Project copyProjectForRender (const Project& project, const juce::StringArray& clipIds, bool keepMaster)
 {
     Project copy = project;
@@ -55,10 +46,7 @@ juce::File bounceInPlaceTarget (const juce::File& projectFolder, const juce::Str
                                 juce::Time now)
 {
     const auto rest = "_r" + juce::String (revision) + "_" + now.formatted ("%Y%m%d-%H%M%S");
-    auto name = juce::File::createLegalFileName (label).substring (0, 60);
-    while (name.isNotEmpty() && utf8Bytes (name) + utf8Bytes (rest) + 4 > maximumNameBytes)
-        name = name.dropLastCharacters (1);
-    return projectFolder.getChildFile ("renders").getNonexistentChildFile (name + rest, ".wav", false);
+    return freeRenderFile (projectFolder.getChildFile ("renders"), label, rest);
 }
 
 BounceInPlacePlan prepareBounceInPlace (const Project& liveProject, const Project& renderProject,

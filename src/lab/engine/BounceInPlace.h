@@ -20,9 +20,10 @@ namespace tonekiln::lab
     master section. */
 Project copyProjectForRender (const Project& project, const juce::StringArray& clipIds, bool keepMaster);
 
-/** A free name in the project folder's "renders" folder: the legal label (at most 60 characters),
-    "_r", the live revision, "_", the local time as YYYYMMDD-HHMMSS and ".wav"; "_2", "_3" ... before
-    ".wav" when taken. */
+/** A free name in the project folder's "renders" folder (freeRenderFile): the legal label (at most 60
+    characters, fewer when its bytes would not leave room for the render's temporaries), "_r", the
+    live revision, "_", the local time as YYYYMMDD-HHMMSS and ".wav"; "_2", "_3" ... before ".wav"
+    when taken. */
 juce::File bounceInPlaceTarget (const juce::File& projectFolder, const juce::String& label, juce::int64 revision,
                                 juce::Time now);
 

@@ -88,6 +88,24 @@ TEST_F (BounceInPlace, BounceRendersTheSpanOfMutedClipsIntoAFreeName)
     EXPECT_FALSE (refused.ready);
     EXPECT_EQ (refused.warning, "Some selected clips have missing media. Locate or remove them first.");
 }
+TEST_F (BounceInPlace, ALabelOfLongCharactersStillLeavesRoomForTheTemporaries)
+{
+    // Sixty bells of four bytes each: the name is cut so that the record's temporary
+    // ("<name>.provenance.json.<12 hex>.tmp") fits the 255-byte limit.
+    const auto label = juce::String::repeatedString (juce::String (juce::CharPointer_UTF8 ("\xf0\x9f\x94\x94")), 60);
+    const auto copy = copyProjectForRender (p.project, {first}, false);
+    const auto now = juce::Time (2026, 0, 2, 3, 4, 5);
+    const auto plan = prepareBounceInPlace (p.project, copy, label, {}, temp.path(), p.media, now);
+    ASSERT_TRUE (plan.ready);
+    const auto name = plan.request.target.getFileName();
+    EXPECT_TRUE (name.endsWith ("_r12_20260102-030405.wav"));
+    EXPECT_LE (name.getNumBytesAsUTF8() + 33 + 6, 255u);
+
+    const auto result = runBounceInPlace (plan.request, nullptr);
+    ASSERT_TRUE (result.ok) << result.message;
+    EXPECT_TRUE (result.provenance.existsAsFile());
+}
+
 TEST_F (BounceInPlace, StoppingThePoolMidRenderLeavesNoPartialFile)
 {
     // A job as the workspace queues it, its bounce stopped by the pool's shouldExit.
