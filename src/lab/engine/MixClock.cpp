@@ -108,8 +108,8 @@ void MixClock::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
     const bool oneChannel = left == right;
 
     // Two effects snapshots share their running nodes and ramp their own gains, so they are never
-    // blended (that would run the nodes twice). Any other swap is: from plain to plain, and between
-    // plain and effects builds, whose nodes then run once, in one of the two.
+    // blended (that would run the nodes twice). Every other swap is: plain to plain, and plain to or
+    // from an effects build, whose nodes then run once, in one of the two snapshots.
     const MixSnapshot* outgoing = retiring != nullptr ? retiring->snapshot.get() : nullptr;
     const auto c = taken && outgoing != nullptr && outgoing != &snapshot &&
                            !(outgoing->usesEffectNodes && snapshot.usesEffectNodes)
