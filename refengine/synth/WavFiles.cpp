@@ -1,5 +1,7 @@
 #include "refengine/synth/WavFiles.h"
 
+#include "base/WavFileReader.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 namespace tonekiln::refengine
@@ -19,10 +21,8 @@ juce::MemoryBlock encodeFloatWav (const juce::AudioBuffer<float>& audio, double 
 
 namespace
 {
-std::unique_ptr<juce::AudioFormatReader> openWav (std::unique_ptr<juce::InputStream> stream, WavInfo& info)
+std::unique_ptr<juce::AudioFormatReader> checkedReader (std::unique_ptr<juce::AudioFormatReader> reader, WavInfo& info)
 {
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
     if (reader == nullptr)
     {
         info.error = "The file could not be read as a WAV.";
@@ -41,20 +41,19 @@ std::unique_ptr<juce::AudioFormatReader> openWav (std::unique_ptr<juce::InputStr
 
 std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file, WavInfo& info)
 {
-    auto stream = std::make_unique<juce::FileInputStream> (file);
-    if (!stream->openedOk())
+    if (!juce::FileInputStream (file).openedOk())
     {
         info.error = "The WAV file could not be opened.";
         return nullptr;
     }
-    return openWav (std::move (stream), info);
+    return checkedReader (openWavFile (file), info);
 }
 } // namespace
 
 WavInfo inspectWav (const juce::MemoryBlock& bytes)
 {
     WavInfo info;
-    info.ok = openWav (std::make_unique<juce::MemoryInputStream> (bytes, false), info) != nullptr;
+    info.ok = checkedReader (openWavStream (std::make_unique<juce::MemoryInputStream> (bytes, false)), info) != nullptr;
     return info;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/CachedWavCheck.h"
 
 #include "base/HexIds.h"
+#include "base/WavFileReader.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_cryptography/juce_cryptography.h>
@@ -19,8 +20,7 @@ bool verifyCachedWav (const juce::File& wav, const juce::String& expectedSha256,
         return false;
     }
 
-    juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new juce::FileInputStream (wav), true));
+    const auto reader = openWavFile (wav);
     if (reader == nullptr || reader->lengthInSamples < 1 || reader->sampleRate <= 0.0 || reader->numChannels < 1 ||
         reader->numChannels > 2)
     {

@@ -3,6 +3,7 @@
 #include "base/AtomicFile.h"
 #include "base/HexIds.h"
 #include "base/JsonWriter.h"
+#include "base/WavFileReader.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_cryptography/juce_cryptography.h>
@@ -16,12 +17,7 @@ const char* const integrityText = "Audio integrity, WAV decode or cache write fa
 
 bool opensAsMonoOrStereoWav (const juce::File& file)
 {
-    auto input = std::make_unique<juce::FileInputStream> (file);
-    if (!input->openedOk())
-        return false;
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (input.release(), true));
+    const auto reader = openWavFile (file);
     return reader != nullptr && reader->lengthInSamples > 0 && reader->numChannels >= 1 && reader->numChannels <= 2;
 }
 

@@ -1,6 +1,6 @@
 #include "engine/WavPeaks.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "base/WavFileReader.h"
 
 namespace tonekiln
 {
@@ -8,8 +8,7 @@ std::vector<float> wavPeaks (const juce::File& wav, int bins)
 {
     std::vector<float> peaks ((size_t) std::max (0, bins), 0.0f);
 
-    juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new juce::FileInputStream (wav), true));
+    const auto reader = openWavFile (wav);
     if (reader == nullptr || reader->lengthInSamples <= 0)
         return peaks;
 

@@ -2,6 +2,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/HexIds.h"
+#include "base/WavFileReader.h"
 #include "engine/CachedWavCheck.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -45,9 +46,7 @@ bool inspectSourceWav (const juce::File& wav, GenerationSource& source, juce::St
         bytes.setSize ((size_t) size);
     }
 
-    juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatReader> reader (
-        format.createReaderFor (new juce::MemoryInputStream (bytes, false), true));
+    const auto reader = openWavStream (std::make_unique<juce::MemoryInputStream> (bytes, false));
     if (reader == nullptr || reader->sampleRate <= 0 || reader->numChannels < 1 || reader->numChannels > 2 ||
         reader->lengthInSamples < 1)
     {

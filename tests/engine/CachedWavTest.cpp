@@ -8,6 +8,25 @@
 
 using namespace tonekiln;
 
+namespace
+{
+/** The WAV with a broadcast chunk after its audio that claims nearly 4 GiB (16 bytes are there). */
+juce::MemoryBlock withHugeMetadataChunk (const juce::MemoryBlock& wav)
+{
+    juce::MemoryOutputStream out;
+    out.write (wav.getData(), wav.getSize());
+    out.write ("bext", 4);
+    out.writeInt ((int) 0xfffffff0u);
+    out.writeRepeatedByte (0, 16);
+    juce::MemoryBlock bytes (out.getData(), out.getDataSize());
+    auto* riffLength = static_cast<char*> (bytes.getData()) + 4;
+    const auto length = juce::ByteOrder::littleEndianInt (riffLength) + 24;
+    for (int b = 0; b < 4; ++b)
+        riffLength[b] = (char) ((length >> (8 * b)) & 0xff);
+    return bytes;
+}
+} // namespace
+
 TEST (CachedWav, AcceptsOnlyTheIntactSoundItsNameClaims)
 {
     tktest::TempFolder folder;
@@ -40,6 +59,13 @@ TEST (CachedWav, AcceptsOnlyTheIntactSoundItsNameClaims)
     tktest::writeBytes (threeFile, three.getData(), three.getSize());
     EXPECT_FALSE (verifyCachedWav (threeFile, tktest::sha256Of (three), error));
     EXPECT_EQ (error, "Audio is not a supported mono/stereo WAV.");
+
+    const auto hostile = withHugeMetadataChunk (stereo);
+    const auto hostileFile = folder.child ("hostile.wav");
+    tktest::writeBytes (hostileFile, hostile.getData(), hostile.getSize());
+    EXPECT_FALSE (verifyCachedWav (hostileFile, tktest::sha256Of (hostile), error));
+    EXPECT_EQ (error, "Audio is not a supported mono/stereo WAV.");
+    EXPECT_EQ (wavPeaks (hostileFile, 4), std::vector<float> (4, 0.0f));
 
     const juce::String notWav = "RIFF but not really";
     const auto textFile = folder.child ("text.wav");

@@ -1,7 +1,9 @@
 #pragma once
 
-// Counts heap allocations and frees made on the current thread while a scope is armed, through a
-// replaced global operator new/delete. Used to prove that real-time paths never touch the heap.
+// Counts heap allocations and frees made on the current thread while a scope is armed: every malloc,
+// calloc, realloc, aligned allocation and free (operator new and delete included), through replaced
+// C allocation functions or, under AddressSanitizer, its allocation hooks. Used to prove that
+// real-time paths never touch the heap.
 
 #include <cstddef>
 

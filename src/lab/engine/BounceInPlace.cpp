@@ -2,19 +2,10 @@
 
 #include "lab/engine/BounceWriter.h"
 #include "lab/engine/MixSnapshotBuilder.h"
+#include "lab/engine/RenderJob.h"
 
 namespace tonekiln::lab
 {
-namespace
-{
-constexpr int maximumNameBytes = 255;
-
-int utf8Bytes (const juce::String& text)
-{
-    return (int) text.getNumBytesAsUTF8();
-}
-} // namespace
-
 Project copyProjectForRender (const Project& project, const juce::StringArray& clipIds, bool keepMaster)
 {
     Project copy = project;
@@ -55,13 +46,10 @@ juce::File bounceInPlaceTarget (const juce::File& projectFolder, const juce::Str
                                 juce::Time now)
 {
     const auto rest = "_r" + juce::String (revision) + "_" + now.formatted ("%Y%m%d-%H%M%S");
-    auto name = juce::File::createLegalFileName (label).substring (0, 60);
-    while (name.isNotEmpty() && utf8Bytes (name) + utf8Bytes (rest) + 4 > maximumNameBytes)
-        name = name.dropLastCharacters (1);
-    return projectFolder.getChildFile ("renders").getNonexistentChildFile (name + rest, ".wav", false);
+    return freeRenderFile (projectFolder.getChildFile ("renders"), label, rest);
 }
 
-BounceInPlacePlan prepareBounceInPlace (const Project& renderProject, juce::int64 liveRevision,
+BounceInPlacePlan prepareBounceInPlace (const Project& liveProject, const Project& renderProject,
                                         const juce::String& label, const juce::StringArray& tracksToMute,
                                         const juce::File& projectFolder, const MediaMap& media, juce::Time now)
 {
@@ -69,8 +57,9 @@ BounceInPlacePlan prepareBounceInPlace (const Project& renderProject, juce::int6
     if (!renderProject.renderRange)
         return plan;
 
+    const auto liveRevision = liveProject.revision;
     auto project = std::make_shared<const Project> (renderProject);
-    auto snapshot = buildMixSnapshot (*project, media, nullptr, false);
+    auto snapshot = buildCutMixSnapshot (*project, liveProject, media);
     snapshot->includeTail = true;
     if (!snapshot->missingClipIds.isEmpty())
     {
@@ -97,5 +86,10 @@ juce::String bounceInPlaceStatus (const juce::String& label)
 BounceResult runBounceInPlace (const BounceInPlaceRequest& request, const std::atomic<bool>* cancel)
 {
     return bounceProject (*request.project, *request.snapshot, request.target, cancel);
+}
+
+BounceResult runBounceInPlace (const BounceInPlaceRequest& request, const BounceControl& control)
+{
+    return bounceProject (*request.project, *request.snapshot, request.target, control);
 }
 } // namespace tonekiln::lab

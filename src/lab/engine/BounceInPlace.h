@@ -6,6 +6,7 @@
 // thread; the render itself on the LAB job pool (or at once, in self-checks).
 
 #include "lab/engine/BounceResult.h"
+#include "lab/engine/BounceWriter.h"
 #include "lab/engine/MixSnapshot.h"
 #include "lab/model/Project.h"
 
@@ -19,9 +20,10 @@ namespace tonekiln::lab
     master section. */
 Project copyProjectForRender (const Project& project, const juce::StringArray& clipIds, bool keepMaster);
 
-/** A free name in the project folder's "renders" folder: the legal label (at most 60 characters),
-    "_r", the live revision, "_", the local time as YYYYMMDD-HHMMSS and ".wav"; "_2", "_3" ... before
-    ".wav" when taken. */
+/** A free name in the project folder's "renders" folder (freeRenderFile): the legal label (at most 60
+    characters, fewer when its bytes would not leave room for the render's temporaries), "_r", the
+    live revision, "_", the local time as YYYYMMDD-HHMMSS and ".wav"; "_2", "_3" ... before ".wav"
+    when taken. */
 juce::File bounceInPlaceTarget (const juce::File& projectFolder, const juce::String& label, juce::int64 revision,
                                 juce::Time now);
 
@@ -44,9 +46,10 @@ struct BounceInPlacePlan
     BounceInPlaceRequest request;
 };
 
-/** Checks the copy, builds its snapshot and names the target. A copy without a render range gives
-    neither a plan nor a warning; missing media gives the warning. */
-BounceInPlacePlan prepareBounceInPlace (const Project& renderProject, juce::int64 liveRevision,
+/** Checks the copy cut from the live project, builds its snapshot with the live mix's pan rule and
+    names the target after the live revision. A copy without a render range gives neither a plan nor
+    a warning; missing media gives the warning. */
+BounceInPlacePlan prepareBounceInPlace (const Project& liveProject, const Project& renderProject,
                                         const juce::String& label, const juce::StringArray& tracksToMute,
                                         const juce::File& projectFolder, const MediaMap& media,
                                         juce::Time now = juce::Time::getCurrentTime());
@@ -56,4 +59,7 @@ juce::String bounceInPlaceStatus (const juce::String& label);
 
 /** Renders the request's snapshot to its target with bounceProject. cancel may be null. */
 BounceResult runBounceInPlace (const BounceInPlaceRequest& request, const std::atomic<bool>* cancel);
+/** As above, stopping at the next block when the control says so; a job on the LAB pool passes its
+    shouldExit, so that stopping the pool leaves no partial file. */
+BounceResult runBounceInPlace (const BounceInPlaceRequest& request, const BounceControl& control);
 } // namespace tonekiln::lab

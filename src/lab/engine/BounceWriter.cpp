@@ -7,6 +7,7 @@
 
 #include "RenderProvenance.h"
 #include "base/AtomicFile.h"
+#include "base/WavFileReader.h"
 #include "lab/model/Sha256OfFile.h"
 
 namespace tonekiln::lab
@@ -39,8 +40,7 @@ float blockPeak (const float* left, const float* right, int frames)
     header or buffer flush fails. */
 bool readsBackAs (const juce::File& file, int sampleRate, juce::int64 frames)
 {
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (file), true));
+    const auto reader = openWavFile (file);
     return reader != nullptr && reader->numChannels == 2 && reader->bitsPerSample == 32 &&
            reader->usesFloatingPointData && (int) reader->sampleRate == sampleRate &&
            reader->lengthInSamples == frames && file.getSize() >= frames * 8;

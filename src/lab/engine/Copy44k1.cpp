@@ -1,6 +1,7 @@
 #include "lab/engine/Copy44k1.h"
 
 #include "base/AtomicFile.h"
+#include "base/WavFileReader.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -13,15 +14,6 @@ namespace
 {
 constexpr const char* unreadableMessage = "The render could not be read.";
 constexpr const char* unwritableMessage = "The 44.1 kHz copy could not be written.";
-
-std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
-{
-    auto stream = file.createInputStream();
-    if (stream == nullptr)
-        return nullptr;
-    juce::WavAudioFormat wav;
-    return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (stream.release(), true));
-}
 
 /** The interpolator answers 100 input samples late; feeding the first ones at unit speed takes up
     that delay, so output sample k lies at input position k x ratio. The input is followed by silence. */
@@ -52,8 +44,8 @@ juce::int64 copy44k1Frames (juce::int64 renderFrames, double renderRate)
 
 bool isUsable44k1Copy (const juce::File& render, const juce::File& copy)
 {
-    const auto source = openWav (render);
-    const auto existing = openWav (copy);
+    const auto source = openWavFile (render);
+    const auto existing = openWavFile (copy);
     if (source == nullptr || existing == nullptr || source->lengthInSamples < 1 || source->sampleRate <= 0.0)
         return false;
 
@@ -64,7 +56,7 @@ bool isUsable44k1Copy (const juce::File& render, const juce::File& copy)
 
 bool write44k1Copy (const juce::File& render, const juce::File& target, juce::String& error)
 {
-    const auto reader = openWav (render);
+    const auto reader = openWavFile (render);
     if (reader == nullptr || reader->lengthInSamples < 1 || reader->sampleRate <= 0.0 ||
         reader->lengthInSamples > std::numeric_limits<int>::max())
     {
@@ -117,7 +109,7 @@ bool write44k1Copy (const juce::File& render, const juce::File& target, juce::St
         }
     }
 
-    const auto readBack = written ? openWav (temp.file()) : nullptr;
+    const auto readBack = written ? openWavFile (temp.file()) : nullptr;
     written = readBack != nullptr && readBack->lengthInSamples == outputFrames;
     if (!written || !temp.sync() || !temp.moveToTargetNoReplace())
     {

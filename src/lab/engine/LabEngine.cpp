@@ -14,6 +14,7 @@ void LabEngine::Output::prepareToPlay (int samplesPerBlockExpected, double sampl
     const auto mixRate = clock.getMixRate();
     resampler.setResamplingRatio ((double) mixRate / sampleRate);
     appliedMixRate.store (mixRate);
+    stereo.setSize (2, std::max (samplesPerBlockExpected, 1));
 }
 
 void LabEngine::Output::releaseResources()
@@ -38,11 +39,38 @@ void LabEngine::Output::getNextAudioBlock (const juce::AudioSourceChannelInfo& i
             resampler.setResamplingRatio ((double) mixRate / rate);
             appliedMixRate.store (mixRate);
         }
-        resampler.getNextAudioBlock (info);
+        resampleInto (info);
     }
 
     const auto elapsed = juce::Time::getHighResolutionTicks() - started;
     callbackMs.record (juce::Time::highResolutionTicksToSeconds (elapsed) * 1000.0);
+}
+
+void LabEngine::Output::resampleInto (const juce::AudioSourceChannelInfo& info)
+{
+    auto& out = *info.buffer;
+    const int pieceLength = stereo.getNumSamples();
+    const bool oneChannel = out.getNumChannels() < 2;
+
+    for (int done = 0; done < info.numSamples;)
+    {
+        const int piece = std::min (info.numSamples - done, pieceLength);
+        const int at = info.startSample + done;
+        if (oneChannel)
+        {
+            resampler.getNextAudioBlock (juce::AudioSourceChannelInfo (&stereo, 0, piece));
+            out.copyFrom (0, at, stereo, 0, 0, piece);
+            out.addFrom (0, at, stereo, 1, 0, piece);
+        }
+        else
+        {
+            resampler.getNextAudioBlock (juce::AudioSourceChannelInfo (&out, at, piece));
+        }
+        done += piece;
+    }
+
+    for (int channel = 2; channel < out.getNumChannels(); ++channel)
+        out.clear (channel, info.startSample, info.numSamples);
 }
 
 CallbackStats LabEngine::Output::timingStats() const

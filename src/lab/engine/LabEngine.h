@@ -30,8 +30,13 @@ public:
         CallbackStats timingStats() const;
 
     private:
+        /** The resampled mix into the block: both sides summed into a one-channel block, every channel
+            beyond the second cleared, in pieces no longer than the prepared block. */
+        void resampleInto (const juce::AudioSourceChannelInfo& info);
+
         MixClock& clock;
         juce::ResamplingAudioSource resampler;
+        juce::AudioBuffer<float> stereo; // the resampler's output for a one-channel device
         std::atomic<double> deviceRate{0.0};
         std::atomic<int> appliedMixRate{0};
         std::atomic<int> blockSize{0};

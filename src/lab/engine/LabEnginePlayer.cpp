@@ -12,12 +12,19 @@ void LabEnginePlayer::setGain (float newGain) noexcept
 void LabEnginePlayer::audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs,
                                                         int numSamples, const juce::AudioIODeviceCallbackContext&)
 {
-    // Up to 32 channels the buffer refers to the device's memory without allocating.
+    // The mix has two channels: it fills the first one or two outputs and every other output is
+    // cleared. A buffer of two channels refers to the device's memory without allocating.
     int channels = 0;
-    float* active[32];
-    for (int i = 0; i < numOutputs && channels < (int) std::size (active); ++i)
-        if (outputs[i] != nullptr)
+    float* active[2];
+    for (int i = 0; i < numOutputs; ++i)
+    {
+        if (outputs[i] == nullptr)
+            continue;
+        if (channels < (int) std::size (active))
             active[channels++] = outputs[i];
+        else if (numSamples > 0)
+            juce::FloatVectorOperations::clear (outputs[i], numSamples);
+    }
     if (channels == 0 || numSamples <= 0)
         return;
 

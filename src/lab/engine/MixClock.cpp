@@ -107,11 +107,14 @@ void MixClock::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
     auto* right = buffer.getNumChannels() >= 2 ? buffer.getWritePointer (1, info.startSample) : left;
     const bool oneChannel = left == right;
 
+    // Two effects snapshots share their running nodes and ramp their own gains, so they are never
+    // blended (that would run the nodes twice). Every other swap is: plain to plain, and plain to or
+    // from an effects build, whose nodes then run once, in one of the two snapshots.
     const MixSnapshot* outgoing = retiring != nullptr ? retiring->snapshot.get() : nullptr;
-    const auto c =
-        taken && outgoing != nullptr && outgoing != &snapshot && !outgoing->usesEffectNodes && !snapshot.usesEffectNodes
-            ? std::min (n, crossfadeFrames)
-            : 0;
+    const auto c = taken && outgoing != nullptr && outgoing != &snapshot &&
+                           !(outgoing->usesEffectNodes && snapshot.usesEffectNodes)
+                       ? std::min (n, crossfadeFrames)
+                       : 0;
 
     // The loop is read once per block, so a concurrent setLoop cannot hand this block a piece of
     // zero frames or a range that wraps backwards.

@@ -18,7 +18,7 @@ namespace tonekiln::lab
 class MixClock : public juce::AudioSource
 {
 public:
-    /** Longest blend between an outgoing and an incoming plain snapshot. */
+    /** Longest blend between an outgoing and an incoming snapshot that are not both effects builds. */
     static constexpr int crossfadeFrames = 512;
 
     MixClock() = default;

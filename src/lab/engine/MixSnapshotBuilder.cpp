@@ -139,8 +139,11 @@ std::vector<EffectInstance> resolveTempoSyncedDelays (const std::vector<EffectIn
     return resolved;
 }
 
-std::shared_ptr<MixSnapshot> buildMixSnapshot (const Project& project, const MediaMap& media,
-                                               EffectNodeRegistry* registry, bool dry)
+namespace
+{
+/** registry: null for private nodes in an effects build. */
+std::shared_ptr<MixSnapshot> build (const Project& project, const MediaMap& media, EffectNodeRegistry* registry,
+                                    bool effectsBuild)
 {
     auto snapshot = std::make_shared<MixSnapshot>();
     snapshot->sampleRate = project.projectSampleRate;
@@ -151,10 +154,10 @@ std::shared_ptr<MixSnapshot> buildMixSnapshot (const Project& project, const Med
     for (const auto& track : project.tracks)
         anySolo = anySolo || track.solo;
     snapshot->masterGain = dbToGain (project.masterGainDb);
-    snapshot->usesEffectNodes = !dry && usesChannelProcessing (project);
+    snapshot->usesEffectNodes = effectsBuild;
 
     std::unique_ptr<EffectNodeRegistry> privateRegistry;
-    EffectNodeRegistry* nodes = dry ? nullptr : registry;
+    EffectNodeRegistry* nodes = registry;
     if (snapshot->usesEffectNodes && nodes == nullptr)
     {
         privateRegistry = std::make_unique<EffectNodeRegistry> (false);
@@ -237,5 +240,17 @@ std::shared_ptr<MixSnapshot> buildMixSnapshot (const Project& project, const Med
     if (nodes != nullptr)
         nodes->dropUnused();
     return snapshot;
+}
+} // namespace
+
+std::shared_ptr<MixSnapshot> buildMixSnapshot (const Project& project, const MediaMap& media,
+                                               EffectNodeRegistry* registry, bool dry)
+{
+    return build (project, media, dry ? nullptr : registry, !dry && usesChannelProcessing (project));
+}
+
+std::shared_ptr<MixSnapshot> buildCutMixSnapshot (const Project& cut, const Project& whole, const MediaMap& media)
+{
+    return build (cut, media, nullptr, usesChannelProcessing (whole) || usesChannelProcessing (cut));
 }
 } // namespace tonekiln::lab

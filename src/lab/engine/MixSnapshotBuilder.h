@@ -22,6 +22,12 @@ inline constexpr std::array<double, 12> delayDivisionBeats{0.125, 1.0 / 6.0, 0.2
 std::shared_ptr<MixSnapshot> buildMixSnapshot (const Project& project, const MediaMap& media,
                                                EffectNodeRegistry* registry, bool dry);
 
+/** The snapshot of a copy cut from a project for an offline render (a stem, a bounce in place), with
+    private nodes and no fades. It is an effects build whenever the whole project's mix is one, so
+    that the copy's gains and pans follow the rule of the mix it was cut from even when the copy has
+    no processing of its own. */
+std::shared_ptr<MixSnapshot> buildCutMixSnapshot (const Project& cut, const Project& whole, const MediaMap& media);
+
 /** A copy of the chain in which every tempo-synced delay carries its computed "timeMs". */
 std::vector<EffectInstance> resolveTempoSyncedDelays (const std::vector<EffectInstance>& chain, const Project& project);
 } // namespace tonekiln::lab

@@ -2,7 +2,7 @@
 
 namespace tonekiln::lab
 {
-PitchTimeJobOutcome runPitchTimeJob (const PitchTimeJobInput& input)
+PitchTimeJobOutcome runPitchTimeJob (const PitchTimeJobInput& input, const juce::ThreadPoolJob* poolJob)
 {
     PitchTimeJobOutcome outcome;
     outcome.stage = AuthoringStage::create (input.projectFolder);
@@ -16,8 +16,9 @@ PitchTimeJobOutcome runPitchTimeJob (const PitchTimeJobInput& input)
         return outcome;
     }
 
-    *outcome.render = renderPitchTime (input.projectFolder, input.asset, input.sourceIn, input.sourceOut,
-                                       input.projectRate, input.settings, input.cancel.get(), stagePath);
+    *outcome.render =
+        renderPitchTime (input.projectFolder, input.asset, input.sourceIn, input.sourceOut, input.projectRate,
+                         input.settings, JobStop (input.cancel.get(), poolJob), stagePath);
     if (!outcome.render->ok)
         return outcome;
 
@@ -35,7 +36,7 @@ PitchTimeJob::PitchTimeJob (PitchTimeJobInput in, Completion completion)
 
 juce::ThreadPoolJob::JobStatus PitchTimeJob::runJob()
 {
-    auto outcome = runPitchTimeJob (input);
+    auto outcome = runPitchTimeJob (input, this);
     juce::MessageManager::callAsync ([completion = onFinished, outcome = std::move (outcome)]
                                      { completion (outcome); });
     return jobHasFinished;

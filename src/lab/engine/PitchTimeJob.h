@@ -23,7 +23,7 @@ struct PitchTimeJobInput
     juce::int64 sourceIn = 0;
     juce::int64 sourceOut = 0;
     PitchTimeSettings settings;                // the settings to render
-    std::shared_ptr<std::atomic<bool>> cancel; // raised only when the workspace shuts its job pool
+    std::shared_ptr<std::atomic<bool>> cancel; // the workspace's; a job also stops when its pool asks
 };
 
 /** What the completion receives; the stage folder goes when the last copy of stage is released. */
@@ -35,8 +35,9 @@ struct PitchTimeJobOutcome
     PitchTimeSettings completedSettings;   // the rendered settings with the render's identity
 };
 
-/** Runs the job's work on the calling thread. */
-PitchTimeJobOutcome runPitchTimeJob (const PitchTimeJobInput& input);
+/** Runs the job's work on the calling thread; it stops early when the input's cancel flag is raised
+    or the pool job it runs in (when given) is asked to exit. */
+PitchTimeJobOutcome runPitchTimeJob (const PitchTimeJobInput& input, const juce::ThreadPoolJob* poolJob = nullptr);
 
 class PitchTimeJob : public juce::ThreadPoolJob
 {

@@ -38,13 +38,8 @@ bool allFinite (const std::vector<std::vector<float>>& channels)
     return true;
 }
 
-bool cancelled (const std::atomic<bool>* cancel)
-{
-    return cancel != nullptr && cancel->load();
-}
-
 PitchTimeResult process (const PitchTimeInput& input, const PitchTimeParams& params, const PitchTimeLimits& limits,
-                         const std::atomic<bool>* cancel, const std::function<void (double)>& progress)
+                         const JobStop& stop, const std::function<void (double)>& progress)
 {
     const auto start = Clock::now();
     PitchTimeResult result;
@@ -121,7 +116,7 @@ PitchTimeResult process (const PitchTimeInput& input, const PitchTimeParams& par
             const KaiserSincResampler resampler;
             for (const auto& channel : input.channels)
             {
-                if (cancelled (cancel))
+                if (stop.requested())
                     return failure (result, pitchTimeCancelled, "cancelled");
                 result.channels.push_back (resampler.process (channel.data(), m, fs, fo, frames));
             }
@@ -159,12 +154,12 @@ PitchTimeResult process (const PitchTimeInput& input, const PitchTimeParams& par
     job.pitchScale = (double) (float) std::pow (2.0, s / 12.0);
     job.quality = params.quality;
 
-    auto stretch = runPitchTimeStretch (job, cancel, progress);
+    auto stretch = runPitchTimeStretch (job, stop, progress);
     result.inputLatency = stretch.inputLatency;
     result.outputLatency = stretch.outputLatency;
     paddedInput.clear();
 
-    if (stretch.status == PitchTimeStretchOutcome::cancelled || cancelled (cancel))
+    if (stretch.status == PitchTimeStretchOutcome::cancelled || stop.requested())
         return failure (result, pitchTimeCancelled, "cancelled");
     if (stretch.status == PitchTimeStretchOutcome::tooShort)
         return failure (result, pitchTimeProcessorFailed, "frame count mismatch");
@@ -220,12 +215,12 @@ const char* pitchTimeCodeName (int code)
 }
 
 PitchTimeResult processPitchTime (const PitchTimeInput& input, const PitchTimeParams& params,
-                                  const PitchTimeLimits& limits, const std::atomic<bool>* cancel,
+                                  const PitchTimeLimits& limits, const JobStop& stop,
                                   const std::function<void (double)>& progress)
 {
     try
     {
-        return process (input, params, limits, cancel, progress);
+        return process (input, params, limits, stop, progress);
     }
     catch (const std::bad_alloc&)
     {

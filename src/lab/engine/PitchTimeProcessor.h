@@ -5,6 +5,7 @@
 // requested length. Deterministic: the same input and request give the same samples on every run.
 // Runs on the caller's thread; reads nothing shared but the cancel flag.
 
+#include "lab/engine/JobStop.h"
 #include "lab/model/PitchTimeTarget.h"
 
 #include <atomic>
@@ -75,8 +76,8 @@ struct PitchTimeResult
     double elapsedMs = 0.0;
 };
 
-/** cancel and progress may be absent. progress receives 0 to 1 on the processing thread. */
+/** stop and progress may be empty. progress receives 0 to 1 on the processing thread. */
 PitchTimeResult processPitchTime (const PitchTimeInput& input, const PitchTimeParams& params,
-                                  const PitchTimeLimits& limits, const std::atomic<bool>* cancel,
+                                  const PitchTimeLimits& limits, const JobStop& stop,
                                   const std::function<void (double)>& progress);
 } // namespace tonekiln::lab

@@ -2,6 +2,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/HexIds.h"
+#include "base/WavFileReader.h"
 #include "lab/engine/PitchTimeCacheKey.h"
 #include "lab/engine/PitchTimeProcessor.h"
 #include "lab/model/Sha256OfFile.h"
@@ -15,17 +16,6 @@ namespace tonekiln::lab
 namespace
 {
 constexpr int readBlockFrames = 65536;
-
-std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
-{
-    if (!file.existsAsFile())
-        return nullptr;
-    auto stream = file.createInputStream();
-    if (stream == nullptr)
-        return nullptr;
-    juce::WavAudioFormat wav;
-    return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (stream.release(), true));
-}
 
 struct Staging
 {
@@ -53,7 +43,7 @@ struct Staging
     render, that very hash: a damaged file under the key is rendered again. */
 bool reuseCached (Staging& staging, juce::int64 expectedFrames, int projectRate, const juce::String& knownSha256)
 {
-    const auto reader = openWav (staging.render.file);
+    const auto reader = openWavFile (staging.render.file);
     if (reader == nullptr || reader->lengthInSamples != expectedFrames || (int) reader->sampleRate != projectRate)
         return false;
 
@@ -94,7 +84,7 @@ bool writeWav (const juce::File& file, int rate, const juce::AudioBuffer<float>&
 
 PitchTimeRender renderPitchTime (const juce::File& projectFolder, const Asset& asset, juce::int64 sourceIn,
                                  juce::int64 sourceOut, int projectRate, const PitchTimeSettings& settings,
-                                 const std::atomic<bool>* cancel, const juce::File& stageFolder)
+                                 const JobStop& stop, const juce::File& stageFolder)
 {
     Staging staging;
     auto& render = staging.render;
@@ -116,7 +106,7 @@ PitchTimeRender renderPitchTime (const juce::File& projectFolder, const Asset& a
     if (sha256OfFile (sourceFile) != asset.sha256)
         return staging.fail ("The source media is missing or changed on disk; nothing was rendered.");
 
-    const auto reader = openWav (sourceFile);
+    const auto reader = openWavFile (sourceFile);
     if (reader == nullptr || sourceIn < 0 || sourceOut > reader->lengthInSamples || sourceOut <= sourceIn)
         return staging.fail ("The clip's source range could not be read.");
 
@@ -127,6 +117,8 @@ PitchTimeRender renderPitchTime (const juce::File& projectFolder, const Asset& a
     std::vector<float*> destinations (input.channels.size());
     for (juce::int64 done = 0; done < length; done += readBlockFrames)
     {
+        if (stop.requested())
+            return staging.fail (juce::String (pitchTimeCodeName (pitchTimeCancelled)) + ": cancelled");
         const int count = (int) std::min<juce::int64> (readBlockFrames, length - done);
         for (size_t c = 0; c < destinations.size(); ++c)
             destinations[c] = input.channels[c].data() + done;
@@ -134,7 +126,7 @@ PitchTimeRender renderPitchTime (const juce::File& projectFolder, const Asset& a
             return staging.fail ("The source could not be decoded.");
     }
 
-    auto processed = processPitchTime (input, params, PitchTimeLimits{}, cancel, {});
+    auto processed = processPitchTime (input, params, PitchTimeLimits{}, stop, {});
     input.channels.clear();
     if (processed.code != pitchTimeOk)
         return staging.fail (juce::String (pitchTimeCodeName (processed.code)) + ": " + processed.detail);

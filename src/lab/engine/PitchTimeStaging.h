@@ -5,6 +5,7 @@
 // ".partial" temporary that takes its final name only when complete (never over an existing file).
 // Runs on any thread; reads the project folder and writes only below the stage (or project) folder.
 
+#include "lab/engine/JobStop.h"
 #include "lab/model/Project.h"
 
 #include <atomic>
@@ -30,10 +31,10 @@ struct PitchTimeRender
 
 /** Stages the render of the clip's region [sourceIn, sourceOut) of the asset with the settings at the
     project rate. stageFolder may be the empty File (then a fresh render goes into the project
-    folder's cache). cancel may be null. */
+    folder's cache). stop may be empty. */
 PitchTimeRender renderPitchTime (const juce::File& projectFolder, const Asset& asset, juce::int64 sourceIn,
                                  juce::int64 sourceOut, int projectRate, const PitchTimeSettings& settings,
-                                 const std::atomic<bool>* cancel, const juce::File& stageFolder);
+                                 const JobStop& stop, const juce::File& stageFolder);
 
 /** The media record of a clip's processed audio ("cache/pt/<key>.wav", provenance kind "render"). */
 Asset pitchTimeAsset (const PitchTimeSettings& settings, int sampleRate);

@@ -31,14 +31,14 @@ RubberBandStretcher::Options optionsFor (size_t channels, unsigned int quality)
 }
 } // namespace
 
-PitchTimeStretchOutcome runPitchTimeStretch (const PitchTimeStretchJob& job, const std::atomic<bool>* cancel,
+PitchTimeStretchOutcome runPitchTimeStretch (const PitchTimeStretchJob& job, const JobStop& stop,
                                              const std::function<void (double)>& progress)
 {
     PitchTimeStretchOutcome outcome;
     const auto& input = *job.input;
     const size_t channels = input.size();
     const auto inputFrames = (juce::int64) input[0].size();
-    const auto isCancelled = [cancel] { return cancel != nullptr && cancel->load(); };
+    const auto isCancelled = [&stop] { return stop.requested(); };
 
     RubberBandStretcher stretcher ((size_t) job.sampleRate, channels, std::make_shared<QuietLogger>(),
                                    optionsFor (channels, job.quality), (double) job.outputFrames / (double) inputFrames,
@@ -48,10 +48,25 @@ PitchTimeStretchOutcome runPitchTimeStretch (const PitchTimeStretchJob& job, con
     outcome.inputLatency = (int) stretcher.getPreferredStartPad();
     outcome.outputLatency = (int) stretcher.getStartDelay();
 
+    const juce::int64 blocks = (inputFrames + pitchTimeStretchBlock - 1) / pitchTimeStretchBlock;
+    const juce::int64 blocksPerCheck =
+        std::max<juce::int64> (1, (job.sampleRate + pitchTimeStretchBlock - 1) / pitchTimeStretchBlock);
+
+    // The study is fed about a second at a time so that a stop is seen during it too.
     std::vector<const float*> in (channels);
-    for (size_t c = 0; c < channels; ++c)
-        in[c] = input[c].data();
-    stretcher.study (in.data(), (size_t) inputFrames, true);
+    const auto studyFrames = blocksPerCheck * pitchTimeStretchBlock;
+    for (juce::int64 start = 0; start < inputFrames; start += studyFrames)
+    {
+        if (isCancelled())
+        {
+            outcome.status = PitchTimeStretchOutcome::cancelled;
+            return outcome;
+        }
+        const auto length = std::min (studyFrames, inputFrames - start);
+        for (size_t c = 0; c < channels; ++c)
+            in[c] = input[c].data() + start;
+        stretcher.study (in.data(), (size_t) length, start + length >= inputFrames);
+    }
 
     if (isCancelled())
     {
@@ -88,9 +103,6 @@ PitchTimeStretchOutcome runPitchTimeStretch (const PitchTimeStretchJob& job, con
         }
     };
 
-    const juce::int64 blocks = (inputFrames + pitchTimeStretchBlock - 1) / pitchTimeStretchBlock;
-    const juce::int64 blocksPerCheck =
-        std::max<juce::int64> (1, (job.sampleRate + pitchTimeStretchBlock - 1) / pitchTimeStretchBlock);
     for (juce::int64 b = 0; b < blocks; ++b)
     {
         if (b % blocksPerCheck == 0 && isCancelled())

@@ -4,6 +4,8 @@
 // input and then processing fixed 4096-frame blocks (the block size is part of the result, so it
 // never changes), with cancel checks and progress about once per second of input.
 
+#include "lab/engine/JobStop.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -44,6 +46,6 @@ struct PitchTimeStretchOutcome
 };
 
 /** progress receives the share of blocks processed scaled into 0 .. blocks / (blocks + 1). */
-PitchTimeStretchOutcome runPitchTimeStretch (const PitchTimeStretchJob& job, const std::atomic<bool>* cancel,
+PitchTimeStretchOutcome runPitchTimeStretch (const PitchTimeStretchJob& job, const JobStop& stop,
                                              const std::function<void (double)>& progress);
 } // namespace tonekiln::lab

@@ -64,16 +64,19 @@ juce::String renderScopeStatusSuffix (RenderScope scope)
     return {};
 }
 
+juce::File freeRenderFile (const juce::File& folder, const juce::String& text, const juce::String& rest)
+{
+    auto name = juce::File::createLegalFileName (text).substring (0, 60);
+    while (name.isNotEmpty() && utf8Bytes (name) + utf8Bytes (rest) + 4 > maximumNameBytes)
+        name = name.dropLastCharacters (1);
+    return folder.getNonexistentChildFile (name + rest, ".wav", false);
+}
+
 juce::File renderTargetFor (const juce::File& projectFolder, const Project& frozen, RenderScope scope, juce::Time now)
 {
     const auto rest =
         "_r" + juce::String (frozen.revision) + renderScopeFileSuffix (scope) + "_" + now.formatted ("%Y%m%d-%H%M%S");
-    auto title = juce::File::createLegalFileName (frozen.title).substring (0, 60);
-
-    while (title.isNotEmpty() && utf8Bytes (title) + utf8Bytes (rest) + 4 > maximumNameBytes)
-        title = title.dropLastCharacters (1);
-
-    return projectFolder.getChildFile ("renders").getNonexistentChildFile (title + rest, ".wav", false);
+    return freeRenderFile (projectFolder.getChildFile ("renders"), frozen.title, rest);
 }
 
 RenderRequest prepareRender (const Project& frozen, bool selection, const MediaMap& media,

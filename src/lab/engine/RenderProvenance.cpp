@@ -34,10 +34,12 @@ juce::var mixJson (const Project& frozen, bool usesEffectNodes)
             if (track.inserts.empty() && !track.channelEq.on)
                 continue;
 
+            // Keyed by the track's id: names need not be unique.
             auto entry = object();
+            set (entry, "trackName", track.name);
             set (entry, "inserts", insertNamesJson (track.inserts));
             set (entry, "channelEq", track.channelEq.on);
-            effects.getDynamicObject()->setProperty (track.name, entry);
+            effects.getDynamicObject()->setProperty (track.trackId, entry);
         }
 
         if (!frozen.masterInserts.empty())

@@ -1,5 +1,6 @@
 #include "lab/engine/StemCommands.h"
 
+#include "lab/engine/BounceWriter.h"
 #include "lab/engine/RenderJob.h"
 #include "lab/engine/StemRender.h"
 
@@ -16,7 +17,10 @@ StemJobOutcome StemJob::run() const
     if (outcome.cancel != nullptr && outcome.cancel->load())
         return outcome;
 
-    outcome.result = renderStem (*plan, outcome.cancel.get());
+    BounceControl control;
+    control.cancelFlag = outcome.cancel.get();
+    control.shouldStop = [this] { return shouldExit(); };
+    outcome.result = renderStem (*plan, control);
     if (outcome.result.ok && outcome.target != juce::File() && outcome.result.file != outcome.target &&
         !copyFileNoReplace (outcome.result.file, outcome.target))
     {

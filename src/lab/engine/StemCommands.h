@@ -35,7 +35,8 @@ struct StemJobOutcome
     juce::String cacheKey;
 };
 
-/** Renders a plan into the stem cache and copies it to the export target (never over a file). */
+/** Renders a plan into the stem cache and copies it to the export target (never over a file). It
+    stops at the next block when its cancel flag is raised or the pool asks it to exit. */
 class StemJob : public juce::ThreadPoolJob
 {
 public:

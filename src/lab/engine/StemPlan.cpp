@@ -77,7 +77,7 @@ StemPlan prepareStemPlan (const Project& project, const juce::String& trackId, c
 
     if (!plan.cached)
     {
-        plan.snapshot = buildMixSnapshot (plan.project, media, nullptr, false);
+        plan.snapshot = buildCutMixSnapshot (plan.project, project, media);
         plan.snapshot->lengthFrames = std::max (plan.snapshot->lengthFrames, project.endFrame());
     }
     return plan;

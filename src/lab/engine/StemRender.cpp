@@ -17,6 +17,13 @@ BounceResult failed (const juce::String& message)
 
 BounceResult renderStem (const StemPlan& plan, const std::atomic<bool>* cancel)
 {
+    BounceControl control;
+    control.cancelFlag = cancel;
+    return renderStem (plan, control);
+}
+
+BounceResult renderStem (const StemPlan& plan, const BounceControl& control)
+{
     if (plan.file == juce::File())
         return failed ("That track no longer exists.");
 
@@ -34,7 +41,7 @@ BounceResult renderStem (const StemPlan& plan, const std::atomic<bool>* cancel)
     if (plan.project.tracks.empty() || plan.project.tracks.front().clips.empty())
         return failed ("That track has no clips: there is no stem to render.");
 
-    auto result = bounceProject (plan.project, *plan.snapshot, plan.file, cancel);
+    auto result = bounceProject (plan.project, *plan.snapshot, plan.file, control);
     if (!result.ok)
         return result;
 

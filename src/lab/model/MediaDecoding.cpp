@@ -84,7 +84,7 @@ DecodeResult decodeProjectAsset (const juce::File& projectFolder, const Asset& a
         juce::AudioBuffer<float> decoded (channels, (int) frames);
 
         if (!reader->read (decoded.getArrayOfWritePointers(), channels, 0, (int) frames) ||
-            !wavReadsWereComplete (*reader))
+            !wavAudioReadsWereComplete (*reader))
             return undecodable;
 
         if (!allFinite (decoded))

@@ -4,6 +4,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 
 #include "MixTestProject.h"
@@ -34,11 +35,14 @@ extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
 
 namespace
 {
-/** Heap events and locks of one thread between arm() and disarm(). */
+/** Heap events and locks of one thread between arm() and disarm(), while enabled. */
 struct AudioThreadProbe
 {
     void arm()
     {
+        armed = enabled.load();
+        if (!armed)
+            return;
         allocationsBefore = allocationsOnThisThread();
         locksBefore = locksTaken;
         armAllocationCounting (true);
@@ -47,16 +51,23 @@ struct AudioThreadProbe
 
     void disarm()
     {
+        if (!armed)
+            return;
+        armed = false;
         lockCountingArmed = false;
         armAllocationCounting (false);
         heapEvents += allocationsOnThisThread() - allocationsBefore;
         locks += locksTaken - locksBefore;
+        ++windows;
     }
 
+    std::atomic<bool> enabled{true};
+    bool armed = false;
     std::size_t allocationsBefore = 0;
     std::size_t locksBefore = 0;
     std::atomic<std::size_t> heapEvents{0};
     std::atomic<std::size_t> locks{0};
+    std::atomic<int> windows{0};
 };
 
 EffectInstance makeInsert (const char* kind)
@@ -102,64 +113,84 @@ std::vector<std::shared_ptr<MixSnapshot>> snapshotsForSwaps (EffectNodeRegistry&
 
 TEST (LabEngineRealtime, CallbacksNeitherAllocateNorLockWhileSnapshotsSwap)
 {
+    // Through the device callback as the device calls it: one output, a pair, and more outputs than
+    // a buffer holds without allocating; at the mix rate and through the resampler.
     for (const double deviceRate : {48000.0, 44100.0})
     {
-        MixClock clock;
-        LabEngine::Output output (clock);
-        EffectNodeRegistry registry (true);
-        auto snapshots = snapshotsForSwaps (registry);
-        clock.publish (snapshots[0]);
-        output.prepareToPlay (256, deviceRate);
-        clock.play();
-
-        AudioThreadProbe probe;
-        std::atomic<bool> done{false};
-        std::thread audio (
-            [&]
-            {
-                juce::AudioBuffer<float> buffer (2, 256);
-                probe.arm();
-                for (int block = 0; block < 800; ++block)
-                    output.getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, 256));
-                probe.disarm();
-                done = true;
-            });
-
-        size_t next = 1;
-        while (!done)
+        for (const int outputs : {2, 1, 40})
         {
-            clock.publish (snapshots[next++ % snapshots.size()]);
-            switch (next % 4)
-            {
-                case 0:
-                    clock.seek ((juce::int64) (next * 997) % 80000);
-                    break;
-                case 1:
-                    clock.setLoop (1000, 30000, next % 8 == 1);
-                    break;
-                case 2:
-                    clock.play();
-                    break;
-                default:
-                    clock.collectRetired();
-                    break;
-            }
-            std::this_thread::sleep_for (std::chrono::microseconds (200));
-        }
-        audio.join();
-        clock.collectRetired();
+            MixClock clock;
+            LabEngine::Output output (clock);
+            LabEnginePlayer player (output);
+            EffectNodeRegistry registry (true);
+            auto snapshots = snapshotsForSwaps (registry);
+            clock.publish (snapshots[0]);
+            output.prepareToPlay (256, deviceRate);
+            clock.play();
 
-        SCOPED_TRACE (testing::Message() << "device rate " << deviceRate);
-        EXPECT_GT (next, 20u);
-        EXPECT_EQ (probe.heapEvents.load(), 0u);
-        // The resampler, used only when the rates differ, takes its own uncontended lock per block; that
-        // it is seen shows the probe works.
-        if (deviceRate == 48000.0)
-            EXPECT_EQ (probe.locks.load(), 0u);
-        else
-            EXPECT_GT (probe.locks.load(), 0u);
-        EXPECT_EQ (output.timingStats().callbacks, 800);
+            AudioThreadProbe probe;
+            std::atomic<bool> done{false};
+            std::thread audio (
+                [&]
+                {
+                    juce::AudioBuffer<float> device (outputs, 256);
+                    const juce::AudioIODeviceCallbackContext context{};
+                    probe.arm();
+                    for (int block = 0; block < 800; ++block)
+                        player.audioDeviceIOCallbackWithContext (nullptr, 0, device.getArrayOfWritePointers(), outputs,
+                                                                 256, context);
+                    probe.disarm();
+                    done = true;
+                });
+
+            size_t next = 1;
+            while (!done)
+            {
+                clock.publish (snapshots[next++ % snapshots.size()]);
+                switch (next % 4)
+                {
+                    case 0:
+                        clock.seek ((juce::int64) (next * 997) % 80000);
+                        break;
+                    case 1:
+                        clock.setLoop (1000, 30000, next % 8 == 1);
+                        break;
+                    case 2:
+                        clock.play();
+                        break;
+                    default:
+                        clock.collectRetired();
+                        break;
+                }
+                std::this_thread::sleep_for (std::chrono::microseconds (200));
+            }
+            audio.join();
+            clock.collectRetired();
+
+            SCOPED_TRACE (testing::Message() << "device rate " << deviceRate << ", " << outputs << " outputs");
+            EXPECT_GT (next, 20u);
+            EXPECT_EQ (probe.heapEvents.load(), 0u);
+            // The resampler, used only when the rates differ, takes its own uncontended lock per block;
+            // that it is seen shows the probe works.
+            if (deviceRate == 48000.0)
+                EXPECT_EQ (probe.locks.load(), 0u);
+            else
+                EXPECT_GT (probe.locks.load(), 0u);
+            EXPECT_EQ (output.timingStats().callbacks, 800);
+        }
     }
+}
+
+TEST (LabEngineRealtime, TheProbeSeesMallocAndOperatorNew)
+{
+    AudioThreadProbe probe;
+    probe.arm();
+    void* volatile raw = std::malloc (64);
+    std::free (raw);
+    int* volatile number = new int (3);
+    delete number;
+    probe.disarm();
+    EXPECT_EQ (probe.heapEvents.load(), 4u);
 }
 
 //==============================================================================
@@ -212,9 +243,13 @@ TEST (LabEngineRealtime, PlaysThroughTheJackDevice)
                         "JACK_DEFAULT_SERVER); device setup said: "
                      << error;
 
+    // The device manager calls its first callback, then the others from the last added backwards:
+    // armer, the engine's player, disarmer. Until the first snapshot sets the mix rate the engine
+    // resamples from 44.1 kHz (taking the resampler's lock), so the probe starts after it.
+    probe.enabled = false;
     deviceManager.addAudioCallback (&armer);
-    auto engine = std::make_unique<LabEngine> (deviceManager);
     deviceManager.addAudioCallback (&disarmer);
+    auto engine = std::make_unique<LabEngine> (deviceManager);
     auto& clock = engine->getClock();
     EXPECT_TRUE (engine->describeOutput().startsWith ("system / "));
 
@@ -222,6 +257,7 @@ TEST (LabEngineRealtime, PlaysThroughTheJackDevice)
     EffectNodeRegistry registry (true);
     auto snapshots = snapshotsForSwaps (registry);
     engine->publish (snapshots[0]);
+    probe.enabled = true;
     clock.play();
 
     // The callback count advances and the playhead follows it.
@@ -269,9 +305,10 @@ TEST (LabEngineRealtime, PlaysThroughTheJackDevice)
     snapshots.clear();
     engine->publish (nullptr);
 
-    deviceManager.removeAudioCallback (&disarmer);
     engine.reset();
+    deviceManager.removeAudioCallback (&disarmer);
     deviceManager.removeAudioCallback (&armer);
+    EXPECT_GT (probe.windows.load(), 100);
     EXPECT_EQ (probe.heapEvents.load(), 0u);
     EXPECT_EQ (probe.locks.load(), 0u);
     deviceManager.closeAudioDevice();

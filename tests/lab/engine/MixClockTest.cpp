@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "MixTestProject.h"
+#include "lab/effects/EffectCatalogue.h"
 #include "lab/engine/CallbackTimingRing.h"
 #include "lab/engine/LabEngine.h"
+#include "lab/engine/LabEnginePlayer.h"
 #include "lab/engine/MixClock.h"
 #include "lab/engine/MixSnapshotBuilder.h"
 
@@ -158,33 +160,91 @@ TEST (MixClock, PublishKeepsOnlyTheNewestUntakenSnapshot)
     EXPECT_FALSE (nextWeak.expired());
 }
 
-TEST (MixClock, PlainSnapshotSwapsCrossfade)
+TEST (MixClock, SnapshotSwapsCrossfadeUnlessBothUseEffectNodes)
 {
     struct Case
     {
         int block;
         int fadeLength;
-        bool effects;
+        bool effectsBefore;
+        bool effectsAfter;
         int channels;
     };
     for (const auto& c :
-         {Case{1024, 512, false, 2}, Case{256, 256, false, 2}, Case{1024, 0, true, 2}, Case{300, 300, false, 1}})
+         {Case{1024, 512, false, false, 2}, Case{256, 256, false, false, 2}, Case{1024, 0, true, true, 2},
+          Case{300, 300, false, false, 1}, Case{1024, 512, true, false, 2}, Case{700, 512, false, true, 2},
+          Case{300, 300, true, false, 1}})
     {
         MixClock clock;
-        clock.publish (constantSnapshot (1.0f, 100000, c.effects));
+        clock.publish (constantSnapshot (1.0f, 100000, c.effectsBefore));
         clock.play();
         pull (clock, c.block, c.channels);
-        clock.publish (constantSnapshot (3.0f, 100000, c.effects));
+        clock.publish (constantSnapshot (3.0f, 100000, c.effectsAfter));
         const auto out = pull (clock, c.block, c.channels);
 
         // Mono devices get left plus right; the flat EQ of the effects case is not bit-exact.
         const auto scale = c.channels == 1 ? 2.0f : 1.0f;
-        SCOPED_TRACE (testing::Message() << "block " << c.block << " effects " << c.effects);
+        SCOPED_TRACE (testing::Message() << "block " << c.block << " effects " << c.effectsBefore << " to "
+                                         << c.effectsAfter << ", " << c.channels << " channels");
         for (int i = 0; i < c.block; ++i)
         {
             const auto w = i < c.fadeLength ? 1.0f - ((float) i + 0.5f) / (float) c.fadeLength : 0.0f;
             ASSERT_NEAR (out.getSample (0, i), scale * (3.0f - 2.0f * w), 1.0e-3f) << "frame " << i;
         }
+    }
+}
+
+TEST (MixClock, RemovingTheLastProcessingFadesInsteadOfStepping)
+{
+    // The last channel processing goes: the next build is plain, its nodes are gone from the live
+    // registry, and the swap is blended instead of jumping from the processed level to the dry one.
+    struct Case
+    {
+        const char* name;
+        bool insert;
+    };
+    for (const auto& c : {Case{"EQ switched off", false}, Case{"last insert removed", true}})
+    {
+        SCOPED_TRACE (c.name);
+        MixTestProject p (48000);
+        auto& track = p.addTrack();
+        if (c.insert)
+        {
+            EffectInstance distortion;
+            distortion.instanceId = newUuidString();
+            distortion.kind = "distortion";
+            distortion.parameters = findEffectSpec ("distortion")->defaultValues();
+            track.inserts = {distortion};
+        }
+        else
+        {
+            track.channelEq.on = true;
+            track.channelEq.bands[0].gainDb = 12.0;
+        }
+        p.addClip (0, p.addMedia ({constantSamples (96000, 0.1f)}), 0, 96000);
+
+        EffectNodeRegistry live (true);
+        MixClock clock;
+        clock.publish (buildMixSnapshot (p.project, p.media, &live, false));
+        clock.play();
+        float processed = 0.0f;
+        for (int block = 0; block < 40; ++block)
+            processed = pull (clock, 256).getSample (0, 255);
+
+        p.project.tracks[0].inserts.clear();
+        p.project.tracks[0].channelEq.on = false;
+        const auto plain = buildMixSnapshot (p.project, p.media, &live, false);
+        ASSERT_FALSE (plain->usesEffectNodes);
+        clock.publish (plain);
+        const auto out = pull (clock, 256);
+
+        auto largestStep = std::abs (out.getSample (0, 0) - processed);
+        for (int i = 1; i < 256; ++i)
+            largestStep = std::max (largestStep, std::abs (out.getSample (0, i) - out.getSample (0, i - 1)));
+        const auto change = std::abs (processed - 0.1f);
+        EXPECT_GT (change, 0.05f);
+        EXPECT_NEAR (pull (clock, 256).getSample (0, 0), 0.1f, 1.0e-6f);
+        EXPECT_LT (largestStep, change / 50.0f);
     }
 }
 
@@ -251,6 +311,44 @@ TEST (MixClock, OutputResamplesToTheDeviceRate)
     EXPECT_EQ (stats.blockSize, 256);
     EXPECT_EQ (stats.deviceRate, 48000.0);
     EXPECT_GT (stats.maxMs, 0.0);
+}
+
+TEST (MixClock, EveryDeviceLayoutHearsTheWholeMix)
+{
+    // Left 0.25 and right 0.5, at the mix rate and resampled: one output hears left plus right, a
+    // pair hears each side, and every further output is silent.
+    for (const double deviceRate : {48000.0, 44100.0})
+    {
+        for (const int outputs : {1, 2, 3, 40})
+        {
+            MixClock clock;
+            LabEngine::Output output (clock);
+            LabEnginePlayer player (output);
+            MixTestProject p (48000);
+            p.addTrack();
+            p.addClip (0, p.addMedia ({constantSamples (96000, 0.25f), constantSamples (96000, 0.5f)}), 0, 96000);
+            clock.publish (buildMixSnapshot (p.project, p.media, nullptr, false));
+            output.prepareToPlay (256, deviceRate);
+            clock.play();
+
+            juce::AudioBuffer<float> device (outputs, 256);
+            const juce::AudioIODeviceCallbackContext context{};
+            for (int block = 0; block < 20; ++block)
+            {
+                for (int ch = 0; ch < outputs; ++ch)
+                    juce::FloatVectorOperations::fill (device.getWritePointer (ch), 7.0f, 256);
+                player.audioDeviceIOCallbackWithContext (nullptr, 0, device.getArrayOfWritePointers(), outputs, 256,
+                                                         context);
+            }
+
+            SCOPED_TRACE (testing::Message() << "device rate " << deviceRate << ", " << outputs << " outputs");
+            EXPECT_NEAR (device.getSample (0, 255), outputs == 1 ? 0.75f : 0.25f, 1.0e-3f);
+            if (outputs >= 2)
+                EXPECT_NEAR (device.getSample (1, 255), 0.5f, 1.0e-3f);
+            for (int ch = 2; ch < outputs; ++ch)
+                EXPECT_EQ (device.getMagnitude (ch, 0, 256), 0.0f) << "output " << ch;
+        }
+    }
 }
 
 TEST (CallbackTimingRing, PercentilesOfTheLastSlots)

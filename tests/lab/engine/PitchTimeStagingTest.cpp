@@ -9,6 +9,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <optional>
+
 namespace
 {
 using namespace tonekiln::lab;
@@ -188,5 +190,41 @@ TEST_F (PitchTimeStaging, JobStagesDecodesAndReportsAStageFailure)
     writeText (temp.child ("blocker"), "x");
     input.projectFolder = temp.child ("blocker").getChildFile ("Song.tkiln");
     EXPECT_EQ (runPitchTimeJob (input).render->message, "Could not stage pitch/time.");
+}
+TEST_F (PitchTimeStaging, StoppingThePoolMidRenderLeavesNothing)
+{
+    std::vector<float> tone = sine (48000 * 120, 220.0, 48000.0);
+    writeWav (project.getChildFile ("assets/long.wav"), 48000.0, {tone, tone});
+    PitchTimeJobInput input;
+    input.projectFolder = project;
+    input.projectRate = 48000;
+    input.asset = asset;
+    input.asset.path = "assets/long.wav";
+    input.asset.sha256 = sha256OfFile (project.getChildFile (input.asset.path));
+    input.asset.frames = 48000 * 120;
+    input.sourceOut = input.asset.frames;
+    input.settings = settings;
+    input.cancel = std::make_shared<std::atomic<bool>> (false);
+
+    std::optional<PitchTimeJobOutcome> finished;
+    {
+        juce::ThreadPool pool (1);
+        auto* job = new PitchTimeJob (input, [&] (const PitchTimeJobOutcome& o) { finished = o; });
+        pool.addJob (job, true);
+        while (!pool.isJobRunning (job))
+            juce::Thread::sleep (1);
+        juce::Thread::sleep (300);
+        EXPECT_TRUE (pool.removeAllJobs (true, 5000));
+    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    ASSERT_TRUE (finished.has_value());
+    EXPECT_FALSE (finished->render->ok);
+    EXPECT_EQ (finished->render->message, "CANCELLED: cancelled");
+    const auto stage = finished->stage->path();
+    finished.reset();
+    EXPECT_FALSE (stage.exists());
+    EXPECT_TRUE (partialsIn (project).isEmpty());
+    EXPECT_FALSE (project.getChildFile ("cache").exists());
 }
 } // namespace

@@ -87,8 +87,13 @@ TEST (RenderProvenance, MixSectionOnlyWithMasterGainOrEffects)
     fx.project.tracks[0].mute = true; // listed whatever its mute state
     fx.project.masterInserts = {tktest::MixFixture::effect ("chorus")};
     fx.project.masterEq.on = true;
-    const juce::String expected = R"j({"effects":{"Keys":{"inserts":["delay","reverb (bypassed)"],"channelEq":false},)j"
-                                  R"("MASTER":["chorus"],"masterChannelEq":true},"effectsPath":"lab-fx-1"})";
+    fx.project.tracks[1].name = "Keys"; // a second track of the same name keeps its own entry
+    fx.project.tracks[1].channelEq.on = true;
+    const juce::String expected =
+        R"({"effects":{")" + fx.project.tracks[0].trackId +
+        R"j(":{"trackName":"Keys","inserts":["delay","reverb (bypassed)"],"channelEq":false},")j" +
+        fx.project.tracks[1].trackId + R"j(":{"trackName":"Keys","inserts":[],"channelEq":true},)j" +
+        R"("MASTER":["chorus"],"masterChannelEq":true},"effectsPath":"lab-fx-1"})";
     EXPECT_EQ (tonekiln::toJsonOneLine (renderProvenanceJson (fx.project, true, result, 0)["mix"]), expected);
 }
 

@@ -2,7 +2,11 @@
 #include "MixTestProject.h"
 #include "support/TestFiles.h"
 
+#include "lab/effects/EffectCatalogue.h"
+
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace
 {
@@ -90,5 +94,35 @@ TEST_F (StemCommandsTest, CommandsRefuseOrAbsorbAndReportTheirStatus)
     EXPECT_TRUE (gone.failed);
     EXPECT_EQ (gone.message, "That track no longer exists.");
     EXPECT_TRUE (commands.cancelRunning());
+}
+TEST_F (StemCommandsTest, StoppingThePoolMidRenderLeavesNoPartialStem)
+{
+    // Two minutes through a reverb: far longer than the pool's teardown waits.
+    auto& slow = p.project.tracks[0];
+    slow.clips.clear();
+    p.addClip (0, p.addMedia ({sineSamples (48000 * 120, 220.0, 48000.0)}), 0, 48000 * 120);
+    EffectInstance reverb;
+    reverb.instanceId = newUuidString();
+    reverb.kind = "reverb";
+    reverb.parameters = findEffectSpec ("reverb")->defaultValues();
+    slow.inserts = {reverb};
+
+    auto plan = std::make_shared<StemPlan> (prepareStemPlan (p.project, "track-0", p.media, cache));
+    std::optional<StemJobOutcome> finished;
+    StemJobOutcome identity;
+    identity.cancel = std::make_shared<std::atomic<bool>> (false);
+    {
+        juce::ThreadPool jobs (1);
+        jobs.addJob (new StemJob (plan, identity, [&] (const StemJobOutcome& o) { finished = o; }), true);
+        for (int i = 0; i < 2000 && cache.findChildFiles (juce::File::findFiles, false, "*.part").isEmpty(); ++i)
+            juce::Thread::sleep (2);
+        ASSERT_FALSE (cache.findChildFiles (juce::File::findFiles, false, "*.part").isEmpty());
+        EXPECT_TRUE (jobs.removeAllJobs (true, 5000));
+    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    ASSERT_TRUE (finished.has_value());
+    EXPECT_EQ (finished->result.message, "Bounce cancelled. Nothing was written.");
+    EXPECT_TRUE (cache.findChildFiles (juce::File::findFiles, false).isEmpty());
 }
 } // namespace

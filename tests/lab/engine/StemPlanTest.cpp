@@ -51,39 +51,61 @@ struct Stems : ::testing::Test
 
 TEST_F (Stems, StemsOfAProjectSumToItsMix)
 {
-    p.project.tracks[0].mute = true; // a muted track still gives its stem
-    p.project.tracks[1].channelEq.on = true;
-    p.project.tracks[1].channelEq.bands[1].gainDb = 9.0;
-    std::vector<std::vector<float>> sum;
-    for (int t = 0; t < 2; ++t)
+    // The EQ on Keys makes the mix an effects build, which pans Bass per track; with a stereo clip
+    // beside its mono one, a plain build of the Bass stem alone would pan each clip its own way.
+    struct Row
     {
-        const auto plan = prepareStemPlan (p.project, trackId (t), p.media, cache);
-        ASSERT_FALSE (plan.cached);
-        ASSERT_NE (plan.snapshot, nullptr);
-        EXPECT_EQ (plan.snapshot->lengthFrames, 20000);
-        const auto result = renderStem (plan, nullptr);
-        ASSERT_TRUE (result.ok) << result.message;
-        const auto stem = readWav (result.file);
-        ASSERT_EQ (stem.size(), 2u);
-        ASSERT_GE (stem[0].size(), 20000u);
-        if (sum.empty())
-            sum = stem;
-        else
-            for (size_t c = 0; c < 2; ++c)
-                for (size_t i = 0; i < 20000; ++i)
-                    sum[c][i] += stem[c][i];
-    }
-    EXPECT_EQ (sum[0][100], 0.0f); // silence before the first clip
+        const char* name;
+        bool bassHoldsStereo;
+    };
+    for (const auto row : {Row{"mono track", false}, Row{"mono and stereo clips on a panned track", true}})
+    {
+        SCOPED_TRACE (row.name);
+        auto project = p.project;
+        project.tracks[0].mute = true; // a muted track still gives its stem
+        project.tracks[1].channelEq.on = true;
+        project.tracks[1].channelEq.bands[1].gainDb = 9.0;
+        if (row.bassHoldsStereo)
+        {
+            auto stereo = project.tracks[1].clips[0];
+            stereo.clipId = "bass-stereo";
+            stereo.timelineStartFrame = 12000;
+            stereo.timelineDurationFrames = 6000;
+            project.tracks[0].clips.push_back (stereo);
+        }
 
-    p.project.tracks[0].mute = false;
-    const auto snapshot = buildMixSnapshot (p.project, p.media, nullptr, false);
-    std::vector<float> left (20000), right (20000);
-    snapshot->resetNodes();
-    ASSERT_TRUE (renderMixRange (*snapshot, 0, 20000, left.data(), right.data()));
-    for (size_t i = 0; i < 20000; ++i)
-    {
-        ASSERT_NEAR (sum[0][i], left[i], 1e-6f) << i;
-        ASSERT_NEAR (sum[1][i], right[i], 1e-6f) << i;
+        const auto rowCache = cache.getSiblingFile (row.name);
+        std::vector<std::vector<float>> sum;
+        for (int t = 0; t < 2; ++t)
+        {
+            const auto plan = prepareStemPlan (project, trackId (t), p.media, rowCache);
+            ASSERT_FALSE (plan.cached);
+            ASSERT_NE (plan.snapshot, nullptr);
+            EXPECT_EQ (plan.snapshot->lengthFrames, 20000);
+            const auto result = renderStem (plan, nullptr);
+            ASSERT_TRUE (result.ok) << result.message;
+            const auto stem = readWav (result.file);
+            ASSERT_EQ (stem.size(), 2u);
+            ASSERT_GE (stem[0].size(), 20000u);
+            if (sum.empty())
+                sum = stem;
+            else
+                for (size_t c = 0; c < 2; ++c)
+                    for (size_t i = 0; i < 20000; ++i)
+                        sum[c][i] += stem[c][i];
+        }
+        EXPECT_EQ (sum[0][100], 0.0f); // silence before the first clip
+
+        project.tracks[0].mute = false;
+        const auto snapshot = buildMixSnapshot (project, p.media, nullptr, false);
+        std::vector<float> left (20000), right (20000);
+        snapshot->resetNodes();
+        ASSERT_TRUE (renderMixRange (*snapshot, 0, 20000, left.data(), right.data()));
+        for (size_t i = 0; i < 20000; ++i)
+        {
+            ASSERT_NEAR (sum[0][i], left[i], 1e-6f) << i;
+            ASSERT_NEAR (sum[1][i], right[i], 1e-6f) << i;
+        }
     }
 }
 

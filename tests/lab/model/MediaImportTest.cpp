@@ -32,6 +32,8 @@ struct WavSpec
     juce::int64 declaredDataBytes = -1; // -1: the real size
     juce::int64 keepBytes = -1;         // cut the file here; -1: whole
     bool nanSample = false;
+    const char* metadata = nullptr; // a 16-byte chunk of this type before the data
+    juce::int64 declaredMetadataBytes = 16;
 };
 
 juce::MemoryBlock wavBytes (const WavSpec& s)
@@ -40,9 +42,11 @@ juce::MemoryBlock wavBytes (const WavSpec& s)
     const auto dataBytes = s.frames * s.channels * bytesPerSample;
     const auto declared = s.declaredDataBytes >= 0 ? s.declaredDataBytes : dataBytes;
 
+    const int metadataBytes = s.metadata != nullptr ? 8 + 16 : 0;
+
     juce::MemoryOutputStream out;
     out.write ("RIFF", 4);
-    out.writeInt ((int) (uint32_t) std::min<juce::int64> (36 + declared, 0xffffffffLL));
+    out.writeInt ((int) (uint32_t) std::min<juce::int64> (36 + metadataBytes + declared, 0xffffffffLL));
     out.write ("WAVEfmt ", 8);
     out.writeInt (16);
     out.writeShort ((short) s.format);
@@ -51,6 +55,12 @@ juce::MemoryBlock wavBytes (const WavSpec& s)
     out.writeInt (s.rate * s.channels * bytesPerSample);
     out.writeShort ((short) (s.channels * bytesPerSample));
     out.writeShort ((short) s.bits);
+    if (s.metadata != nullptr)
+    {
+        out.write (s.metadata, 4);
+        out.writeInt ((int) (uint32_t) s.declaredMetadataBytes);
+        out.writeRepeatedByte (0, 16);
+    }
     out.write ("data", 4);
     out.writeInt ((int) (uint32_t) declared);
 
@@ -136,6 +146,11 @@ TEST (MediaImport, TableOfWavFiles)
         {"huge.wav", {1, 2, 44100, 16, 50, 0xfffffff0LL}, "LAB accepts sounds up to 600 seconds."},
         {"shortdata.wav", {1, 2, 44100, 16, 50, 4000}, "The WAV file could not be decoded."},
         {"nan.wav", {3, 1, 44100, 32, 100, -1, -1, true}, "The WAV file contains invalid (non-finite) samples."},
+        {"broadcast.wav", {1, 1, 44100, 16, 100, -1, -1, false, "bext"}, ""},
+        {"hugebext.wav", {1, 1, 44100, 16, 100, -1, -1, false, "bext", 0xfffffff0LL}, "Not a readable WAV file."},
+        {"hugesmpl.wav", {1, 1, 44100, 16, 100, -1, -1, false, "smpl", 0xfffffff0LL}, "Not a readable WAV file."},
+        {"hugeinst.wav", {1, 1, 44100, 16, 100, -1, -1, false, "inst", 0xfffffff0LL}, "Not a readable WAV file."},
+        {"hugecue.wav", {1, 1, 44100, 16, 100, -1, -1, false, "cue ", 0xfffffff0LL}, "Not a readable WAV file."},
         {"sound.aiff", {1, 1, 44100, 16, 100}, "Choose a WAV file."},
     };
 

@@ -1,0 +1,292 @@
+#include "base/WavFileReader.h"
+
+#include <cstring>
+
+namespace tonekiln
+{
+namespace
+{
+constexpr int maximumNamedChannels = 128;
+constexpr int maximumChunks = 65536;
+constexpr juce::int64 maximumLoadedMetadataBytes = (juce::int64) 16 << 20;
+constexpr int headerBufferBytes = 16384;
+
+bool isType (const char* type, const char* name)
+{
+    return std::memcmp (type, name, 4) == 0;
+}
+
+/** Chunks the reader reads into memory whole (it skips the others). */
+bool isLoadedMetadata (const char* type)
+{
+    for (const char* name : {"bext", "smpl", "inst", "INST", "cue ", "axml", "iXML", "Trkn", "LIST"})
+        if (isType (type, name))
+            return true;
+    return false;
+}
+
+/** Chunks the reader knows; an unknown chunk of length 0 ends its parse. */
+bool isKnown (const char* type)
+{
+    return isLoadedMetadata (type) || isType (type, "fmt ") || isType (type, "data") || isType (type, "acid");
+}
+
+/** The format codes of Ogg Vorbis data in a WAV, which the framework hands to its Ogg decoder. */
+bool isOggVorbisFormat (uint16_t format)
+{
+    return format == 0x674f || format == 0x6750 || format == 0x6751 || format == 0x676f || format == 0x6770 ||
+           format == 0x6771;
+}
+
+/** Walks the chunks the way the framework's reader does, reading values as it reads them (zero
+    past the end of the stream), and refuses what would make that reader misbehave. */
+class ChunkScan
+{
+public:
+    explicit ChunkScan (juce::InputStream& in) : stream (in), total (in.getTotalLength()) {}
+
+    bool run()
+    {
+        if (total < 0)
+            return false;
+
+        char riff[4] = {};
+        read (0, riff, 4);
+        const bool rf64 = isType (riff, "RF64");
+        if (!rf64 && !isType (riff, "RIFF"))
+            return true;
+
+        char wave[4] = {};
+        read (8, wave, 4);
+        if (!isType (wave, "WAVE"))
+            return true;
+
+        juce::int64 end = 8 + (juce::int64) readUint32 (4);
+        juce::int64 position = 12;
+        juce::int64 rf64DataLength = 0;
+
+        if (rf64)
+        {
+            char ds64[4] = {};
+            read (12, ds64, 4);
+            const auto length = readUint32 (16);
+            if (!isType (ds64, "ds64") || length < 28)
+                return true; // the reader stops here and fails
+            if (20 + (juce::int64) length > total)
+                return false;
+            end = 8 + readInt64 (20);
+            rf64DataLength = readInt64 (28);
+            position = 20 + (juce::int64) length + (length & 1);
+        }
+
+        while (position < end && position < total)
+        {
+            if (!step())
+                return false;
+
+            char type[4] = {};
+            read (position, type, 4);
+            const auto length = (juce::int64) readUint32 (position + 4);
+            const auto body = position + 8;
+            auto chunkEnd = body + length + (length & 1);
+
+            if (isType (type, "data"))
+            {
+                // Audio cut short is the decode checks' business.
+                if (rf64 && rf64DataLength > 0)
+                    chunkEnd = body + rf64DataLength + (rf64DataLength & 1);
+            }
+            else
+            {
+                if (body + length > total)
+                    return false;
+                if (isLoadedMetadata (type))
+                {
+                    loadedBytes += length;
+                    if (loadedBytes > maximumLoadedMetadataBytes)
+                        return false;
+                }
+                if (isType (type, "fmt ") && !formatIsSafe (body))
+                    return false;
+                if (isType (type, "LIST") && !listIsSafe (body, body + length, chunkEnd))
+                    return false;
+                if (!isKnown (type) && length == 0)
+                    break;
+            }
+
+            position = chunkEnd;
+        }
+
+        return true;
+    }
+
+private:
+    bool step() { return ++steps <= maximumChunks; }
+
+    int read (juce::int64 at, void* into, int bytes)
+    {
+        if (at < 0 || at >= total || !stream.setPosition (at))
+            return 0;
+        return stream.read (into, bytes);
+    }
+
+    uint32_t readUint32 (juce::int64 at)
+    {
+        char bytes[4] = {};
+        return read (at, bytes, 4) == 4 ? juce::ByteOrder::littleEndianInt (bytes) : 0;
+    }
+
+    uint16_t readUint16 (juce::int64 at)
+    {
+        char bytes[2] = {};
+        return read (at, bytes, 2) == 2 ? juce::ByteOrder::littleEndianShort (bytes) : 0;
+    }
+
+    juce::int64 readInt64 (juce::int64 at)
+    {
+        char bytes[8] = {};
+        return read (at, bytes, 8) == 8 ? (juce::int64) juce::ByteOrder::littleEndianInt64 (bytes) : 0;
+    }
+
+    /** Refuses an extensible format that names more channels than the framework's layouts (its
+        reader would then compute channel types outside their enumeration) and Ogg Vorbis data. */
+    bool formatIsSafe (juce::int64 body)
+    {
+        const auto format = readUint16 (body);
+        return !(format == 0xfffe && readUint16 (body + 2) > maximumNamedChannels) && !isOggVorbisFormat (format);
+    }
+
+    /** A "LIST" chunk of [body, listEnd); the reader walks it up to chunkEnd (the padded end). */
+    bool listIsSafe (juce::int64 body, juce::int64 listEnd, juce::int64 chunkEnd)
+    {
+        char kind[4] = {};
+        read (body, kind, 4);
+
+        if (isType (kind, "info") || isType (kind, "INFO"))
+        {
+            // The reader steps through the entries at least eight bytes at a time.
+            for (auto at = body + 4; at < chunkEnd; at += 8)
+                if (!step())
+                    return false;
+            return true;
+        }
+
+        if (!isType (kind, "adtl"))
+            return true;
+
+        for (auto at = body + 4; at < chunkEnd;)
+        {
+            if (!step())
+                return false;
+
+            char type[4] = {};
+            read (at, type, 4);
+            const auto length = (juce::int64) readUint32 (at + 4);
+            const bool text = isType (type, "labl") || isType (type, "note");
+            const bool region = isType (type, "ltxt");
+
+            // Shorter than its fixed fields, the reader takes the rest of the file as its text.
+            if ((text && length < 4) || (region && length < 20))
+                return false;
+            if ((text || region) && at + 8 + length > listEnd)
+                return false;
+
+            at += 8 + length + (length & 1);
+        }
+        return true;
+    }
+
+    juce::InputStream& stream;
+    const juce::int64 total;
+    int steps = 0;
+    juce::int64 loadedBytes = 0;
+};
+
+/** A file stream that reads the header through a buffer and the audio straight from the file,
+    remembering whether any audio read came back shorter than asked. */
+class WavFileStream final : public juce::InputStream
+{
+public:
+    explicit WavFileStream (const juce::File& file) : direct (file), buffered (direct, headerBufferBytes) {}
+
+    bool openedOk() const { return direct.openedOk(); }
+
+    /** The header has been parsed: reads from here on are audio. */
+    void startAudio()
+    {
+        direct.setPosition (buffered.getPosition());
+        audio = true;
+        shortRead = false;
+    }
+
+    bool readsWereComplete() const { return audio && !shortRead; }
+
+    juce::int64 getTotalLength() override { return direct.getTotalLength(); }
+    bool isExhausted() override { return audio ? direct.isExhausted() : buffered.isExhausted(); }
+    juce::int64 getPosition() override { return audio ? direct.getPosition() : buffered.getPosition(); }
+    bool setPosition (juce::int64 position) override
+    {
+        return audio ? direct.setPosition (position) : buffered.setPosition (position);
+    }
+
+    int read (void* destination, int bytes) override
+    {
+        if (!audio)
+            return buffered.read (destination, bytes);
+        const int got = direct.read (destination, bytes);
+        if (got < bytes)
+            shortRead = true;
+        return got;
+    }
+
+private:
+    juce::FileInputStream direct;
+    juce::BufferedInputStream buffered;
+    bool audio = false;
+    bool shortRead = false;
+};
+
+bool fileChunksAreSafe (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    if (!in.openedOk())
+        return false;
+    juce::BufferedInputStream buffered (in, headerBufferBytes);
+    return wavChunksAreSafe (buffered);
+}
+} // namespace
+
+bool wavChunksAreSafe (juce::InputStream& stream)
+{
+    return ChunkScan (stream).run();
+}
+
+std::unique_ptr<juce::AudioFormatReader> openWavFile (const juce::File& file)
+{
+    if (!file.existsAsFile() || !fileChunksAreSafe (file))
+        return {};
+
+    auto stream = std::make_unique<WavFileStream> (file);
+    if (!stream->openedOk())
+        return {};
+
+    auto* raw = stream.get();
+    std::unique_ptr<juce::AudioFormatReader> reader (juce::WavAudioFormat().createReaderFor (stream.release(), true));
+    if (reader != nullptr)
+        raw->startAudio();
+    return reader;
+}
+
+std::unique_ptr<juce::AudioFormatReader> openWavStream (std::unique_ptr<juce::InputStream> stream)
+{
+    if (stream == nullptr || !wavChunksAreSafe (*stream) || !stream->setPosition (0))
+        return {};
+    return std::unique_ptr<juce::AudioFormatReader> (juce::WavAudioFormat().createReaderFor (stream.release(), true));
+}
+
+bool wavAudioReadsWereComplete (const juce::AudioFormatReader& reader)
+{
+    const auto* stream = dynamic_cast<const WavFileStream*> (reader.input);
+    return stream != nullptr && stream->readsWereComplete();
+}
+} // namespace tonekiln
