@@ -1,7 +1,8 @@
 #include "engine/EngineLauncher.h"
 
-#include "base/JsonReader.h"
 #include "base/AtomicFile.h"
+#include "base/JsonReader.h"
+#include "base/JsonValues.h"
 #include "base/RuntimeConfig.h"
 #include "engine/LauncherProcess.h"
 
@@ -32,8 +33,7 @@ LauncherLocation fromUserConfig (const juce::File& file)
     if (!isAbsolutePathText (path))
         return {};
 
-    const auto version = parsed.getProperty ("LauncherProtocolVersion", "0").toString();
-    return {juce::File (path), version.getIntValue()};
+    return {juce::File (path), jsonToInt (parsed.getProperty ("LauncherProtocolVersion", "0"))};
 }
 } // namespace
 
@@ -112,7 +112,7 @@ EngineStartResult parseLauncherReply (const juce::String& output, int exitCode)
     if (!reply.isObject())
         return failed (EngineStartFailure::badReply);
 
-    if ((int) reply.getProperty ("protocolVersion", 0) != 1)
+    if (jsonToInt64 (reply.getProperty ("protocolVersion", 0)) != 1)
         return failed (EngineStartFailure::wrongProtocol);
 
     if (exitCode != 0 || reply.getProperty ("error", {}).isObject())

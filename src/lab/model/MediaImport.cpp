@@ -2,9 +2,9 @@
 
 #include "base/AtomicFile.h"
 #include "base/HexIds.h"
+#include "base/Sha256OfFile.h"
 #include "lab/model/MediaImportChecks.h"
 #include "lab/model/ProjectStoreFileCopy.h"
-#include "lab/model/Sha256OfFile.h"
 
 namespace tonekiln::lab
 {

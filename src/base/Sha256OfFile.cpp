@@ -1,8 +1,8 @@
-#include "lab/model/Sha256OfFile.h"
+#include "base/Sha256OfFile.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
-namespace tonekiln::lab
+namespace tonekiln
 {
 juce::String sha256OfFile (const juce::File& file)
 {
@@ -22,4 +22,4 @@ juce::String sha256OfFile (const juce::File& file)
 
     return hash.toHexString().toLowerCase();
 }
-} // namespace tonekiln::lab
+} // namespace tonekiln
