@@ -16,6 +16,7 @@ namespace tonekiln
 namespace
 {
 constexpr int requestTimeoutMs = 3000;
+constexpr int maximumFetchRetries = 3, fetchRetryDelayMs = 1000;
 
 juce::var object()
 {
@@ -273,6 +274,7 @@ void EngineClient::engineLost (const juce::String& reason)
     state.ready = false;
     dropLease();
     state.profiles.clear();
+    unfetched.clear();
 
     if (state.jobActive)
     {
@@ -331,11 +333,15 @@ bool EngineClient::ensureLocalAudio (LibrarySound& sound)
     juce::String error;
     if (!verifyCachedWav (cacheFile, sound.artifactId, error))
     {
-        if (!state.connected || !ensureLease())
+        if (!state.connected)
         {
             state.notice = "Connect to retrieve this sound.";
             return false;
         }
+
+        // A failed lease step has lost the engine and given its reason as the notice.
+        if (!ensureLease())
+            return false;
 
         if (!downloadArtifactAudio (http, "/v1/artifacts/" + sound.artifactId + "/audio", cacheFile, sound.artifactId,
                                     error))
@@ -675,6 +681,7 @@ void EngineClient::generate (const GenerateCommand& command)
     }
     state.jobOptions = jobOptions;
     state.jobSurface = command.fromLab ? "lab" : (command.fromPlay ? "play" : "kiln");
+    unfetched.clear(); // the previous job's results are no longer awaited
     if (kiln && command.useOptions && hooks.commitDraft)
         hooks.commitDraft (command);
 
@@ -769,6 +776,7 @@ void EngineClient::pollJob()
         return;
     }
 
+    juce::StringArray untaken;
     const auto artifactList = job.getProperty ("artifacts", {});
     if (auto* artifacts = artifactList.getArray())
         for (const auto& entry : *artifacts)
@@ -777,43 +785,15 @@ void EngineClient::pollJob()
                 return;
 
             const auto id = entry.toString();
-            if (jobArtifacts.contains (id))
+            if (jobArtifacts.contains (id) || untaken.contains (id))
                 continue;
 
-            LibrarySound sound;
-            if (!fetchArtifact (id, sound, true))
-                continue;
+            if (!takeJobArtifact (id))
+                untaken.add (id);
 
-            const bool first = !firstResultArrived;
-            firstResultArrived = true;
-            jobArtifacts.add (id);
-
-            if (state.jobSurface == "lab")
-            {
-                if (first)
-                    state.labResults.clear();
-                state.labResults.add (sound);
-                publish();
-                continue;
-            }
-
-            if (first)
-            {
-                state.results.clear();
-                if (autoSelect)
-                {
-                    state.selectedId = sound.artifactId;
-                    state.selected = sound;
-                    state.reviewPending = false;
-                }
-                else
-                {
-                    state.reviewPending = true;
-                }
-            }
-            state.results.add (sound);
-            markDirty();
-            publish();
+            // A lost engine has ended the job; this reply must not bring it back.
+            if (!state.connected)
+                return;
         }
 
     state.jobState = jobState;
@@ -825,12 +805,86 @@ void EngineClient::pollJob()
 
     if (!state.jobActive)
     {
+        // No later poll tries these again, so the retries do.
+        unfetched = untaken;
+        fetchRetriesLeft = maximumFetchRetries;
+        retryDue = now() + fetchRetryDelayMs;
+
         generateInFlight = false;
         markDirty();
         writeNow();
     }
 
     pollDue = now() + 250;
+    publish();
+}
+
+bool EngineClient::takeJobArtifact (const juce::String& id)
+{
+    LibrarySound sound;
+    if (!fetchArtifact (id, sound, true))
+        return false;
+
+    const bool first = !firstResultArrived;
+    firstResultArrived = true;
+    jobArtifacts.add (id);
+
+    if (state.jobSurface == "lab")
+    {
+        if (first)
+            state.labResults.clear();
+        state.labResults.add (sound);
+        publish();
+        return true;
+    }
+
+    if (first)
+    {
+        state.results.clear();
+        if (autoSelect)
+        {
+            state.selectedId = sound.artifactId;
+            state.selected = sound;
+            state.reviewPending = false;
+        }
+        else
+        {
+            state.reviewPending = true;
+        }
+    }
+    state.results.add (sound);
+    markDirty();
+    publish();
+    return true;
+}
+
+void EngineClient::retryUnfetchedArtifacts()
+{
+    for (const auto& id : juce::StringArray (unfetched))
+    {
+        if (exitRequested())
+            return;
+
+        if (takeJobArtifact (id))
+            unfetched.removeString (id);
+
+        if (!state.connected)
+            return;
+    }
+
+    if (unfetched.isEmpty())
+        return;
+
+    if (--fetchRetriesLeft > 0)
+    {
+        retryDue = now() + fetchRetryDelayMs;
+        return;
+    }
+
+    const int missing = unfetched.size();
+    unfetched.clear();
+    state.notice = juce::String (missing) + (missing == 1 ? " result" : " results") +
+                   " of the last generation could not be fetched from the engine.";
     publish();
 }
 
@@ -859,5 +913,8 @@ void EngineClient::runDueWork()
 
     if (state.connected && state.jobActive && now() >= pollDue)
         pollJob();
+
+    if (state.connected && !state.jobActive && !unfetched.isEmpty() && now() >= retryDue)
+        retryUnfetchedArtifacts();
 }
 } // namespace tonekiln
