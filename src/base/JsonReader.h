@@ -11,7 +11,9 @@ namespace tonekiln
     nesting deeper than 256, each with "Line x, column y: " and the reason. */
 juce::Result checkJsonParserLimits (const juce::String& text);
 
-/** Parses after the limits check; on failure `out` is void and the result says why. */
+/** Parses after the limits check; on failure `out` is void and the result says why. A surrogate
+    pair, escaped or left as CESU-8 bytes, is read as the one code point it encodes; any other
+    surrogate as U+FFFD. */
 juce::Result parseJson (const juce::String& text, juce::var& out);
 
 /** The parsed value, or void when the text is not JSON or fails the limits. */

@@ -42,3 +42,39 @@ TEST (JsonReader, refusesWhatTheFrameworkParserCannotTakeSafely)
     EXPECT_TRUE (parseJson ("[" + juce::String::repeatedString ("4", 30) + "]").isVoid());
     EXPECT_EQ ((int) parseJson ("{\"n\": 7}")["n"], 7);
 }
+
+TEST (JsonReader, surrogatesBecomeCodePointsOrTheReplacementCharacter)
+{
+    const std::string bell = "\xf0\x9f\x94\x94", replacement = "\xef\xbf\xbd";
+    struct Case
+    {
+        std::string json, expected;
+    };
+    const Case cases[] = {
+        {R"(["\ud83d\udd14"])", bell},
+        {R"(["\uD83D\uDD14 x"])", bell + " x"},
+        {R"(["a\ud83d"])", "a" + replacement},
+        {R"(["\udd14b"])", replacement + "b"},
+        {R"(["\ud83d\ud83d\udd14"])", replacement + bell},
+        {R"(["\ud83d\u0041"])", replacement + "A"},
+        {R"(["\\ud83d"])", "\\ud83d"},
+        {R"(["\\\ud83d\udd14"])", "\\" + bell},
+        {R"(["\u00e9\n"])", "\xc3\xa9\n"},
+        {"[\"\xed\xa0\xbd\xed\xb4\x94\"]", bell},
+        {"[\"\xed\xa0\xbd\\udd14\"]", bell},
+        {"[\"\xed\xb4\x94\xed\xa0\xbd\"]", replacement + replacement},
+        {"[\"" + bell + "\"]", bell},
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto parsed = parseJson (juce::String::fromUTF8 (c.json.data(), (int) c.json.size()));
+        ASSERT_TRUE (parsed.isArray()) << c.json;
+        EXPECT_EQ (std::string (parsed[0].toString().toRawUTF8()), c.expected) << c.json;
+    }
+
+    const auto keyed = parseJson (R"({"\ud83d\udd14": "\ud83d\udd14"})");
+    ASSERT_TRUE (keyed.isObject());
+    EXPECT_EQ (std::string (keyed.getDynamicObject()->getProperties().getName (0).toString().toRawUTF8()), bell);
+    EXPECT_TRUE (parseJson (R"([\ud83d\udd14])").isVoid()) << "outside a string it stays a syntax error";
+}
