@@ -148,6 +148,7 @@ bool downloadArtifactAudio (const HttpEndpoint& endpoint, const juce::String& pa
         return false;
     }
 
+    sweepStaleTemporaries (target.getParentDirectory(), "*.wav", ".part");
     TempSibling temporary (target, ".part");
     const bool stored =
         copyIntoTemporary (stream, length, temporary) && sha256OfFile (temporary.file()) == expectedSha256 &&

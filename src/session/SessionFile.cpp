@@ -345,6 +345,7 @@ bool writeSessionFile (const juce::File& stateDir, const SessionRecord& record, 
         return false;
     }
 
+    sweepStaleTemporaries (stateDir, "session.json", ".tmp");
     if (! writeAtomically (stateDir.getChildFile ("session.json"), sessionFileText (record), ".tmp").ok)
     {
         error = "Session draft could not be saved.";

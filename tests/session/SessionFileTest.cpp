@@ -289,4 +289,8 @@ TEST (SessionFile, killedWriterNeverLeavesADamagedFile)
         EXPECT_TRUE (notice.isEmpty()) << "damaged after kill at " << delayMicros << " us";
         EXPECT_EQ (back.jobSurface, "lab");
     }
+
+    // The killed writers' temporaries go with the next save.
+    ASSERT_TRUE (writeSessionFile (dir.path(), r, error));
+    EXPECT_EQ (dir.path().getNumberOfChildFiles (juce::File::findFiles), 1);
 }
