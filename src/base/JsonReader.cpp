@@ -7,9 +7,10 @@ namespace tonekiln
 {
 /** Refuses what the framework's parser cannot take safely: invalid UTF-8 (its pointer steps over a
     terminator after a bad lead byte), integer parts above the largest 64-bit integer (its accumulator
-    overflows; fraction digits are read as a double and are safe), exponents of more than 6 digits
-    (its int exponent overflows) and deep nesting (it recurses).
-    Works on the bytes: the characters that matter are ASCII and never occur inside a UTF-8 sequence. */
+    overflows; fraction digits are read as a double and are safe), a minus sign without a digit after
+    it (the character after it becomes the first digit, so "--" or "-x" overflows it too), exponents of more than 6
+   digits (its int exponent overflows) and deep nesting (it recurses). Works on the bytes: the characters that matter
+   are ASCII and never occur inside a UTF-8 sequence. */
 juce::Result checkJsonParserLimits (const juce::String& text)
 {
     constexpr int maxExponentDigits = 6, maxDepth = 256;
@@ -101,8 +102,12 @@ juce::Result checkJsonParserLimits (const juce::String& text)
         else
         {
             // A sign directly after an exponent letter keeps the exponent context for the digits that follow.
-            if (!((c == '+' || c == '-') && (previous == 'e' || previous == 'E')))
+            const bool exponentSign = (c == '+' || c == '-') && (previous == 'e' || previous == 'E');
+            if (!exponentSign)
                 digits = 0;
+            // Any other minus must lead a number: the parser takes whatever follows it as the first digit.
+            if (c == '-' && !exponentSign && !(p[1] >= '0' && p[1] <= '9'))
+                return refuse ("Invalid number");
             if (c == '"')
                 inString = true;
             else if (c == '[' || c == '{')

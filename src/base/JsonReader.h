@@ -7,8 +7,9 @@
 
 namespace tonekiln
 {
-/** Refuses invalid UTF-8, integer runs of more than 18 digits, exponents of more than 6 digits and
-    nesting deeper than 256, each with "Line x, column y: " and the reason. */
+/** Refuses invalid UTF-8, a minus sign not followed by a digit, integers beyond the 64-bit range,
+    exponents of more than 6 digits and nesting deeper than 256, each with "Line x, column y: " and
+    the reason. */
 juce::Result checkJsonParserLimits (const juce::String& text);
 
 /** Parses after the limits check; on failure `out` is void and the result says why. A surrogate

@@ -6,6 +6,8 @@
 #include "base/RuntimeConfig.h"
 #include "engine/LauncherProcess.h"
 
+#include <cstring>
+
 namespace tonekiln
 {
 namespace
@@ -90,7 +92,10 @@ EngineStartResult startEngine (const LauncherLocation& location, const juce::Str
 
 EngineStartResult parseLauncherReply (const juce::String& output, int exitCode)
 {
-    if (output.length() > maximumReplyCharacters)
+    // Checked on the raw bytes first: the text functions below step past the end of invalid UTF-8.
+    const auto* bytes = output.toRawUTF8();
+    if (!juce::CharPointer_UTF8::isValidString (bytes, (int) std::strlen (bytes)) ||
+        output.length() > maximumReplyCharacters)
         return failed (EngineStartFailure::badReply);
 
     const auto lines = juce::StringArray::fromLines (output);

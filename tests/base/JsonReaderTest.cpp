@@ -13,18 +13,22 @@ TEST (JsonReader, refusesWhatTheFrameworkParserCannotTakeSafely)
         const char* reason;
     };
     const Case cases[] = {
-        { R"({"a": [1, 2.5, -3e10, "x\"y"]})", true, "" },
-        { "[9223372036854775807, -9223372036854775807]", true, "" },
-        { "[9223372036854775808]", false, "Number too long" },
-        { "[" + std::string (20, '1') + "]", false, "Number too long" },
-        { "[0.00012345678901234567890123, 1.0e-300]", true, "" },
-        { "[1e" + std::string (6, '9') + "]", true, "" },
-        { "[1e+" + std::string (7, '9') + "]", false, "Exponent too long" },
-        { "[\"" + std::string (40, '9') + "\"]", true, "" },
-        { std::string (256, '[') + std::string (256, ']'), true, "" },
-        { std::string (257, '[') + std::string (257, ']'), false, "Nesting too deep" },
-        { "[\"\xb4\xb4\"]", false, "Invalid UTF-8" },
-        { "{\"a\": ", false, "" },
+        {R"({"a": [1, 2.5, -3e10, "x\"y"]})", true, ""},
+        {"[9223372036854775807, -9223372036854775807]", true, ""},
+        {"[9223372036854775808]", false, "Number too long"},
+        {"[" + std::string (20, '1') + "]", false, "Number too long"},
+        {"[0.00012345678901234567890123, 1.0e-300]", true, ""},
+        {"[1e" + std::string (6, '9') + "]", true, ""},
+        {"[1e+" + std::string (7, '9') + "]", false, "Exponent too long"},
+        {"[\"" + std::string (40, '9') + "\"]", true, ""},
+        {std::string (256, '[') + std::string (256, ']'), true, ""},
+        {std::string (257, '[') + std::string (257, ']'), false, "Nesting too deep"},
+        {"[\"\xb4\xb4\"]", false, "Invalid UTF-8"},
+        {"{\"a\": ", false, ""},
+        {"[-1, - 2]", false, "Invalid number"},
+        {"[--9223372036854775807]", false, "Invalid number"},
+        {"[-x9223372036854775807]", false, "Invalid number"},
+        {"[1e-5, -0.5, 2E+3, \"-x\"]", true, ""},
     };
 
     for (const auto& c : cases)

@@ -108,6 +108,7 @@ TEST (Launcher, ReplyParsing)
         {"{\"protocolVersion\":1,\"discovery\":\"~/d.json\"}", 0, EngineStartFailure::badReply},
         {"[1,2]", 0, EngineStartFailure::badReply},
         {"{\"protocolVersion\":1e300,\"discovery\":\"/run/d.json\"}", 0, EngineStartFailure::wrongProtocol},
+        {good + "\n" + juce::String::fromUTF8 ("\xfb\x09", 2), 0, EngineStartFailure::badReply},
     };
     for (const auto& c : cases)
     {
