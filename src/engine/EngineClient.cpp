@@ -8,8 +8,10 @@
 #include "engine/EngineErrorText.h"
 #include "engine/EngineLauncher.h"
 #include "engine/GenerationRequest.h"
+#include "engine/HealthReply.h"
 #include "engine/HttpTransport.h"
 #include "engine/JobReplies.h"
+#include "engine/LibraryListing.h"
 
 namespace tonekiln
 {
@@ -205,9 +207,9 @@ void EngineClient::checkHealth()
         return;
 
     const auto reply = httpGet (http, "/v1/health", requestTimeoutMs);
-    const auto health = tonekiln::parseJson (reply.body);
+    const auto health = parseHealthReply (reply.body);
 
-    if (!reply.succeeded() || health.getProperty ("instanceId", {}).toString() != instanceId)
+    if (!reply.succeeded() || health.instanceId != instanceId)
     {
         engineLost ("Engine stopped or instance changed. Connect to recover without resubmitting.");
         return;
@@ -215,10 +217,8 @@ void EngineClient::checkHealth()
 
     const bool wasReady = state.ready;
     const bool hadMusic = state.musicAvailable;
-    const auto healthStatus = health.getProperty ("status", {}).toString();
-    state.ready = healthStatus == "ok";
-    const auto fixedLoop = health.getProperty ("capabilities", {}).getProperty ("fixedLoopLength", {});
-    state.fixedLoopLength = fixedLoop.isBool() && (bool) fixedLoop;
+    state.ready = health.status == "ok";
+    state.fixedLoopLength = health.fixedLoopLength;
 
     if (!state.ready)
     {
@@ -227,37 +227,15 @@ void EngineClient::checkHealth()
     else if (!wasReady)
     {
         const auto models = httpGet (http, "/v1/models", requestTimeoutMs);
-        bool music = false;
-        const auto listed = tonekiln::parseJson (models.body).getProperty ("models", {});
-        if (models.succeeded())
-            if (auto* items = listed.getArray())
-                for (const auto& item : *items)
-                {
-                    const auto installed = item.getProperty ("installed", {});
-                    const auto qualified = item.getProperty ("qualified", {});
-                    if (item.getProperty ("id", {}).toString() == "small-music" && installed.isBool() &&
-                        (bool) installed && qualified.isBool() && (bool) qualified)
-                        music = true;
-                }
-        state.musicAvailable = music;
+        state.musicAvailable = models.succeeded() && listsMusicModel (models.body);
     }
 
     const auto oldProfiles = state.profiles;
-    state.profiles.clear();
-    const auto backendList = health.getProperty ("backends", {});
-    if (state.ready)
-        if (auto* backends = backendList.getArray())
-            for (const auto& backend : *backends)
-            {
-                const auto adapter = backend.getProperty ("adapterId", {}).toString();
-                const auto ready = backend.getProperty ("ready", {});
-                if (adapter.isNotEmpty() && ready.isBool() && (bool) ready)
-                    state.profiles.addIfNotAlreadyThere (adapter);
-            }
+    state.profiles = state.ready ? health.readyProfiles : juce::StringArray();
 
-    const bool errorStatus = healthStatus == "error";
+    const bool errorStatus = health.status == "error";
     if (errorStatus)
-        state.notice = engineErrorText (errorReply (health.getProperty ("error", {})));
+        state.notice = engineErrorText (errorReply (health.error));
 
     if (!state.jobActive && (state.ready != wasReady || state.status == "Connecting"))
         state.status = state.ready ? "Engine ready" : "Engine loading model";
@@ -470,8 +448,8 @@ void EngineClient::refreshLibrary()
         return;
     }
 
-    const auto items = tonekiln::parseJson (reply.body).getProperty ("items", {});
-    if (!items.isArray())
+    const auto items = parseLibraryListing (reply.body);
+    if (!items)
     {
         state.notice = "Engine returned an invalid Library listing.";
         publish();
@@ -479,14 +457,11 @@ void EngineClient::refreshLibrary()
     }
 
     juce::Array<LibrarySound> listed;
-    for (const auto& item : *items.getArray())
+    for (const auto& [item, record] : *items)
     {
-        LibrarySound sound;
-        if (!parseArtifactMetadata (item, sound) || containsSound (listed, sound.artifactId))
-            continue;
-
+        auto sound = item;
         sound.kept = true;
-        keptRecords[sound.artifactId] = item;
+        keptRecords[sound.artifactId] = record;
 
         if (const auto known = findSound (sound.artifactId); known && known->audioReady)
         {
@@ -766,9 +741,8 @@ void EngineClient::pollJob()
         return;
     }
 
-    const auto job = tonekiln::parseJson (reply.body);
-    const auto jobState = job.getProperty ("state", {}).toString();
-    if (!isEngineJobState (jobState))
+    const auto job = parseJobStatusReply (reply.body);
+    if (!job.known)
     {
         endJobWithoutResult ("lost");
         state.notice = "Invalid job status reply.";
@@ -777,31 +751,28 @@ void EngineClient::pollJob()
     }
 
     juce::StringArray untaken;
-    const auto artifactList = job.getProperty ("artifacts", {});
-    if (auto* artifacts = artifactList.getArray())
-        for (const auto& entry : *artifacts)
-        {
-            if (exitRequested())
-                return;
+    for (const auto& id : job.artifacts)
+    {
+        if (exitRequested())
+            return;
 
-            const auto id = entry.toString();
-            if (jobArtifacts.contains (id) || untaken.contains (id))
-                continue;
+        if (jobArtifacts.contains (id) || untaken.contains (id))
+            continue;
 
-            if (!takeJobArtifact (id))
-                untaken.add (id);
+        if (!takeJobArtifact (id))
+            untaken.add (id);
 
-            // A lost engine has ended the job; this reply must not bring it back.
-            if (!state.connected)
-                return;
-        }
+        // A lost engine has ended the job; this reply must not bring it back.
+        if (!state.connected)
+            return;
+    }
 
-    state.jobState = jobState;
-    state.jobActive = jobState == "queued" || jobState == "running";
-    state.status = jobStatusText (job);
+    state.jobState = job.state;
+    state.jobActive = job.state == "queued" || job.state == "running";
+    state.status = job.statusText;
 
-    if (jobState == "failed")
-        state.notice = engineErrorText (errorReply (job.getProperty ("error", {})));
+    if (job.state == "failed")
+        state.notice = engineErrorText (errorReply (job.error));
 
     if (!state.jobActive)
     {
