@@ -61,11 +61,10 @@ bool sameFile (const struct stat& a, const struct stat& b)
 /** True when the descriptor still names the file at the path (no sweep removed or replaced it). */
 bool stillLinkedAs (int fd, const char* path)
 {
-    struct stat open
-    {
-    }, named{};
-    return ::fstat (fd, &open) == 0 && S_ISREG (open.st_mode) && open.st_nlink > 0 && ::lstat (path, &named) == 0 &&
-           sameFile (open, named);
+    struct stat opened = {};
+    struct stat named = {};
+    return ::fstat (fd, &opened) == 0 && S_ISREG (opened.st_mode) && opened.st_nlink > 0 &&
+           ::lstat (path, &named) == 0 && sameFile (opened, named);
 }
 
 /** Whether a file name is "<name>.<12 hex><ending>" or "<name><ending>" with a name matching the wildcard. */
