@@ -43,6 +43,12 @@ juce::String suggestedName (const juce::String& sampleClass, const juce::String&
     juce::String name = sampleClass;
     for (const auto& word : words)
         name << "_" << word;
+    for (auto p = prompt.getCharPointer(); !p.isEmpty();)
+        if (const auto c = p.getAndAdvance(); c > 0xffff && c <= 0x10ffff)
+        {
+            name << "_" << juce::String::charToString (c);
+            break;
+        }
     return name + "_" + artifactId.substring (0, 6) + ".wav";
 }
 

@@ -25,7 +25,8 @@ juce::var makeGeneratedRecord (const juce::String& artifactId, const GeneratedSo
 juce::var makeBounceRecord (const juce::String& artifactId, const juce::String& name, const juce::String& requestId,
                             double durationSec, int sampleRate, int channels);
 
-/** "kick_deep_punchy_a1b2c3.wav": class, up to two timbre words of the prompt, the id's start. */
+/** "kick_deep_punchy_a1b2c3.wav": class, up to two timbre words of the prompt, the prompt's first
+    pictograph (a character above U+FFFF, such as an emoji) when it has one, the id's start. */
 juce::String suggestedName (const juce::String& sampleClass, const juce::String& prompt,
                             const juce::String& artifactId);
 

@@ -426,7 +426,8 @@ struct EngineServer::Impl
         }
         else
         {
-            payload->data = reply.hasJson() ? toJsonOneLine (reply.json).toStdString() : reply.raw;
+            // Non-ASCII text goes out escaped, as engines commonly write it.
+            payload->data = reply.hasJson() ? toJsonOneLine (reply.json, true).toStdString() : reply.raw;
             if (fault != nullptr && fault->padTo > (juce::int64) payload->data.size())
                 payload->data.append ((size_t) fault->padTo - payload->data.size(), ' ');
             payload->size = payload->data.size();

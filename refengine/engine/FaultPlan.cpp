@@ -1,5 +1,6 @@
 #include "refengine/engine/FaultPlan.h"
 
+#include "base/JsonValues.h"
 #include "refengine/engine/ApiReply.h"
 
 namespace tonekiln::refengine
@@ -44,16 +45,16 @@ juce::Result FaultPlan::addOne (const juce::var& spec)
     static const juce::StringArray transfers{"", "truncate", "chunked", "zero-length", "stall"};
     Fault fault;
     fault.route = spec["route"].toString();
-    fault.count = spec.getProperty ("count", 1);
-    fault.delayMs = spec.getProperty ("delayMs", 0);
-    fault.status = spec.getProperty ("status", 0);
+    fault.count = jsonToInt (spec.getProperty ("count", 1));
+    fault.delayMs = jsonToInt (spec.getProperty ("delayMs", 0));
+    fault.status = jsonToInt (spec.getProperty ("status", 0));
     fault.error = spec.getProperty ("error", {});
     fault.hasBody = spec.hasProperty ("body");
     fault.body = spec["body"].toString();
     fault.set = spec.getProperty ("set", {});
-    fault.padTo = (juce::int64) spec.getProperty ("padTo", 0);
+    fault.padTo = jsonToInt64 (spec.getProperty ("padTo", 0));
     fault.transfer = spec["transfer"].toString();
-    fault.stallMs = spec.getProperty ("stallMs", 0);
+    fault.stallMs = jsonToInt (spec.getProperty ("stallMs", 0));
     fault.corrupt = spec.getProperty ("corrupt", false);
     fault.location = spec["location"].toString();
     fault.duplicateArtifacts = spec.getProperty ("duplicateArtifacts", false);

@@ -1,7 +1,8 @@
 #include "refengine/launcher/DiscoveryRecord.h"
 
-#include "base/JsonReader.h"
 #include "base/AtomicFile.h"
+#include "base/JsonReader.h"
+#include "base/JsonValues.h"
 #include "refengine/engine/ApiReply.h"
 
 namespace tonekiln::refengine
@@ -19,7 +20,7 @@ std::optional<DiscoveryRecord> readDiscoveryRecord (const juce::File& file)
     record.port = (int) port;
     record.token = token;
     record.instanceId = parsed["instanceId"].toString();
-    record.pid = (int) parsed.getProperty ("pid", 0);
+    record.pid = jsonToInt (parsed.getProperty ("pid", 0));
     record.startedAt = parsed["startedAt"].toString();
     if (!parsed.isObject() || !parsed["schemaVersion"].isInt() || (int) parsed["schemaVersion"] != 1 || !port.isInt() ||
         record.port < 1 || record.port > 65535 || token.isEmpty() || token.containsAnyOf ("\r\n") ||

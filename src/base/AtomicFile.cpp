@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -86,6 +87,69 @@ int copyBytes (int from, int to)
     }
 }
 
+bool sameFile (const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+/** True when the descriptor still names the file at the path (no sweep removed or replaced it). */
+bool stillLinkedAs (int fd, const char* path)
+{
+    struct stat opened = {};
+    struct stat named = {};
+    return ::fstat (fd, &opened) == 0 && S_ISREG (opened.st_mode) && opened.st_nlink > 0 &&
+           ::lstat (path, &named) == 0 && sameFile (opened, named);
+}
+
+/** Whether a file name is "<name>.<12 hex><ending>" or "<name><ending>" with a name matching the wildcard. */
+bool isTemporaryOfFamily (const juce::String& fileName, const juce::String& nameWildcard, const juce::String& ending)
+{
+    if (!fileName.endsWith (ending))
+        return false;
+
+    auto name = fileName.dropLastCharacters (ending.length());
+    constexpr int randomLength = 13; // "." and 12 hex digits
+    const auto random = name.getLastCharacters (randomLength);
+    if (random.length() == randomLength && random[0] == '.' && random.substring (1).containsOnly ("0123456789abcdef"))
+    {
+        const auto withoutRandom = name.dropLastCharacters (randomLength);
+        if (withoutRandom.isNotEmpty() && withoutRandom.matchesWildcard (nameWildcard, false))
+            return true;
+    }
+    return name.isNotEmpty() && name.matchesWildcard (nameWildcard, false);
+}
+
+/** Opens a temporary and takes its lock when no writer holds it; -1 when it is held, gone or unreadable. */
+int lockAbandoned (const juce::File& file)
+{
+    const auto pathName = file.getFullPathName();
+    const char* path = pathName.toRawUTF8();
+    const int fd = ::open (path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+
+    // A writer locks its temporary right after creating it and checks afterwards that it is still
+    // linked, so a file locked here is either abandoned or already renamed away (caught below).
+    if (::flock (fd, LOCK_EX | LOCK_NB) != 0 || !stillLinkedAs (fd, path))
+    {
+        ::close (fd);
+        return -1;
+    }
+    return fd;
+}
+
+juce::Array<juce::File> familyMembers (const juce::File& folder, const juce::String& nameWildcard,
+                                       const juce::String& ending)
+{
+    juce::Array<juce::File> found;
+    if (!folder.isDirectory())
+        return found;
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*" + ending))
+        if (isTemporaryOfFamily (file.getFileName(), nameWildcard, ending))
+            found.add (file);
+    return found;
+}
+
 int renameNoReplace (const char* from, const char* to)
 {
     if (::renameat2 (AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
@@ -133,12 +197,22 @@ TempSibling::TempSibling (const juce::File& target, const juce::String& ending)
     for (int attempt = 0; attempt < 16 && ! created; ++attempt)
     {
         temp = target.getSiblingFile (target.getFileName() + "." + randomSuffix() + ending);
-        const int fd = ::open (temp.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        const auto pathName = temp.getFullPathName();
+        const char* path = pathName.toRawUTF8();
+        const int fd = ::open (path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
 
         if (fd >= 0)
         {
-            ::close (fd);
-            created = true;
+            // A sweep may take the new file in the instant before the lock; it is then gone and the
+            // next name is tried. A file system without flock leaves it unlocked, and sweeps skip it.
+            ::flock (fd, LOCK_EX);
+            if (stillLinkedAs (fd, path))
+            {
+                lockFd = fd;
+                created = true;
+            }
+            else
+                ::close (fd);
         }
         else if (errno != EEXIST)
         {
@@ -160,6 +234,8 @@ TempSibling::~TempSibling()
 {
     if (created && ! moved)
         ::unlink (temp.getFullPathName().toRawUTF8());
+    if (lockFd >= 0)
+        ::close (lockFd);
 }
 
 FileWriteResult TempSibling::write (const void* data, size_t size)
@@ -312,6 +388,32 @@ FileWriteResult moveIntoPlaceNoReplace (const juce::File& temporary, const juce:
 
     syncFolder (target.getParentDirectory());
     return success();
+}
+
+juce::Array<juce::File> findStaleTemporaries (const juce::File& folder, const juce::String& nameWildcard,
+                                              const juce::String& ending)
+{
+    juce::Array<juce::File> stale;
+    for (const auto& file : familyMembers (folder, nameWildcard, ending))
+        if (const int fd = lockAbandoned (file); fd >= 0)
+        {
+            stale.add (file);
+            ::close (fd);
+        }
+    return stale;
+}
+
+int sweepStaleTemporaries (const juce::File& folder, const juce::String& nameWildcard, const juce::String& ending)
+{
+    int deleted = 0;
+    for (const auto& file : familyMembers (folder, nameWildcard, ending))
+        if (const int fd = lockAbandoned (file); fd >= 0)
+        {
+            // Unlinked while locked: a writer that locks it after this sees it gone and starts afresh.
+            deleted += ::unlink (file.getFullPathName().toRawUTF8()) == 0 ? 1 : 0;
+            ::close (fd);
+        }
+    return deleted;
 }
 
 bool readFileCapped (const juce::File& file, juce::int64 maximumBytes, juce::MemoryBlock& out)

@@ -33,7 +33,8 @@ enum class FileWriteStep
 void setFileWriteFault (std::function<bool (FileWriteStep)> fault);
 
 /** A uniquely named, exclusively created, initially empty temporary sibling of a target file.
-    The temporary is removed on destruction unless it was moved into place. */
+    The temporary is removed on destruction unless it was moved into place. While it exists it holds
+    an advisory lock (flock) on the file, which tells any sweep that its writer is still at work. */
 class TempSibling
 {
 public:
@@ -71,9 +72,19 @@ public:
 
 private:
     juce::File finalFile, temp;
+    int lockFd = -1;
     bool created = false, moved = false;
     juce::String error;
 };
+
+/** Temporaries in the folder that their writers left behind: files named "<name>.<12 hex><ending>"
+    (or the plain "<name><ending>" of earlier versions) whose name matches the wildcard, which no
+    running writer holds locked. */
+juce::Array<juce::File> findStaleTemporaries (const juce::File& folder, const juce::String& nameWildcard,
+                                              const juce::String& ending);
+
+/** Deletes the stale temporaries of a family (as found above); returns how many were deleted. */
+int sweepStaleTemporaries (const juce::File& folder, const juce::String& nameWildcard, const juce::String& ending);
 
 /** Writes bytes to the target through a temporary sibling with the given ending; the target holds
     either its old or its new bytes whatever happens. */

@@ -4,12 +4,40 @@ namespace tonekiln
 {
 namespace
 {
-void writeString (juce::MemoryOutputStream& out, const juce::String& text)
+void writeUnicodeEscape (juce::MemoryOutputStream& out, juce::juce_wchar unit)
+{
+    out << "\\u" << juce::String::toHexString ((int) unit).paddedLeft ('0', 4);
+}
+
+bool isSurrogate (juce::juce_wchar c)
+{
+    return c >= 0xd800 && c <= 0xdfff;
+}
+
+/** The next code point; a surrogate pair held as two characters is joined, anything that is no
+    Unicode scalar value (a lone surrogate, a value past U+10FFFF) becomes U+FFFD. */
+juce::juce_wchar nextScalar (juce::String::CharPointerType& p)
+{
+    const auto c = p.getAndAdvance();
+    if (c >= 0xd800 && c <= 0xdbff)
+    {
+        const auto low = *p;
+        if (low >= 0xdc00 && low <= 0xdfff)
+        {
+            ++p;
+            return 0x10000 + ((c - 0xd800) << 10) + (low - 0xdc00);
+        }
+        return 0xfffd;
+    }
+    return isSurrogate (c) || c > 0x10ffff ? 0xfffd : c;
+}
+
+void writeString (juce::MemoryOutputStream& out, const juce::String& text, bool asciiOnly)
 {
     out << '"';
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
-        const auto c = p.getAndAdvance();
+        const auto c = nextScalar (p);
         switch (c)
         {
             case '"':  out << "\\\""; break;
@@ -20,8 +48,13 @@ void writeString (juce::MemoryOutputStream& out, const juce::String& text)
             case '\r': out << "\\r"; break;
             case '\t': out << "\\t"; break;
             default:
-                if (c < 0x20)
-                    out << "\\u" << juce::String::toHexString ((int) c).paddedLeft ('0', 4);
+                if (c < 0x20 || (asciiOnly && c >= 0x7f && c < 0x10000))
+                    writeUnicodeEscape (out, c);
+                else if (asciiOnly && c >= 0x10000)
+                {
+                    writeUnicodeEscape (out, 0xd800 + ((c - 0x10000) >> 10));
+                    writeUnicodeEscape (out, 0xdc00 + ((c - 0x10000) & 0x3ff));
+                }
                 else
                 {
                     char utf8[8] = {};
@@ -55,7 +88,7 @@ void writeValue (juce::MemoryOutputStream& out, const juce::var& v, const JsonFo
     };
 
     if (v.isString())
-        writeString (out, v.toString());
+        writeString (out, v.toString(), f.asciiOnly);
     else if (v.isBool())
         out << (static_cast<bool> (v) ? "true" : "false");
     else if (v.isInt())
@@ -99,7 +132,7 @@ void writeValue (juce::MemoryOutputStream& out, const juce::var& v, const JsonFo
                 out << ',';
             if (! f.oneLine)
                 newLineAndIndent (level + 1);
-            writeString (out, props.getName (i).toString());
+            writeString (out, props.getName (i).toString(), f.asciiOnly);
             out << (f.oneLine ? ":" : ": ");
             writeValue (out, props.getValueAt (i), f, level + 1);
         }
@@ -119,17 +152,18 @@ juce::String toJson (const juce::var& value, const JsonFormat& format)
     return out.toUTF8();
 }
 
-juce::String toJsonOneLine (const juce::var& value)
+juce::String toJsonOneLine (const juce::var& value, bool asciiOnly)
 {
     JsonFormat f;
     f.oneLine = true;
+    f.asciiOnly = asciiOnly;
     return toJson (value, f);
 }
 
 juce::String escapeJsonString (const juce::String& text)
 {
     juce::MemoryOutputStream out;
-    writeString (out, text);
+    writeString (out, text, false);
     auto s = out.toUTF8();
     return s.substring (1, s.length() - 1);
 }

@@ -1,6 +1,7 @@
 #include "engine/ArtifactMetadata.h"
 
 #include "base/HexIds.h"
+#include "base/JsonValues.h"
 
 #include <cmath>
 
@@ -18,12 +19,12 @@ juce::var at (const juce::var& v, std::initializer_list<const char*> keys)
 
 double number (const juce::var& v)
 {
-    return (v.isInt() || v.isInt64() || v.isDouble()) ? (double) v : 0.0;
+    return isJsonNumber (v) ? jsonToDouble (v) : 0.0;
 }
 
 int integer (const juce::var& v)
 {
-    return (v.isInt() || v.isInt64() || v.isDouble()) ? (int) v : 0;
+    return isJsonNumber (v) ? jsonToInt (v) : 0;
 }
 
 juce::String text (const juce::var& v)

@@ -2,9 +2,9 @@
 
 #include "base/HexIds.h"
 #include "base/WavFileReader.h"
+#include "base/Sha256OfFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
-#include <juce_cryptography/juce_cryptography.h>
 
 namespace tonekiln
 {
@@ -13,8 +13,7 @@ bool verifyCachedWav (const juce::File& wav, const juce::String& expectedSha256,
     error.clear();
 
     const auto size = wav.existsAsFile() ? wav.getSize() : 0;
-    if (!isSha256Hex (expectedSha256) || size <= 0 || size > 268435456 ||
-        juce::SHA256 (wav).toHexString().toLowerCase() != expectedSha256)
+    if (!isSha256Hex (expectedSha256) || size <= 0 || size > 268435456 || sha256OfFile (wav) != expectedSha256)
     {
         error = "Audio cache is missing or its content hash changed.";
         return false;

@@ -8,14 +8,17 @@
 #include "engine/EngineErrorText.h"
 #include "engine/EngineLauncher.h"
 #include "engine/GenerationRequest.h"
+#include "engine/HealthReply.h"
 #include "engine/HttpTransport.h"
 #include "engine/JobReplies.h"
+#include "engine/LibraryListing.h"
 
 namespace tonekiln
 {
 namespace
 {
 constexpr int requestTimeoutMs = 3000;
+constexpr int maximumFetchRetries = 3, fetchRetryDelayMs = 1000;
 
 juce::var object()
 {
@@ -204,9 +207,9 @@ void EngineClient::checkHealth()
         return;
 
     const auto reply = httpGet (http, "/v1/health", requestTimeoutMs);
-    const auto health = tonekiln::parseJson (reply.body);
+    const auto health = parseHealthReply (reply.body);
 
-    if (!reply.succeeded() || health.getProperty ("instanceId", {}).toString() != instanceId)
+    if (!reply.succeeded() || health.instanceId != instanceId)
     {
         engineLost ("Engine stopped or instance changed. Connect to recover without resubmitting.");
         return;
@@ -214,10 +217,8 @@ void EngineClient::checkHealth()
 
     const bool wasReady = state.ready;
     const bool hadMusic = state.musicAvailable;
-    const auto healthStatus = health.getProperty ("status", {}).toString();
-    state.ready = healthStatus == "ok";
-    const auto fixedLoop = health.getProperty ("capabilities", {}).getProperty ("fixedLoopLength", {});
-    state.fixedLoopLength = fixedLoop.isBool() && (bool) fixedLoop;
+    state.ready = health.status == "ok";
+    state.fixedLoopLength = health.fixedLoopLength;
 
     if (!state.ready)
     {
@@ -226,37 +227,15 @@ void EngineClient::checkHealth()
     else if (!wasReady)
     {
         const auto models = httpGet (http, "/v1/models", requestTimeoutMs);
-        bool music = false;
-        const auto listed = tonekiln::parseJson (models.body).getProperty ("models", {});
-        if (models.succeeded())
-            if (auto* items = listed.getArray())
-                for (const auto& item : *items)
-                {
-                    const auto installed = item.getProperty ("installed", {});
-                    const auto qualified = item.getProperty ("qualified", {});
-                    if (item.getProperty ("id", {}).toString() == "small-music" && installed.isBool() &&
-                        (bool) installed && qualified.isBool() && (bool) qualified)
-                        music = true;
-                }
-        state.musicAvailable = music;
+        state.musicAvailable = models.succeeded() && listsMusicModel (models.body);
     }
 
     const auto oldProfiles = state.profiles;
-    state.profiles.clear();
-    const auto backendList = health.getProperty ("backends", {});
-    if (state.ready)
-        if (auto* backends = backendList.getArray())
-            for (const auto& backend : *backends)
-            {
-                const auto adapter = backend.getProperty ("adapterId", {}).toString();
-                const auto ready = backend.getProperty ("ready", {});
-                if (adapter.isNotEmpty() && ready.isBool() && (bool) ready)
-                    state.profiles.addIfNotAlreadyThere (adapter);
-            }
+    state.profiles = state.ready ? health.readyProfiles : juce::StringArray();
 
-    const bool errorStatus = healthStatus == "error";
+    const bool errorStatus = health.status == "error";
     if (errorStatus)
-        state.notice = engineErrorText (errorReply (health.getProperty ("error", {})));
+        state.notice = engineErrorText (errorReply (health.error));
 
     if (!state.jobActive && (state.ready != wasReady || state.status == "Connecting"))
         state.status = state.ready ? "Engine ready" : "Engine loading model";
@@ -273,6 +252,7 @@ void EngineClient::engineLost (const juce::String& reason)
     state.ready = false;
     dropLease();
     state.profiles.clear();
+    unfetched.clear();
 
     if (state.jobActive)
     {
@@ -331,11 +311,15 @@ bool EngineClient::ensureLocalAudio (LibrarySound& sound)
     juce::String error;
     if (!verifyCachedWav (cacheFile, sound.artifactId, error))
     {
-        if (!state.connected || !ensureLease())
+        if (!state.connected)
         {
             state.notice = "Connect to retrieve this sound.";
             return false;
         }
+
+        // A failed lease step has lost the engine and given its reason as the notice.
+        if (!ensureLease())
+            return false;
 
         if (!downloadArtifactAudio (http, "/v1/artifacts/" + sound.artifactId + "/audio", cacheFile, sound.artifactId,
                                     error))
@@ -464,8 +448,8 @@ void EngineClient::refreshLibrary()
         return;
     }
 
-    const auto items = tonekiln::parseJson (reply.body).getProperty ("items", {});
-    if (!items.isArray())
+    const auto items = parseLibraryListing (reply.body);
+    if (!items)
     {
         state.notice = "Engine returned an invalid Library listing.";
         publish();
@@ -473,14 +457,11 @@ void EngineClient::refreshLibrary()
     }
 
     juce::Array<LibrarySound> listed;
-    for (const auto& item : *items.getArray())
+    for (const auto& [item, record] : *items)
     {
-        LibrarySound sound;
-        if (!parseArtifactMetadata (item, sound) || containsSound (listed, sound.artifactId))
-            continue;
-
+        auto sound = item;
         sound.kept = true;
-        keptRecords[sound.artifactId] = item;
+        keptRecords[sound.artifactId] = record;
 
         if (const auto known = findSound (sound.artifactId); known && known->audioReady)
         {
@@ -675,6 +656,7 @@ void EngineClient::generate (const GenerateCommand& command)
     }
     state.jobOptions = jobOptions;
     state.jobSurface = command.fromLab ? "lab" : (command.fromPlay ? "play" : "kiln");
+    unfetched.clear(); // the previous job's results are no longer awaited
     if (kiln && command.useOptions && hooks.commitDraft)
         hooks.commitDraft (command);
 
@@ -759,9 +741,8 @@ void EngineClient::pollJob()
         return;
     }
 
-    const auto job = tonekiln::parseJson (reply.body);
-    const auto jobState = job.getProperty ("state", {}).toString();
-    if (!isEngineJobState (jobState))
+    const auto job = parseJobStatusReply (reply.body);
+    if (!job.known)
     {
         endJobWithoutResult ("lost");
         state.notice = "Invalid job status reply.";
@@ -769,68 +750,112 @@ void EngineClient::pollJob()
         return;
     }
 
-    const auto artifactList = job.getProperty ("artifacts", {});
-    if (auto* artifacts = artifactList.getArray())
-        for (const auto& entry : *artifacts)
-        {
-            if (exitRequested())
-                return;
+    juce::StringArray untaken;
+    for (const auto& id : job.artifacts)
+    {
+        if (exitRequested())
+            return;
 
-            const auto id = entry.toString();
-            if (jobArtifacts.contains (id))
-                continue;
+        if (jobArtifacts.contains (id) || untaken.contains (id))
+            continue;
 
-            LibrarySound sound;
-            if (!fetchArtifact (id, sound, true))
-                continue;
+        if (!takeJobArtifact (id))
+            untaken.add (id);
 
-            const bool first = !firstResultArrived;
-            firstResultArrived = true;
-            jobArtifacts.add (id);
+        // A lost engine has ended the job; this reply must not bring it back.
+        if (!state.connected)
+            return;
+    }
 
-            if (state.jobSurface == "lab")
-            {
-                if (first)
-                    state.labResults.clear();
-                state.labResults.add (sound);
-                publish();
-                continue;
-            }
+    state.jobState = job.state;
+    state.jobActive = job.state == "queued" || job.state == "running";
+    state.status = job.statusText;
 
-            if (first)
-            {
-                state.results.clear();
-                if (autoSelect)
-                {
-                    state.selectedId = sound.artifactId;
-                    state.selected = sound;
-                    state.reviewPending = false;
-                }
-                else
-                {
-                    state.reviewPending = true;
-                }
-            }
-            state.results.add (sound);
-            markDirty();
-            publish();
-        }
-
-    state.jobState = jobState;
-    state.jobActive = jobState == "queued" || jobState == "running";
-    state.status = jobStatusText (job);
-
-    if (jobState == "failed")
-        state.notice = engineErrorText (errorReply (job.getProperty ("error", {})));
+    if (job.state == "failed")
+        state.notice = engineErrorText (errorReply (job.error));
 
     if (!state.jobActive)
     {
+        // No later poll tries these again, so the retries do.
+        unfetched = untaken;
+        fetchRetriesLeft = maximumFetchRetries;
+        retryDue = now() + fetchRetryDelayMs;
+
         generateInFlight = false;
         markDirty();
         writeNow();
     }
 
     pollDue = now() + 250;
+    publish();
+}
+
+bool EngineClient::takeJobArtifact (const juce::String& id)
+{
+    LibrarySound sound;
+    if (!fetchArtifact (id, sound, true))
+        return false;
+
+    const bool first = !firstResultArrived;
+    firstResultArrived = true;
+    jobArtifacts.add (id);
+
+    if (state.jobSurface == "lab")
+    {
+        if (first)
+            state.labResults.clear();
+        state.labResults.add (sound);
+        publish();
+        return true;
+    }
+
+    if (first)
+    {
+        state.results.clear();
+        if (autoSelect)
+        {
+            state.selectedId = sound.artifactId;
+            state.selected = sound;
+            state.reviewPending = false;
+        }
+        else
+        {
+            state.reviewPending = true;
+        }
+    }
+    state.results.add (sound);
+    markDirty();
+    publish();
+    return true;
+}
+
+void EngineClient::retryUnfetchedArtifacts()
+{
+    for (const auto& id : juce::StringArray (unfetched))
+    {
+        if (exitRequested())
+            return;
+
+        if (takeJobArtifact (id))
+            unfetched.removeString (id);
+
+        if (!state.connected)
+            return;
+    }
+
+    if (unfetched.isEmpty())
+        return;
+
+    if (--fetchRetriesLeft > 0)
+    {
+        retryDue = now() + fetchRetryDelayMs;
+        return;
+    }
+
+    const int missing = unfetched.size();
+    unfetched.clear();
+    state.notice = juce::String (missing) + (missing == 1 ? " result" : " results") +
+                   " of the last generation could not be fetched from the engine.";
     publish();
 }
 
@@ -859,5 +884,8 @@ void EngineClient::runDueWork()
 
     if (state.connected && state.jobActive && now() >= pollDue)
         pollJob();
+
+    if (state.connected && !state.jobActive && !unfetched.isEmpty() && now() >= retryDue)
+        retryUnfetchedArtifacts();
 }
 } // namespace tonekiln

@@ -119,7 +119,10 @@ public:
     void pollJob();
     void cancelJob();
 
-    /** Runs the health check and the job poll when they are due. */
+    /** The listed ids of the last finished job that could not be fetched yet; retried a few times. */
+    const juce::StringArray& unfetchedArtifacts() const noexcept { return unfetched; }
+
+    /** Runs the health check, the job poll and the retries of unfetched results when they are due. */
     void runDueWork();
 
     /** Every request of this client obeys the switch (the worker's shutdown throws it). */
@@ -140,6 +143,8 @@ private:
     void dropLease();
     bool leaseStep (bool mayRetry);
     void endJobWithoutResult (const juce::String& jobState);
+    bool takeJobArtifact (const juce::String& artifactId);
+    void retryUnfetchedArtifacts();
 
     juce::File cacheFolder;
     juce::String clientId;
@@ -147,7 +152,9 @@ private:
     HttpEndpoint http;
     juce::String engineBase, engineToken, instanceId;
     juce::String leaseId, sessionToken;
-    double leaseDue = 0, healthDue = 0, pollDue = 0;
+    double leaseDue = 0, healthDue = 0, pollDue = 0, retryDue = 0;
     bool firstResultArrived = false;
+    juce::StringArray unfetched;
+    int fetchRetriesLeft = 0;
 };
 } // namespace tonekiln

@@ -1,9 +1,12 @@
 #include "engine/EngineLauncher.h"
 
-#include "base/JsonReader.h"
 #include "base/AtomicFile.h"
+#include "base/JsonReader.h"
+#include "base/JsonValues.h"
 #include "base/RuntimeConfig.h"
 #include "engine/LauncherProcess.h"
+
+#include <cstring>
 
 namespace tonekiln
 {
@@ -32,8 +35,7 @@ LauncherLocation fromUserConfig (const juce::File& file)
     if (!isAbsolutePathText (path))
         return {};
 
-    const auto version = parsed.getProperty ("LauncherProtocolVersion", "0").toString();
-    return {juce::File (path), version.getIntValue()};
+    return {juce::File (path), jsonToInt (parsed.getProperty ("LauncherProtocolVersion", "0"))};
 }
 } // namespace
 
@@ -90,7 +92,10 @@ EngineStartResult startEngine (const LauncherLocation& location, const juce::Str
 
 EngineStartResult parseLauncherReply (const juce::String& output, int exitCode)
 {
-    if (output.length() > maximumReplyCharacters)
+    // Checked on the raw bytes first: the text functions below step past the end of invalid UTF-8.
+    const auto* bytes = output.toRawUTF8();
+    if (!juce::CharPointer_UTF8::isValidString (bytes, (int) std::strlen (bytes)) ||
+        output.length() > maximumReplyCharacters)
         return failed (EngineStartFailure::badReply);
 
     const auto lines = juce::StringArray::fromLines (output);
@@ -112,7 +117,7 @@ EngineStartResult parseLauncherReply (const juce::String& output, int exitCode)
     if (!reply.isObject())
         return failed (EngineStartFailure::badReply);
 
-    if ((int) reply.getProperty ("protocolVersion", 0) != 1)
+    if (jsonToInt64 (reply.getProperty ("protocolVersion", 0)) != 1)
         return failed (EngineStartFailure::wrongProtocol);
 
     if (exitCode != 0 || reply.getProperty ("error", {}).isObject())

@@ -4,9 +4,9 @@
 #include "base/HexIds.h"
 #include "base/JsonWriter.h"
 #include "base/WavFileReader.h"
+#include "base/Sha256OfFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
-#include <juce_cryptography/juce_cryptography.h>
 
 namespace tonekiln
 {
@@ -144,11 +144,11 @@ bool downloadArtifactAudio (const HttpEndpoint& endpoint, const juce::String& pa
         return false;
     }
 
+    sweepStaleTemporaries (target.getParentDirectory(), "*.wav", ".part");
     TempSibling temporary (target, ".part");
-    const bool stored = copyIntoTemporary (stream, length, temporary) &&
-                        juce::SHA256 (temporary.file()).toHexString().toLowerCase() == expectedSha256 &&
-                        opensAsMonoOrStereoWav (temporary.file()) && temporary.sync().ok &&
-                        temporary.replaceTarget().ok;
+    const bool stored =
+        copyIntoTemporary (stream, length, temporary) && sha256OfFile (temporary.file()) == expectedSha256 &&
+        opensAsMonoOrStereoWav (temporary.file()) && temporary.sync().ok && temporary.replaceTarget().ok;
 
     if (!stored)
     {

@@ -1,7 +1,7 @@
 #include "engine/JobReplies.h"
 
 #include "base/JsonReader.h"
-
+#include "base/JsonValues.h"
 #include "engine/EngineErrorText.h"
 
 namespace tonekiln
@@ -32,6 +32,8 @@ SubmitOutcome classifySubmitReply (const HttpResponse& response, juce::String& j
     return SubmitOutcome::rejected;
 }
 
+namespace
+{
 bool isEngineJobState (const juce::String& state)
 {
     return state == "queued" || state == "running" || state == "succeeded" || state == "failed" || state == "cancelled";
@@ -49,5 +51,20 @@ juce::String jobStatusText (const juce::var& status)
     if (stage.isNotEmpty())
         text << separator << stage;
     return text;
+}
+} // namespace
+
+JobStatusReply parseJobStatusReply (const juce::String& body)
+{
+    const auto job = tonekiln::parseJson (body);
+    JobStatusReply reply;
+    reply.state = job.getProperty ("state", {}).toString();
+    reply.known = isEngineJobState (reply.state);
+    if (const auto* listed = job.getProperty ("artifacts", {}).getArray())
+        for (const auto& entry : *listed)
+            reply.artifacts.add (jsonToText (entry));
+    reply.statusText = jobStatusText (job);
+    reply.error = job.getProperty ("error", {});
+    return reply;
 }
 } // namespace tonekiln

@@ -20,9 +20,15 @@ bool isUsableJobId (const juce::String& jobId);
     5xx other than "QUEUE_FULL" and "BACKEND_UNAVAILABLE"; rejected otherwise. */
 SubmitOutcome classifySubmitReply (const HttpResponse& response, juce::String& jobId);
 
-/** One of the engine's job states. */
-bool isEngineJobState (const juce::String& state);
+/** What the client reads of a job poll's reply body. */
+struct JobStatusReply
+{
+    bool known = false; // "state" is one of the engine's job states
+    juce::String state;
+    juce::StringArray artifacts; // the listed ids as texts, in the engine's order, repeats kept
+    juce::String statusText;     // the progress line: state, done/total and the stage when there is one
+    juce::var error;             // the "error" object of a failed job
+};
 
-/** The progress line of a polled job: state, done/total and the stage when there is one. */
-juce::String jobStatusText (const juce::var& status);
+JobStatusReply parseJobStatusReply (const juce::String& body);
 } // namespace tonekiln

@@ -142,6 +142,7 @@ juce::String storePrivateSourceCopy (const juce::File& copy, const juce::MemoryB
     if (!folder.isDirectory() && !folder.createDirectory())
         return folderError;
 
+    sweepStaleTemporaries (folder, "*.wav", ".tmp");
     if (!writeAtomically (copy, bytes.getData(), bytes.getSize(), ".tmp").ok)
         return writeError;
     return {};

@@ -79,7 +79,13 @@ EngineClientHooks SessionController::Impl::makeHooks()
             return;
         if (command.fromPlay)
         {
-            view.playRecipe = {command.prompt, command.durationSec, command.variants, options};
+            // Through the recipe command's own rules, so that the stored recipe is one the next start accepts.
+            Command recipe;
+            recipe.text = command.prompt;
+            recipe.durationSec = command.durationSec;
+            recipe.variants = command.variants;
+            recipe.options = options;
+            setPlayRecipe (recipe);
             return;
         }
         view.prompt = command.prompt;

@@ -1,8 +1,9 @@
 #include "session/SessionFile.h"
 
-#include "base/JsonReader.h"
 #include "base/AtomicFile.h"
 #include "base/HexIds.h"
+#include "base/JsonReader.h"
+#include "base/JsonValues.h"
 #include "base/JsonWriter.h"
 
 #include <cstdio>
@@ -16,16 +17,6 @@ juce::DynamicObject::Ptr newObject()
     return new juce::DynamicObject();
 }
 
-bool isNumber (const juce::var& v)
-{
-    return v.isInt() || v.isInt64() || v.isDouble();
-}
-
-bool isInteger (const juce::var& v)
-{
-    return v.isInt() || v.isInt64();
-}
-
 juce::String textOf (const juce::var& object, const char* key)
 {
     const auto v = object.getProperty (key, {});
@@ -35,19 +26,25 @@ juce::String textOf (const juce::var& object, const char* key)
 double numberOf (const juce::var& object, const char* key, double fallback)
 {
     const auto v = object.getProperty (key, {});
-    return isNumber (v) ? (double) v : fallback;
+    return isJsonNumber (v) ? jsonToDouble (v) : fallback;
 }
 
 juce::int64 integerOf (const juce::var& object, const char* key, juce::int64 fallback)
 {
     const auto v = object.getProperty (key, {});
-    return isNumber (v) ? (juce::int64) v : fallback;
+    return isJsonNumber (v) ? jsonToInt64 (v) : fallback;
+}
+
+int smallIntegerOf (const juce::var& object, const char* key, int fallback)
+{
+    const auto v = object.getProperty (key, {});
+    return isJsonNumber (v) ? jsonToInt (v) : fallback;
 }
 
 bool flagOf (const juce::var& object, const char* key)
 {
     const auto v = object.getProperty (key, {});
-    return v.isBool() ? (bool) v : (isNumber (v) && (double) v != 0.0);
+    return v.isBool() ? (bool) v : (isJsonNumber (v) && jsonToDouble (v) != 0.0);
 }
 
 juce::String oneOf (const juce::String& text, std::initializer_list<const char*> allowed)
@@ -89,11 +86,11 @@ bool isValidSession (const juce::var& v)
     const auto selected = v.getProperty ("selectedId", {});
     const auto job = v.getProperty ("jobId", {});
 
-    if (! isNumber (schema) || (double) schema != 1.0 || ! prompt.isString() || ! isNumber (length)
-        || ! isInteger (count))
+    if (!isJsonNumber (schema) || jsonToDouble (schema) != 1.0 || !prompt.isString() || !isJsonNumber (length) ||
+        !isJsonInteger (count))
         return false;
 
-    if (! validLength ((double) length) || (juce::int64) count < 1 || (juce::int64) count > 4)
+    if (!validLength (jsonToDouble (length)) || jsonToInt64 (count) < 1 || jsonToInt64 (count) > 4)
         return false;
 
     const auto selectedText = selected.isString() ? selected.toString() : juce::String();
@@ -163,8 +160,8 @@ GenerationOptions optionsFromJson (const juce::var& v)
     o.seed = integerOf (v, "seed", -1);
     o.strength = numberOf (v, "strength", 0.0);
     o.bpm = numberOf (v, "bpm", 0.0);
-    o.rootMidi = (int) integerOf (v, "rootMidi", -1);
-    o.beats = (int) integerOf (v, "beats", 4);
+    o.rootMidi = smallIntegerOf (v, "rootMidi", -1);
+    o.beats = smallIntegerOf (v, "beats", 4);
     o.loop = flagOf (v, "loop");
     o.loopRepair = flagOf (v, "loopRepair");
     o.pitchCorrect = flagOf (v, "pitchCorrect");
@@ -227,13 +224,13 @@ LabGenerationRequest playRecipeFromJson (const juce::var& v, const LabGeneration
         const auto length = v.getProperty ("durationSec", {});
         const auto count = v.getProperty ("variants", {});
 
-        if (prompt.isString() && isNumber (length) && validLength ((double) length) && isNumber (count)
-            && (juce::int64) count >= 1 && (juce::int64) count <= 4)
+        if (prompt.isString() && isJsonNumber (length) && validLength (jsonToDouble (length)) && isJsonNumber (count) &&
+            jsonToInt64 (count) >= 1 && jsonToInt64 (count) <= 4)
         {
             LabGenerationRequest r;
             r.prompt = prompt.toString();
-            r.durationSec = (double) length;
-            r.variants = (int) (juce::int64) count;
+            r.durationSec = jsonToDouble (length);
+            r.variants = jsonToInt (count);
             r.options = optionsFromJson (v.getProperty ("options", {}));
             return asTextRecipe (r);
         }
@@ -278,8 +275,8 @@ SessionRecord readSessionFile (const juce::File& stateDir, juce::String& notice,
     }
 
     record.prompt = v["prompt"].toString();
-    record.durationSec = (double) v["durationSec"];
-    record.variants = (int) (juce::int64) v["variants"];
+    record.durationSec = jsonToDouble (v["durationSec"]);
+    record.variants = jsonToInt (v["variants"]);
     record.selectedId = textOf (v, "selectedId");
     record.jobId = textOf (v, "jobId");
     record.jobState = v.getProperty ("jobState", {}).toString();
@@ -348,6 +345,7 @@ bool writeSessionFile (const juce::File& stateDir, const SessionRecord& record, 
         return false;
     }
 
+    sweepStaleTemporaries (stateDir, "session.json", ".tmp");
     if (! writeAtomically (stateDir.getChildFile ("session.json"), sessionFileText (record), ".tmp").ok)
     {
         error = "Session draft could not be saved.";

@@ -24,6 +24,55 @@ int siblingCount (const juce::File& folder)
 {
     return folder.getNumberOfChildFiles (juce::File::findFiles);
 }
+
+/** Another process writing a temporary of the target: it reports the temporary's name and then
+    waits, as a writer still at work, until it is killed, as a writer that crashed. */
+class ChildWriter
+{
+public:
+    ChildWriter (const juce::File& target, const juce::String& ending)
+    {
+        int fds[2];
+        if (::pipe (fds) != 0)
+            return;
+        pid = ::fork();
+        if (pid == 0)
+        {
+            ::close (fds[0]);
+            TempSibling temporary (target, ending);
+            temporary.write ("partial", 7);
+            const auto line = temporary.file().getFullPathName().toStdString() + "\n";
+            if (::write (fds[1], line.data(), line.size()) != (ssize_t) line.size())
+                ::_exit (1);
+            for (;;)
+                ::pause();
+        }
+        ::close (fds[1]);
+        std::string line;
+        char c = 0;
+        while (::read (fds[0], &c, 1) == 1 && c != '\n')
+            line += c;
+        ::close (fds[0]);
+        temporary = juce::File (juce::String (line));
+    }
+
+    ~ChildWriter() { kill(); }
+
+    void kill()
+    {
+        if (pid <= 0)
+            return;
+        ::kill (pid, SIGKILL);
+        int status = 0;
+        ::waitpid (pid, &status, 0);
+        pid = -1;
+    }
+
+    juce::File temporary;
+
+private:
+    pid_t pid = -1;
+};
 } // namespace
 
 TEST (AtomicFile, replacesTargetAndLeavesNoTemporary)
@@ -116,6 +165,68 @@ TEST (AtomicFile, killedWriterNeverLeavesAMixedTarget)
         const auto now = target.loadFileAsString();
         EXPECT_TRUE (now == oldText || now == newText) << "after " << delayMicros << " us";
     }
+}
+
+TEST (AtomicFile, sweepsTheTemporariesOfDeadWritersOnly)
+{
+    tktest::TempFolder dir;
+    const auto target = dir.child ("session.json");
+    ChildWriter running (target, ".tmp"), crashed (target, ".tmp");
+    ASSERT_TRUE (running.temporary.existsAsFile());
+    ASSERT_TRUE (crashed.temporary.existsAsFile());
+    crashed.kill();
+
+    const auto legacy = dir.child ("session.json.tmp");
+    const auto otherFamily = dir.child ("other.json.0123456789ab.tmp");
+    const auto notATemporary = dir.child ("session.json.backup.tmp");
+    const auto otherEnding = dir.child ("session.json.0123456789ab.part");
+    for (const auto& f : {legacy, otherFamily, notATemporary, otherEnding})
+        tktest::writeText (f, "x");
+    TempSibling ours (target, ".tmp");
+
+    const auto stale = findStaleTemporaries (dir.path(), "session.json", ".tmp");
+    EXPECT_EQ (stale.size(), 2);
+    EXPECT_TRUE (stale.contains (crashed.temporary));
+    EXPECT_TRUE (stale.contains (legacy));
+
+    EXPECT_EQ (sweepStaleTemporaries (dir.path(), "session.json", ".tmp"), 2);
+    EXPECT_FALSE (crashed.temporary.exists());
+    EXPECT_FALSE (legacy.exists());
+    for (const auto& f : {running.temporary, ours.file(), otherFamily, notATemporary, otherEnding})
+        EXPECT_TRUE (f.existsAsFile()) << f.getFileName();
+
+    EXPECT_TRUE (ours.write ("new", 3));
+    EXPECT_TRUE (ours.replaceTarget());
+    EXPECT_EQ (target.loadFileAsString(), "new");
+
+    running.kill();
+    EXPECT_EQ (sweepStaleTemporaries (dir.path(), "*.json", ".tmp"), 2) << "the dead writer's and the other family's";
+    EXPECT_FALSE (running.temporary.exists());
+    EXPECT_TRUE (notATemporary.existsAsFile());
+    EXPECT_EQ (sweepStaleTemporaries (dir.child ("missing"), "*", ".tmp"), 0);
+}
+
+TEST (AtomicFile, writersRacingASweepNeverLoseTheirTemporary)
+{
+    tktest::TempFolder dir;
+    const auto target = dir.child ("journal.json");
+    const pid_t child = ::fork();
+    ASSERT_GE (child, 0);
+    if (child == 0)
+    {
+        for (int i = 0; i < 2000; ++i)
+            if (!writeAtomically (target, juce::String (i), ".part"))
+                ::_exit (1);
+        ::_exit (0);
+    }
+
+    int status = 0;
+    while (::waitpid (child, &status, WNOHANG) == 0)
+        sweepStaleTemporaries (dir.path(), "journal.json", ".part");
+    ASSERT_TRUE (WIFEXITED (status));
+    EXPECT_EQ (WEXITSTATUS (status), 0) << "a write failed while a sweep ran beside it";
+    EXPECT_EQ (target.loadFileAsString(), "1999");
+    EXPECT_EQ (siblingCount (dir.path()), 1);
 }
 
 TEST (AtomicFile, readCapRefusesLargerFiles)

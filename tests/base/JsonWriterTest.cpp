@@ -40,6 +40,38 @@ TEST (JsonWriter, stringsAreUtf8AsIsWithStandardEscapes)
     }
 }
 
+TEST (JsonWriter, neverWritesASurrogate)
+{
+    const auto high = juce::String::charToString (0xd83d), low = juce::String::charToString (0xdd14);
+    const auto bell = juce::String::fromUTF8 ("\xf0\x9f\x94\x94");
+    struct Case
+    {
+        juce::String text;
+        const char* plain;
+        const char* ascii;
+    };
+    const Case cases[] = {
+        {high + low, "\"\xf0\x9f\x94\x94\"", "\"\\ud83d\\udd14\""},
+        {"a" + high, "\"a\xef\xbf\xbd\"", "\"a\\ufffd\""},
+        {low + high + "z", "\"\xef\xbf\xbd\xef\xbf\xbdz\"", "\"\\ufffd\\ufffdz\""},
+        {bell + juce::String::fromUTF8 (" \xc3\xa9\n"), "\"\xf0\x9f\x94\x94 \xc3\xa9\\n\"",
+         "\"\\ud83d\\udd14 \\u00e9\\n\""},
+    };
+
+    for (const auto& c : cases)
+    {
+        JsonFormat ascii;
+        ascii.asciiOnly = true;
+        EXPECT_EQ (toJsonOneLine (c.text), juce::String::fromUTF8 (c.plain)) << c.plain;
+        EXPECT_EQ (toJson (c.text, ascii), juce::String (c.ascii));
+        EXPECT_EQ (toJsonOneLine (c.text, true), juce::String (c.ascii));
+    }
+
+    auto* o = new juce::DynamicObject();
+    o->setProperty (high + low, "x");
+    EXPECT_EQ (toJsonOneLine (juce::var (o), true), "{\"\\ud83d\\udd14\":\"x\"}");
+}
+
 TEST (JsonWriter, numbersRoundTripThroughJuceParser)
 {
     const double values[] = { 0.0, 4.0, -1.5, 0.1, 1.0e-300, 6.02214076e23, 1.7976931348623157e308, 44100.0, 0.333333333333 };

@@ -47,6 +47,12 @@ TEST (ArtifactMetadata, FillsTheSound)
     EXPECT_EQ (plain.name, id.substring (0, 12));
     EXPECT_FALSE (plain.kept);
     EXPECT_EQ (plain.requestedBpm, 0.0);
+
+    LibrarySound huge;
+    ASSERT_TRUE (
+        parseArtifactMetadata (record ({}, id, "{\"durationSec\":1,\"sampleRate\":1e300,\"channels\":-1e300}"), huge));
+    EXPECT_EQ (huge.sampleRate, std::numeric_limits<int>::max());
+    EXPECT_EQ (huge.channels, std::numeric_limits<int>::min());
 }
 
 TEST (ArtifactMetadata, RefusesRecordsWithoutIdentityOrLength)

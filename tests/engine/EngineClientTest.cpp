@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <sys/stat.h>
 
@@ -66,15 +67,7 @@ public:
         route (s, "GET", "/v1/artifacts/([0-9a-f]{64})", "artifact",
                [this] (const httplib::Request& q, httplib::Response& r)
                { json (r, 200, record (juce::String (q.matches[1].str()))); });
-        route (s, "GET", "/v1/artifacts/([0-9a-f]{64})/audio", "audio",
-               [this] (const httplib::Request& q, httplib::Response& r)
-               {
-                   const auto index = ids.indexOf (juce::String (q.matches[1].str()));
-                   if (index < 0)
-                       return json (r, 404, errorBody ("NOT_FOUND"));
-                   const auto& b = sounds[(size_t) index];
-                   r.set_content (std::string (static_cast<const char*> (b.getData()), b.getSize()), "audio/wav");
-               });
+        route (s, "GET", "/v1/artifacts/([0-9a-f]{64})/audio", "audio", audio());
         route (s, "POST", "/v1/artifacts/([0-9a-f]{64})/feedback", "feedback",
                [this] (const httplib::Request& q, httplib::Response& r)
                {
@@ -104,6 +97,19 @@ public:
                "\"audio\":{\"durationSec\":0.1,\"sampleRate\":44100,\"channels\":2},\"files\":{\"final\":{\"sha256\":"
                "\"" +
                id + "\"}},\"feedback\":" + (isKept ? "{\"decision\":\"keep\"}" : "null") + "}";
+    }
+
+    /** The normal audio route: the sound's WAV bytes. */
+    Handler audio()
+    {
+        return [this] (const httplib::Request& q, httplib::Response& r)
+        {
+            const auto index = ids.indexOf (juce::String (q.matches[1].str()));
+            if (index < 0)
+                return json (r, 404, errorBody ("NOT_FOUND"));
+            const auto& b = sounds[(size_t) index];
+            r.set_content (std::string (static_cast<const char*> (b.getData()), b.getSize()), "audio/wav");
+        };
     }
 
     void override (const std::string& key, Handler handler)
@@ -198,7 +204,7 @@ protected:
         };
         hooks.markSessionDirty = [this] { ++dirtyMarks; };
         hooks.writeSessionNow = [this] { ++sessionWrites; };
-        hooks.clock = [this] { return clock; };
+        hooks.clock = [this] { return clock.load(); };
         hooks.sourceUnchanged = [this] (const GenerateCommand&, const GenerationOptions&) { return sourceUnchanged; };
         client = std::make_unique<EngineClient> (folder.child ("state"), "fedcba9876543210fedcba9876543210", hooks);
     }
@@ -240,7 +246,7 @@ protected:
     std::unique_ptr<EngineClient> client;
     std::vector<EngineClientState> published;
     int publishes = 0, dirtyMarks = 0, sessionWrites = 0;
-    double clock = 1000.0;
+    std::atomic<double> clock{1000.0}; // engine handlers may move it while the client waits
     bool sourceUnchanged = true;
 };
 } // namespace
@@ -596,6 +602,81 @@ TEST_F (EngineClientTest, BadArtifactsAreSkippedAndTriedAgain)
     EXPECT_TRUE (client->state.selectedId.isEmpty());
     juce::String error;
     EXPECT_TRUE (verifyCachedWav (cacheFile (1), engine.ids[1], error));
+}
+
+TEST_F (EngineClientTest, AnEngineLostInsideAPollKeepsTheJobLost)
+{
+    connectReady();
+    engine.override ("job", reply (200, "{\"state\":\"running\",\"variantsDone\":2,\"variantsTotal\":2,\"stage\":\"\","
+                                        "\"artifacts\":[\"" +
+                                            engine.ids[0] + "\",\"" + engine.ids[1] + "\"]}"));
+    // The first download takes long enough that the next request must renew the lease, which fails.
+    engine.overrideNext ("audio", {[this, serve = engine.audio()] (const httplib::Request& q, httplib::Response& r)
+                                   {
+                                       clock += 20000.0;
+                                       serve (q, r);
+                                   }});
+    engine.override ("heartbeat", reply (500, "{}"));
+
+    client->generateInFlight = true;
+    client->generate (kilnCommand());
+    client->pollJob();
+
+    for (const auto* s : {&client->state, &published.back()})
+    {
+        EXPECT_FALSE (s->connected);
+        EXPECT_FALSE (s->jobActive);
+        EXPECT_EQ (s->jobState, "lost");
+        EXPECT_EQ (s->status, "Engine disconnected");
+        EXPECT_EQ (s->notice, "The sound engine request failed. Reconnect and try again.");
+        EXPECT_EQ (s->results.size(), 1);
+    }
+    EXPECT_FALSE (client->generateInFlight);
+}
+
+TEST_F (EngineClientTest, ResultsMissedByTheLastPollAreFetchedAgainThenReported)
+{
+    connectReady();
+    const auto audioRequests = [this]
+    {
+        int n = 0;
+        for (const auto& r : engine.requests())
+            n += r.endsWith ("/audio") ? 1 : 0;
+        return n;
+    };
+    const Handler broken = reply (200, "not the sound");
+
+    // A download that fails once is taken at the first retry.
+    engine.overrideNext ("audio", {engine.audio(), broken});
+    submitAndFinish();
+    EXPECT_EQ (client->state.jobState, "succeeded");
+    EXPECT_FALSE (client->state.jobActive);
+    EXPECT_EQ (client->state.results.size(), 1);
+    EXPECT_EQ (client->unfetchedArtifacts(), juce::StringArray (engine.ids[1]));
+    client->runDueWork();
+    EXPECT_EQ (client->state.results.size(), 1) << "retries wait their turn";
+    clock += 1000.0;
+    client->runDueWork();
+    ASSERT_EQ (client->state.results.size(), 2);
+    EXPECT_EQ (client->state.results[1].artifactId, engine.ids[1]);
+    EXPECT_TRUE (client->unfetchedArtifacts().isEmpty());
+
+    // One that keeps failing is given up after three retries, with a notice.
+    cacheFile (0).deleteFile();
+    cacheFile (1).deleteFile();
+    engine.overrideNext ("audio", {engine.audio(), broken, broken, broken, broken});
+    submitAndFinish();
+    const int before = audioRequests();
+    for (int i = 0; i < 5; ++i)
+    {
+        clock += 1000.0;
+        client->runDueWork();
+    }
+    EXPECT_EQ (audioRequests() - before, 3);
+    EXPECT_EQ (client->state.results.size(), 1);
+    EXPECT_TRUE (client->unfetchedArtifacts().isEmpty());
+    EXPECT_EQ (client->state.notice, "1 result of the last generation could not be fetched from the engine.");
+    EXPECT_EQ (published.back().notice, client->state.notice);
 }
 
 TEST_F (EngineClientTest, KeepAndLibrary)

@@ -107,6 +107,8 @@ TEST (Launcher, ReplyParsing)
         {"{\"protocolVersion\":1,\"discovery\":\"run/d.json\"}", 0, EngineStartFailure::badReply},
         {"{\"protocolVersion\":1,\"discovery\":\"~/d.json\"}", 0, EngineStartFailure::badReply},
         {"[1,2]", 0, EngineStartFailure::badReply},
+        {"{\"protocolVersion\":1e300,\"discovery\":\"/run/d.json\"}", 0, EngineStartFailure::wrongProtocol},
+        {good + "\n" + juce::String::fromUTF8 ("\xfb\x09", 2), 0, EngineStartFailure::badReply},
     };
     for (const auto& c : cases)
     {
@@ -116,6 +118,11 @@ TEST (Launcher, ReplyParsing)
         if (result.ok)
             EXPECT_EQ (result.discovery, juce::File ("/run/d.json"));
     }
+
+    // A path escaped as a surrogate pair names the real file.
+    const auto escaped = parseLauncherReply ("{\"protocolVersion\":1,\"discovery\":\"/run/\\ud83d\\udd14/d.json\"}", 0);
+    ASSERT_TRUE (escaped.ok);
+    EXPECT_EQ (escaped.discovery, juce::File (juce::String (juce::CharPointer_UTF8 ("/run/\xf0\x9f\x94\x94/d.json"))));
 }
 
 TEST (Launcher, RunsWithItsCommandLineAndReadsTheReply)

@@ -168,9 +168,12 @@ TEST (SessionFile, sizeLimitIsOneMebibyteInclusive)
 TEST (SessionFile, nestedValuesFollowTheirOwnRules)
 {
     tktest::TempFolder dir;
-    tktest::writeText (dir.child ("session.json"), R"({"schemaVersion": 1, "prompt": "p", "durationSec": 3, "variants": 2,
+    tktest::writeText (dir.child ("session.json"),
+                       R"({"schemaVersion": 1, "prompt": "p", "durationSec": 3, "variants": 2,
         "selectedId": "", "jobId": "", "jobState": "submitting", "submissionUnknown": false,
         "options": {"operation": "remix", "sourceModelId": "big", "modelId": "small-sfx", "trackType": "song", "seed": 42},
+        "jobSource": {"durationSec": 1e300},
+        "modeDrafts": {"text": {"options": {"seed": 1e300, "rootMidi": -1e300, "beats": 1e300}}},
         "source": {"title": "rel", "path": "relative/file.wav", "durationSec": 2},
         "jobOptions": 7,
         "playRecipe": {"prompt": "x", "durationSec": 1, "variants": 7, "options": {}}})");
@@ -189,6 +192,19 @@ TEST (SessionFile, nestedValuesFollowTheirOwnRules)
     EXPECT_EQ (r.source.path, juce::File());
     EXPECT_EQ (r.jobOptions.operation, "text");
     EXPECT_EQ (r.jobOptions.amount, 0.5);
+
+    // Numbers beyond every integer saturate instead of overflowing.
+    const auto huge = optionsFromJson (r.modeDrafts["text"]["options"]);
+    EXPECT_EQ (huge.seed, std::numeric_limits<juce::int64>::max());
+    EXPECT_EQ (huge.rootMidi, std::numeric_limits<int>::min());
+    EXPECT_EQ (huge.beats, std::numeric_limits<int>::max());
+    EXPECT_EQ (r.jobSource.durationSec, 1e300);
+    LabGenerationRequest fallback;
+    fallback.prompt = "fallback";
+    EXPECT_EQ (
+        playRecipeFromJson (juce::JSON::parse (R"({"prompt": "x", "durationSec": 1, "variants": 1e300})"), fallback)
+            .prompt,
+        "fallback");
 
     // The recipe with 7 candidates falls back to the file's own KILN fields as a text recipe.
     EXPECT_EQ (r.playRecipe.prompt, "p");
@@ -273,4 +289,8 @@ TEST (SessionFile, killedWriterNeverLeavesADamagedFile)
         EXPECT_TRUE (notice.isEmpty()) << "damaged after kill at " << delayMicros << " us";
         EXPECT_EQ (back.jobSurface, "lab");
     }
+
+    // The killed writers' temporaries go with the next save.
+    ASSERT_TRUE (writeSessionFile (dir.path(), r, error));
+    EXPECT_EQ (dir.path().getNumberOfChildFiles (juce::File::findFiles), 1);
 }

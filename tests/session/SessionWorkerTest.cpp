@@ -346,3 +346,66 @@ TEST_F (SessionWorker, ClosingDuringAJobReleasesTheLeaseAndTheJobIsLostNextTime)
     EXPECT_EQ (pendingCount ("jobs.cancel"), 10);
     EXPECT_EQ (last().jobState, "lost");
 }
+
+TEST_F (SessionWorker, AnEscapedEmojiNameTravelsFromTheEngineToTheSessionFileAndBack)
+{
+    if (!engineBuilt())
+        GTEST_SKIP() << "Build tk-launcher and tk-refengine into this build folder for the engine tests.";
+    const juce::String bell (juce::CharPointer_UTF8 ("\xf0\x9f\x94\x94"));
+    start();
+    connectReady();
+
+    // The reference engine names the sound after the prompt's emoji and escapes it as a surrogate pair.
+    const auto prompt = "A bright bell " + bell;
+    controller->generate (prompt, 0.5, 1, {});
+    ASSERT_TRUE (waitFor ([] (const SessionView& v) { return v.jobState == "succeeded" && v.results.size() == 1; }))
+        << last().notice;
+    const auto name = last().selected.name;
+    EXPECT_TRUE (name.contains (bell)) << name;
+    ASSERT_TRUE (waitFor ([&] (const SessionView&)
+                          { return savedSession().selectedMetadata["naming"]["suggestedName"].toString() == name; },
+                          3000));
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (sessionFile().loadFileAsData (bytes));
+    const std::string text (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    EXPECT_NE (text.find ("\xf0\x9f\x94\x94"), std::string::npos);
+    for (size_t i = 0; i + 1 < text.size(); ++i)
+        ASSERT_FALSE ((unsigned char) text[i] == 0xed && (unsigned char) text[i + 1] >= 0xa0)
+            << "a surrogate in session.json at byte " << i;
+
+    stop();
+    start();
+    ASSERT_TRUE (waitFor ([] (const SessionView& s) { return s.status == "Ready to connect"; }));
+    EXPECT_EQ (last().selected.name, name);
+    EXPECT_EQ (last().prompt, prompt);
+}
+
+TEST_F (SessionWorker, APlayLoopRecipeSurvivesARestart)
+{
+    if (!engineBuilt())
+        GTEST_SKIP() << "Build tk-launcher and tk-refengine into this build folder for the engine tests.";
+    start();
+    connectReady();
+
+    // A loop's length comes from its tempo and beats; the length the command carries is not checked.
+    LabGenerationRequest recipe;
+    recipe.prompt = "A tight drum loop";
+    recipe.durationSec = 150.0;
+    recipe.variants = 1;
+    recipe.options.loop = true;
+    recipe.options.bpm = 120.0;
+    recipe.options.beats = 2;
+    controller->generateForPlay (recipe);
+    ASSERT_TRUE (waitFor ([] (const SessionView& v) { return v.jobState == "succeeded"; })) << last().notice;
+    EXPECT_DOUBLE_EQ (last().playRecipe.durationSec, 4.0);
+    ASSERT_TRUE (waitFor ([this] (const SessionView&) { return savedSession().jobState == "succeeded"; }, 3000));
+
+    stop();
+    start();
+    ASSERT_TRUE (waitFor ([] (const SessionView& s) { return s.status == "Ready to connect"; }));
+    EXPECT_EQ (last().playRecipe.prompt, "A tight drum loop");
+    EXPECT_TRUE (last().playRecipe.options.loop);
+    EXPECT_DOUBLE_EQ (last().playRecipe.options.bpm, 120.0);
+    EXPECT_EQ (last().playRecipe.options.beats, 2);
+}

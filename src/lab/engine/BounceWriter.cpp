@@ -8,7 +8,7 @@
 #include "RenderProvenance.h"
 #include "base/AtomicFile.h"
 #include "base/WavFileReader.h"
-#include "lab/model/Sha256OfFile.h"
+#include "base/Sha256OfFile.h"
 
 namespace tonekiln::lab
 {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "lab/model/JsonValues.h"
+#include "base/JsonValues.h"
 #include "lab/model/PitchTimeEntry.h"
 
 namespace tonekiln::lab

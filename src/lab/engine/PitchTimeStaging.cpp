@@ -3,9 +3,9 @@
 #include "base/AtomicFile.h"
 #include "base/HexIds.h"
 #include "base/WavFileReader.h"
+#include "base/Sha256OfFile.h"
 #include "lab/engine/PitchTimeCacheKey.h"
 #include "lab/engine/PitchTimeProcessor.h"
-#include "lab/model/Sha256OfFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -1,7 +1,7 @@
 #include "RenderProvenanceOfAsset.h"
 
 #include "RenderProvenance.h"
-#include "lab/model/JsonValues.h"
+#include "base/JsonValues.h"
 
 namespace tonekiln::lab
 {

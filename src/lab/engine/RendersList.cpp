@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "RenderProvenance.h"
-#include "lab/model/JsonValues.h"
+#include "base/JsonValues.h"
 
 namespace tonekiln::lab
 {

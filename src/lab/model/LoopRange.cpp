@@ -1,4 +1,4 @@
-#include "lab/model/JsonValues.h"
+#include "base/JsonValues.h"
 #include "lab/model/Project.h"
 
 namespace tonekiln::lab

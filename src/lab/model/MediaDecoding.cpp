@@ -1,8 +1,8 @@
 #include "lab/model/MediaDecoding.h"
 
+#include "base/Sha256OfFile.h"
 #include "lab/model/MediaDecodingResampler.h"
 #include "lab/model/MediaImportChecks.h"
-#include "lab/model/Sha256OfFile.h"
 
 #include <algorithm>
 #include <cmath>

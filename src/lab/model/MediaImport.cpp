@@ -2,9 +2,9 @@
 
 #include "base/AtomicFile.h"
 #include "base/HexIds.h"
+#include "base/Sha256OfFile.h"
 #include "lab/model/MediaImportChecks.h"
 #include "lab/model/ProjectStoreFileCopy.h"
-#include "lab/model/Sha256OfFile.h"
 
 namespace tonekiln::lab
 {
@@ -51,7 +51,7 @@ ImportResult importWavIntoProject (const juce::File& source, const juce::File& t
         // The length rule keeps projects portable; it is measured on the plain temporary name so
         // the limit does not depend on the random part this program adds.
         const auto plainTemporary = assets.getChildFile (sha256 + ".wav.part");
-        plainTemporary.deleteFile();
+        sweepStaleTemporaries (assets, "*.wav", ".part");
 
         const int pathLength = plainTemporary.getFullPathName().length();
         if (pathLength >= 259)

@@ -1,6 +1,6 @@
 #include "lab/model/PitchTimeEntry.h"
 
-#include "lab/model/JsonValues.h"
+#include "base/JsonValues.h"
 
 namespace tonekiln::lab
 {

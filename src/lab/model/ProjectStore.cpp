@@ -44,7 +44,7 @@ juce::String leftoversNote (const juce::File& folder)
 {
     juce::String note;
 
-    if (!folder.findChildFiles (juce::File::findFiles, false, documentName + "*.tmp").isEmpty())
+    if (!findStaleTemporaries (folder, documentName, ".tmp").isEmpty())
         note << " An interrupted save left a temporary file in the folder.";
 
     if (const auto checkpoint = newestCheckpoint (folder); checkpoint != juce::File())
@@ -104,6 +104,7 @@ bool loadProjectFolder (const juce::File& folder, Project& project, juce::String
         return true;
 
     // ".part", not ".tmp": a leftover of this copy must not read as an interrupted save.
+    sweepStaleTemporaries (folder, documentName + ".unreadable-*.json", ".part");
     copyToFreeName (document, folder, documentName + ".unreadable-" + fileNameStamp(), ".json", ".part");
     error = (reading.parsed ? reading.message : "The project file is damaged (" + reading.message + ").") + keptSuffix;
     return false;
@@ -139,6 +140,7 @@ bool saveProjectFolder (const juce::File& folder, Project& project, juce::String
 
     const auto target = folder.getChildFile (documentName);
 
+    sweepStaleTemporaries (folder, documentName, ".tmp");
     TempSibling temporary (target, ".tmp");
     if (!temporary.isValid())
     {
@@ -167,6 +169,7 @@ bool saveProjectFolder (const juce::File& folder, Project& project, juce::String
     if (target.existsAsFile())
     {
         const auto checkpoints = folder.getChildFile ("checkpoints");
+        sweepStaleTemporaries (checkpoints, "project-*.json", ".tmp");
         if (!checkpoints.createDirectory().wasOk() || !checkpoints.isDirectory() ||
             copyToFreeName (target, checkpoints, "project-" + fileNameStamp(), ".json", ".tmp") == juce::File())
         {

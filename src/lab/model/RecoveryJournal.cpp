@@ -65,6 +65,7 @@ bool writeRecoveryJournal (const juce::File& labRoot, const Project& project, co
 
     const auto target = folder.getChildFile (project.projectId + ".json");
 
+    sweepStaleTemporaries (folder, target.getFileName(), ".part");
     TempSibling temporary (target, ".part");
     if (!temporary.isValid() || !temporary.write (text.toRawUTF8(), text.getNumBytesAsUTF8()))
     {
@@ -87,6 +88,7 @@ std::vector<RecoveryEntry> listRecoveryJournals (const juce::File& labRoot)
     if (labRoot == juce::File())
         return entries;
 
+    sweepStaleTemporaries (recoveryFolder (labRoot), "*.json", ".part");
     for (const auto& file : recoveryFolder (labRoot).findChildFiles (juce::File::findFiles, false, "*.json"))
     {
         juce::var journal;
@@ -134,9 +136,6 @@ void deleteRecoveryJournal (const juce::File& labRoot, const juce::String& proje
 
     const auto folder = recoveryFolder (labRoot);
     folder.getChildFile (projectId + ".json").deleteFile();
-    folder.getChildFile (projectId + ".json.part").deleteFile();
-
-    for (const auto& temporary : folder.findChildFiles (juce::File::findFiles, false, projectId + ".json.*.part"))
-        temporary.deleteFile();
+    sweepStaleTemporaries (folder, projectId + ".json", ".part");
 }
 } // namespace tonekiln::lab

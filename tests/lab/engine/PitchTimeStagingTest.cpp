@@ -1,8 +1,8 @@
 #include "lab/engine/PitchTimeStaging.h"
 #include "PitchTimeSignals.h"
+#include "base/Sha256OfFile.h"
 #include "lab/engine/PitchTimeCacheKey.h"
 #include "lab/engine/PitchTimeJob.h"
-#include "lab/model/Sha256OfFile.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 namespace
 {
 using namespace tonekiln::lab;
+using tonekiln::sha256OfFile;
 using namespace tktest;
 
 std::vector<float> readChannel (const juce::File& file, int channel, double* rate = nullptr)

@@ -3,13 +3,14 @@
 #include <cstring>
 
 #include "BounceWriterFixture.h"
+#include "base/Sha256OfFile.h"
 #include "lab/engine/BounceWriter.h"
 #include "lab/engine/RenderJob.h"
 #include "lab/engine/RenderProvenance.h"
-#include "lab/model/Sha256OfFile.h"
 #include "support/TestFiles.h"
 
 using namespace tonekiln::lab;
+using tonekiln::sha256OfFile;
 
 namespace
 {

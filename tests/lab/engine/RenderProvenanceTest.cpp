@@ -2,13 +2,14 @@
 
 #include "BounceWriterFixture.h"
 #include "base/JsonWriter.h"
+#include "base/Sha256OfFile.h"
 #include "lab/engine/BounceWriter.h"
 #include "lab/engine/RenderProvenance.h"
 #include "lab/engine/RenderProvenanceOfAsset.h"
-#include "lab/model/Sha256OfFile.h"
 #include "support/TestFiles.h"
 
 using namespace tonekiln::lab;
+using tonekiln::sha256OfFile;
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "lab/model/MediaImport.h"
 #include "base/AtomicFile.h"
+#include "base/Sha256OfFile.h"
 #include "lab/model/MediaImportChecks.h"
-#include "lab/model/Sha256OfFile.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <limits>
 
 using namespace tonekiln::lab;
+using tonekiln::sha256OfFile;
 
 namespace
 {

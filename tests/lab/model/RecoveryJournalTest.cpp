@@ -190,17 +190,25 @@ TEST (RecoveryJournal, TemporariesAreNeverListedAndAreCleanedUp)
     const auto unique = lab.recovery().getChildFile (lab.project.projectId + ".json.0123456789ab.part");
     tktest::writeText (legacy, "partial");
     tktest::writeText (unique, "partial");
+    // Another running copy of the program writing the same journal holds its temporary locked.
+    const tonekiln::TempSibling held (lab.journalOf (lab.project), ".part");
     EXPECT_TRUE (listRecoveryJournals (lab.root).empty());
+    EXPECT_FALSE (legacy.exists()) << "abandoned temporaries are swept";
+    EXPECT_FALSE (unique.exists());
+    EXPECT_TRUE (held.file().existsAsFile());
 
+    tktest::writeText (unique, "partial");
     lab.write (lab.project, lab.folder);
-    EXPECT_TRUE (unique.exists()) << "a temporary may belong to another running copy";
+    EXPECT_FALSE (unique.exists());
+    EXPECT_TRUE (held.file().existsAsFile()) << "a temporary being written is left alone";
 
     const auto otherJournal = lab.recovery().getChildFile (tktest::fixedId (9) + ".json");
     tktest::writeText (otherJournal, "{}");
+    tktest::writeText (unique, "partial");
     deleteRecoveryJournal (lab.root, lab.project.projectId);
     EXPECT_FALSE (lab.journalOf (lab.project).exists());
-    EXPECT_FALSE (legacy.exists());
     EXPECT_FALSE (unique.exists());
+    EXPECT_TRUE (held.file().existsAsFile());
     EXPECT_TRUE (otherJournal.exists());
 
     deleteRecoveryJournal (juce::File(), tktest::fixedId (9));

@@ -6,7 +6,7 @@
 
 #include <juce_core/juce_core.h>
 
-namespace tonekiln::lab
+namespace tonekiln
 {
 /** A JSON number written without fraction or exponent. */
 inline bool isJsonInteger (const juce::var& value)
@@ -28,4 +28,4 @@ bool jsonToBool (const juce::var& value);
 /** The framework's text conversion, except that objects and arrays give the empty text (the framework
     would give a memory address or "[Array]"). */
 juce::String jsonToText (const juce::var& value);
-} // namespace tonekiln::lab
+} // namespace tonekiln

@@ -1,11 +1,11 @@
-#include "lab/model/Sha256OfFile.h"
+#include "base/Sha256OfFile.h"
 
 #include <memory>
 #include <vector>
 
 #include <openssl/evp.h>
 
-namespace tonekiln::lab
+namespace tonekiln
 {
 juce::String sha256OfFile (const juce::File& file)
 {
@@ -39,4 +39,4 @@ juce::String sha256OfFile (const juce::File& file)
 
     return juce::String::toHexString (digest, (int) length, 0);
 }
-} // namespace tonekiln::lab
+} // namespace tonekiln

@@ -1,9 +1,9 @@
-#include "lab/model/JsonValues.h"
+#include "base/JsonValues.h"
 
 #include <cmath>
 #include <limits>
 
-namespace tonekiln::lab
+namespace tonekiln
 {
 namespace
 {
@@ -90,4 +90,4 @@ juce::String jsonToText (const juce::var& value)
         return {};
     return value.toString();
 }
-} // namespace tonekiln::lab
+} // namespace tonekiln
