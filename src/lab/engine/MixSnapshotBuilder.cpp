@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "DbToGain.h"
+#include "lab/effects/DelayDivisions.h"
 #include "lab/effects/EffectCatalogue.h"
+#include "lab/model/ChannelEqBands.h"
 #include "lab/model/CrossfadeDerivation.h"
 #include "lab/model/PitchTimeEntry.h"
 
@@ -62,14 +64,6 @@ std::vector<EffectNodeRequest> requestsFor (const std::vector<EffectInstance>& c
     return requests;
 }
 
-EqBandSettings bandsOf (const ChannelEq& eq)
-{
-    EqBandSettings bands;
-    for (size_t i = 0; i < bands.size(); ++i)
-        bands[i] = {eq.bands[i].frequencyHz, eq.bands[i].gainDb, eq.bands[i].q};
-    return bands;
-}
-
 bool usesChannelProcessing (const Project& project)
 {
     if (!project.masterInserts.empty() || project.masterEq.on)
@@ -119,18 +113,13 @@ std::vector<EffectInstance> resolveTempoSyncedDelays (const std::vector<EffectIn
     if (spec == nullptr)
         return resolved;
 
-    auto tempo = project.tempoBpm.value_or (120.0);
-    if (!(tempo > 0.0))
-        tempo = 120.0;
+    const auto tempo = project.tempoBpm.value_or (120.0);
 
     for (auto& instance : resolved)
     {
         if (instance.kind != "delay" || parameterValue (instance, *spec, "sync") < 0.5f)
             continue;
-        // nearbyint rounds halves to even under the default rounding mode.
-        const auto division =
-            (int) std::clamp (std::nearbyint ((double) parameterValue (instance, *spec, "division")), 0.0, 11.0);
-        const auto timeMs = (float) (delayDivisionBeats[(size_t) division] * 60000.0 / tempo);
+        const auto timeMs = (float) syncedDelayTimeMs (parameterValue (instance, *spec, "division"), tempo);
         const auto count = std::min (spec->params.size(), instance.parameters.size());
         for (size_t i = 0; i < count; ++i)
             if (juce::String (spec->params[i].key) == "timeMs")
@@ -203,7 +192,7 @@ std::shared_ptr<MixSnapshot> build (const Project& project, const MediaMap& medi
         if (hasTail (track.inserts))
             snapshot->tailFrames = tailLength;
         if (track.channelEq.on || nodes->find ("eq:" + track.trackId) != nullptr)
-            mix.eq = nodes->channelEqNode (track.trackId, track.channelEq.on, bandsOf (track.channelEq));
+            mix.eq = nodes->channelEqNode (track.trackId, track.channelEq.on, eqBandSettings (track.channelEq));
         mix.strip = nodes->stripState (track.trackId);
 
         for (const auto& clip : track.clips)
@@ -233,7 +222,7 @@ std::shared_ptr<MixSnapshot> build (const Project& project, const MediaMap& medi
         if (hasTail (project.masterInserts))
             snapshot->tailFrames = tailLength;
         if (project.masterEq.on || nodes->find ("eq:" + master) != nullptr)
-            snapshot->masterEq = nodes->channelEqNode (master, project.masterEq.on, bandsOf (project.masterEq));
+            snapshot->masterEq = nodes->channelEqNode (master, project.masterEq.on, eqBandSettings (project.masterEq));
         snapshot->masterStrip = nodes->stripState (master);
     }
 

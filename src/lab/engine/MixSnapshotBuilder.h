@@ -4,18 +4,12 @@
 // on the message thread for the live mix, on a job thread for offline renders. All allocation,
 // lookup and sorting of the mix happen here so that rendering needs none.
 
-#include <array>
-
 #include "MixSnapshot.h"
 #include "lab/effects/EffectNodeRegistry.h"
 #include "lab/model/Project.h"
 
 namespace tonekiln::lab
 {
-/** Lengths in beats of the delay's twelve "division" choices, "1/32" to "1/1". */
-inline constexpr std::array<double, 12> delayDivisionBeats{0.125, 1.0 / 6.0, 0.25, 0.375, 1.0 / 3.0, 0.5,
-                                                           0.75,  2.0 / 3.0, 1.0,  1.5,   2.0,       4.0};
-
 /** Never fails. registry: the live registry for the device mix; null for offline renders (a private
     registry without fades is made when the mix needs effect nodes). dry: a plain build that touches
     no registry, for reading missingClipIds. */
