@@ -1,0 +1,21 @@
+#pragma once
+
+// The parameter values of an effect kind for the mixer tests: the catalogue defaults with a few changed.
+
+#include "lab/mixer/EffectPlotValues.h"
+
+#include <initializer_list>
+#include <utility>
+
+namespace tktest
+{
+inline tonekiln::lab::EffectPlotValues effectValues (const char* kind,
+                                                     std::initializer_list<std::pair<const char*, float>> changes = {})
+{
+    const auto* spec = tonekiln::lab::findEffectSpec (kind);
+    auto values = spec->defaultValues();
+    for (const auto& [key, value] : changes)
+        values[(size_t) spec->indexOf (key)] = value;
+    return {kind, values};
+}
+} // namespace tktest
