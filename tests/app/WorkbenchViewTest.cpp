@@ -2,6 +2,7 @@
 // started through its launcher, driven by real mouse, key and drop events.
 #include "app/Workbench.h"
 #include "app/WorkbenchMode.h"
+#include "base/LaunchDetached.h"
 #include "lab/workspace/LabWorkspace.h"
 #include "library/AudioPreview.h"
 #include "support/ViewHarness.h"
@@ -326,6 +327,52 @@ TEST_F (WorkbenchView, appearanceMenuRepaintsTheWindowInTheOtherPalette)
     EXPECT_TRUE (visual::isDarkAppearance());
 }
 
+TEST_F (WorkbenchView, applicationMenuOpensFoldersSafelyAndBringsBackTheQuickStart)
+{
+    juce::Array<juce::StringArray> launched;
+    setLaunchHook (
+        [&] (const juce::StringArray& argv)
+        {
+            launched.add (argv);
+            return true;
+        });
+    open();
+    ASSERT_TRUE (waitReady());
+    auto menu = [&] (const juce::String& item)
+    {
+        tktest::click (*tktest::findButton (wb(), "Settings"));
+        EXPECT_TRUE (tktest::clickMenuItem (item)) << item;
+        tktest::pump (100);
+    };
+
+    const auto library = env.stateDir().getChildFile ("Library");
+    menu ("Open Library folder");
+    menu ("Open session folder");
+    EXPECT_TRUE (launched.isEmpty()) << "missing folders open nothing";
+    library.getChildFile ("sessions").createDirectory();
+    menu ("Open Library folder");
+    menu ("Open session folder");
+    ASSERT_EQ (launched.size(), 2);
+    EXPECT_EQ (launched[0].joinIntoString ("|"), "xdg-open|" + library.getFullPathName());
+    EXPECT_EQ (launched[1].joinIntoString ("|"), "xdg-open|" + library.getChildFile ("sessions").getFullPathName());
+    setLaunchHook ({});
+
+    // Dismissed quick start, asked back from KILN: it shows only when the user comes to PLAY.
+    auto* card = dynamic_cast<P0QuickStart*> (tktest::findTitled (wb(), "Make your first sound"));
+    ASSERT_NE (card, nullptr);
+    tktest::click (card->primaryButton);
+    EXPECT_EQ (tktest::findTitled (wb(), "Make your first sound"), nullptr);
+    EXPECT_TRUE (prompt().hasKeyboardFocus (true)) << "Create your first sound puts the cursor in the prompt";
+    tktest::click (button ("KILN"));
+    menu ("Quick start / setup");
+    EXPECT_EQ (tktest::findTitled (wb(), "Make your first sound"), nullptr);
+    tktest::click (button ("PLAY"));
+    EXPECT_NE (tktest::findTitled (wb(), "Make your first sound"), nullptr);
+
+    menu ("Reconnect sound engine");
+    EXPECT_TRUE (waitFor ([] (const SessionView& s) { return s.ready; }));
+}
+
 TEST_F (WorkbenchView, closingWithAJobRunningReleasesTheLeaseAndSavesTheSession)
 {
     env.set ("TK_REFENGINE_VARIANT_DELAY_MS", "5000");
@@ -391,5 +438,18 @@ TEST_F (WorkbenchView, snapshotsOfEveryModeInBothAppearances)
         ASSERT_TRUE (tktest::clickMenuItem ("Appearance"));
         ASSERT_TRUE (tktest::clickMenuItem (juce::String (appearance) == "light" ? "Dark" : "Light"));
         tktest::pump (300);
+    }
+
+    // The smallest and the design size.
+    for (const auto& [w, h] : std::initializer_list<std::pair<int, int>>{{1280, 800}, {1920, 1080}})
+    {
+        window->setContentSize (w, h);
+        for (const auto* tab : {"KILN", "LIBRARY"})
+        {
+            tktest::click (button (tab));
+            tktest::pump (300);
+            tktest::saveSnapshot (wb(), juce::String ("workbench-") + juce::String (tab).toLowerCase() + "-" +
+                                            juce::String (w) + "x" + juce::String (h));
+        }
     }
 }

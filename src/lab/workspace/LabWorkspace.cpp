@@ -170,8 +170,6 @@ void LabWorkspace::filesDropped (const juce::StringArray& files, int, int)
         addSourcesByKey (files, {}, playheadFrame());
 }
 
-void LabWorkspace::resized() {}
-
 void LabWorkspace::paint (juce::Graphics& g)
 {
     const auto& p = visual::currentPalette();

@@ -83,7 +83,6 @@ public:
 
     //==============================================================================
     void paint (juce::Graphics&) override;
-    void resized() override;
     bool keyPressed (const juce::KeyPress&) override;
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
@@ -146,7 +145,6 @@ private:
     LabClipAi clipAiSettings;
 
     LabEngineStatus engineStatus;
-    juce::File auditionedFile;
 
     juce::ThreadPool jobPool{1};
     std::unique_ptr<juce::FileChooser> fileChooser;
