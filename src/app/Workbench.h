@@ -111,6 +111,7 @@ public:
     const juce::String& getToastText() const noexcept { return statusText; }
     bool isToastShowing() const;
     const WorkbenchGeometry& getGeometry() const noexcept { return geometry; }
+    juce::Rectangle<float> getPreviewWaveArea() const noexcept { return previewWaveArea; }
     const std::vector<LibrarySound>& getShownSounds() const noexcept { return shownSounds; }
     lab::LabWorkspace& getLabWorkspace() noexcept { return *labWorkspace; }
     AudioPreview& getPreview() noexcept { return *preview; }

@@ -304,6 +304,15 @@ TEST_F (WorkbenchView, keysPlayGenerateAndUndoPromptEdits)
     const auto playing = preview.isPlaying();
     tktest::pressKey (wb(), juce::KeyPress (juce::KeyPress::spaceKey));
     EXPECT_NE (preview.isPlaying(), playing) << "Space with the focus elsewhere plays or pauses";
+
+    // A click on the preview waveform seeks.
+    preview.stop();
+    const auto wave = wb().getPreviewWaveArea().toNearestInt();
+    tktest::clickAt (wb(), {wave.getX() + wave.getWidth() / 2, wave.getCentreY()});
+    EXPECT_FALSE (preview.isPlaying());
+    EXPECT_NEAR (preview.positionSec(), wb().getPreviewView().durationSec / 2.0, 0.05);
+    tktest::clickAt (wb(), {wave.getX() + 1, wave.getCentreY()});
+    EXPECT_NEAR (preview.positionSec(), 0.0, 0.02) << "the left edge seeks to 0";
 }
 
 TEST_F (WorkbenchView, appearanceMenuRepaintsTheWindowInTheOtherPalette)

@@ -244,8 +244,13 @@ void typeInto (juce::TextEditor& editor, const juce::String& text)
 {
     editor.grabKeyboardFocus();
     pump (20);
+    // Typed at the caret one character at a time, as the editor takes a key, but independent of
+    // which window the test display gives the keyboard to.
     for (auto character : text)
-        pressKey (editor, juce::KeyPress ((int) character, {}, character));
+    {
+        editor.insertTextAtCaret (juce::String::charToString (character));
+        pump (20);
+    }
 }
 
 bool dropFiles (juce::Component& target, const juce::StringArray& files, juce::Point<int> local)

@@ -118,7 +118,7 @@ void clickAt (juce::Component& target, juce::Point<int> local);
 /** A key press delivered through the window to the component that has the keyboard focus. */
 void pressKey (juce::Component& anyInWindow, const juce::KeyPress& key);
 
-/** Focuses the editor and types the text one key at a time. */
+/** Focuses the editor and types the text at its caret one character at a time. */
 void typeInto (juce::TextEditor& editor, const juce::String& text);
 
 /** Drops files at a point of the component, as a file manager does; true when a target took them. */
