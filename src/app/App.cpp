@@ -1,8 +1,8 @@
 #include "app/App.h"
 
-#include "app/Workbench.h"
 #include "app/NativeSizeLimits.h"
 #include "app/WindowManagerAtoms.h"
+#include "app/Workbench.h"
 #include "visual/Appearance.h"
 #include "visual/TitleBarAppearance.h"
 
@@ -31,7 +31,7 @@ bool App::isRefusedCommandLine (const juce::String& commandLine)
     tokens.addTokens (commandLine, true);
 
     for (const auto& token : tokens)
-        for (const char* refused : { "--render-preview", "--render-lab", "--render-lab-engine", "--p0-ui-proof" })
+        for (const char* refused : {"--render-preview", "--render-lab", "--render-lab-engine", "--p0-ui-proof"})
             if (token == refused)
                 return true;
 
@@ -62,7 +62,7 @@ void App::shutdown()
 }
 
 App::Window::Window()
-    : juce::DocumentWindow ("KORVEL 1.0.0", visual::currentPalette().paper, juce::DocumentWindow::allButtons, true)
+    : juce::DocumentWindow ("KORVEL 1.0.0", visual::currentPalette().paper, juce::DocumentWindow::allButtons, false)
 {
     setUsingNativeTitleBar (true);
 
@@ -74,6 +74,10 @@ App::Window::Window()
     setResizable (true, true);
     setResizeLimits (1280, 800, 3840, 2160);
     centreWithSize (1440, 900);
+
+    // Placed on the desktop once complete: the native title bar and the resize limits would each
+    // replace the native window again, and building the Workbench takes a while.
+    addToDesktop();
 
     if (getPeer() != nullptr)
         visual::setDarkTitleBarFor (*this, visual::isDarkAppearance());
@@ -91,14 +95,16 @@ void App::Window::visibilityChanged()
     visual::applyNativeTitleBar (*this);
 
     // Once the peer's own connection has sent its placement, which rewrites the hints.
-    juce::Timer::callAfterDelay (200, [safe = juce::Component::SafePointer<Window> (this)]
-    {
-        if (safe == nullptr || ! safe->isVisible())
-            return;
-        if (auto* peer = safe->getPeer())
-            if (auto* limits = safe->getConstrainer())
-                setNativeSizeLimits (peer->getNativeHandle(), limits->getMinimumWidth(), limits->getMinimumHeight(),
-                                     limits->getMaximumWidth(), limits->getMaximumHeight());
-    });
+    juce::Timer::callAfterDelay (200,
+                                 [safe = juce::Component::SafePointer<Window> (this)]
+                                 {
+                                     if (safe == nullptr || !safe->isVisible())
+                                         return;
+                                     if (auto* peer = safe->getPeer())
+                                         if (auto* limits = safe->getConstrainer())
+                                             setNativeSizeLimits (peer->getNativeHandle(), limits->getMinimumWidth(),
+                                                                  limits->getMinimumHeight(), limits->getMaximumWidth(),
+                                                                  limits->getMaximumHeight());
+                                 });
 }
 } // namespace tonekiln

@@ -45,5 +45,12 @@ struct GenerationOptions
         sourceDurationSec = source.durationSec;
         sourceModelId = source.modelId;
     }
+
+    /** A fixed-length loop: the loop switch, or a loop class. */
+    bool isLoop() const { return loop || sampleClass == "loop_rhythmic" || sampleClass == "loop_tonal"; }
+
+    /** The length a recipe asks for: beats at the tempo for a loop, else the free length. Fills error with
+        the user's sentence when that length is not allowed (and still returns it). */
+    double effectiveDuration (double durationSec, juce::String& error) const;
 };
 } // namespace tonekiln

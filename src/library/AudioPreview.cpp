@@ -1,0 +1,186 @@
+#include "library/AudioPreview.h"
+
+#include <cmath>
+
+namespace tonekiln
+{
+namespace
+{
+constexpr juce::int64 maximumFileBytes = 268435456;
+constexpr const char* refusedText = "Choose a mono/stereo WAV up to 120 seconds (maximum 256 MiB).";
+
+struct Prepared
+{
+    std::unique_ptr<juce::AudioFormatReader> reader;
+};
+} // namespace
+
+AudioPreview::AudioPreview (std::function<void (AudioView)> viewCallback, bool openDevice)
+    : juce::Thread ("WAV preparation"), onView (std::move (viewCallback))
+{
+    formats.registerBasicFormats();
+    readAhead.startThread();
+    if (openDevice)
+        deviceManager.initialise (0, 2, nullptr, true);
+    player.setSource (&transport);
+    deviceManager.addAudioCallback (&player);
+    startThread();
+}
+
+AudioPreview::~AudioPreview()
+{
+    alive->store (false);
+    signalThreadShouldExit();
+    notify();
+    stopThread (10000);
+    deviceManager.removeAudioCallback (&player);
+    player.setSource (nullptr);
+    transport.setSource (nullptr);
+    readerSource.reset();
+    readAhead.stopThread (5000);
+    deviceManager.closeAudioDevice();
+}
+
+void AudioPreview::load (const juce::File& wav, bool autoPlay)
+{
+    transport.stop();
+    const juce::ScopedLock lock (requestLock);
+    requestedFile = wav;
+    requestedAutoPlay = autoPlay;
+    ++requestNumber;
+    notify();
+}
+
+void AudioPreview::play()
+{
+    if (transport.getTotalLength() <= 0)
+        return;
+    if (transport.getCurrentPosition() >= transport.getLengthInSeconds())
+        transport.setPosition (0.0);
+    transport.start();
+}
+
+void AudioPreview::stop()
+{
+    transport.stop();
+}
+
+void AudioPreview::stopAndRewind()
+{
+    transport.stop();
+    transport.setPosition (0.0);
+}
+
+void AudioPreview::seek (double seconds)
+{
+    transport.setPosition (juce::jlimit (0.0, juce::jmax (0.0, transport.getLengthInSeconds()), seconds));
+}
+
+AudioView AudioPreview::prepare (juce::AudioFormatManager& formats, const juce::File& wav,
+                                 std::unique_ptr<juce::AudioFormatReader>& accepted)
+{
+    AudioView view;
+    view.name = wav.getFileName();
+    view.file = wav;
+    accepted.reset();
+
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    if (wav.hasFileExtension ("wav") && wav.getSize() <= maximumFileBytes)
+        reader.reset (formats.createReaderFor (wav));
+    if (reader == nullptr || reader->numChannels < 1 || reader->numChannels > 2 || !(reader->sampleRate > 0.0) ||
+        reader->sampleRate > 192000.0 || reader->lengthInSamples <= 0 ||
+        (double) reader->lengthInSamples / reader->sampleRate > 120.0)
+    {
+        view.error = refusedText;
+        return view;
+    }
+
+    // The framework pads a data chunk shorter than declared with silence: such a file is damaged.
+    const auto declaredBytes = reader->lengthInSamples * (juce::int64) reader->numChannels *
+                               (juce::int64) juce::jmax (1u, reader->bitsPerSample / 8);
+    const auto frames = (int) reader->lengthInSamples;
+    const auto channels = (int) reader->numChannels;
+    juce::AudioBuffer<float> audio;
+    bool readOk = declaredBytes <= wav.getSize();
+    if (readOk)
+    {
+        audio.setSize (channels, frames, false, false, true);
+        readOk = reader->read (&audio, 0, frames, 0, true, channels > 1);
+    }
+    if (!readOk)
+    {
+        view.error = "WAV could not be decoded.";
+        return view;
+    }
+
+    view.durationSec = (double) frames / reader->sampleRate;
+    view.peaks.assign (256, 0.0f);
+    for (int bin = 0; bin < 256; ++bin)
+    {
+        const auto start = (int) ((juce::int64) bin * frames / 256);
+        const auto end = (int) ((juce::int64) (bin + 1) * frames / 256);
+        float largest = 0.0f;
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            const auto* samples = audio.getReadPointer (ch);
+            for (int i = start; i < end; ++i)
+            {
+                if (!std::isfinite (samples[i]))
+                {
+                    view.error = "WAV has non-finite samples.";
+                    continue;
+                }
+                largest = juce::jmax (largest, std::abs (samples[i]));
+            }
+        }
+        view.peaks[(size_t) bin] = juce::jmin (largest, 1.0f);
+    }
+
+    if (view.error.isEmpty())
+        accepted = std::move (reader);
+    return view;
+}
+
+void AudioPreview::run()
+{
+    while (!threadShouldExit())
+    {
+        juce::File file;
+        bool autoPlay = false;
+        juce::int64 number = 0;
+        {
+            const juce::ScopedLock lock (requestLock);
+            std::swap (file, requestedFile);
+            autoPlay = requestedAutoPlay;
+            number = requestNumber.load();
+        }
+        if (file == juce::File())
+        {
+            wait (100);
+            continue;
+        }
+
+        auto prepared = std::make_shared<Prepared>();
+        auto view = prepare (formats, file, prepared->reader);
+
+        juce::MessageManager::callAsync (
+            [this, flag = alive, prepared, view = std::move (view), number, autoPlay]() mutable
+            {
+                if (!flag->load() || requestNumber.load() != number)
+                    return;
+                transport.setSource (nullptr);
+                readerSource.reset();
+                if (prepared->reader != nullptr)
+                {
+                    const auto rate = prepared->reader->sampleRate;
+                    readerSource = std::make_unique<juce::AudioFormatReaderSource> (prepared->reader.release(), true);
+                    transport.setSource (readerSource.get(), 32768, &readAhead, rate, 2);
+                    if (autoPlay)
+                        transport.start();
+                }
+                if (onView)
+                    onView (std::move (view));
+            });
+    }
+}
+} // namespace tonekiln

@@ -1,0 +1,201 @@
+// The Library's pieces: the sound tile, the audition player's preparation and the
+// waveform thumbnails.
+#include "base/HexIds.h"
+#include "library/AudioPreview.h"
+#include "library/SoundTile.h"
+#include "library/WaveformCache.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_cryptography/juce_cryptography.h>
+
+using namespace tonekiln;
+
+namespace
+{
+void writeWav (const juce::File& file, int channels, juce::int64 frames, double rate, float value = 0.5f,
+               int nanAt = -1)
+{
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format.createWriterFor (stream.get(), rate, (unsigned int) channels, 32, {}, 0));
+    ASSERT_NE (writer, nullptr);
+    stream.release();
+    juce::AudioBuffer<float> buffer (channels, (int) frames);
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < (int) frames; ++i)
+            buffer.setSample (ch, i, i == nanAt ? std::numeric_limits<float>::quiet_NaN() : value);
+    writer->writeFromAudioSampleBuffer (buffer, 0, (int) frames);
+}
+
+juce::String sha256Of (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    return juce::SHA256 (in).toHexString();
+}
+} // namespace
+
+TEST (SoundTile, showsItsSoundOrWaitsForOne)
+{
+    EXPECT_EQ (SoundTile::discSize (100, false), 42);
+    EXPECT_EQ (SoundTile::discSize (300, false), 113);
+    EXPECT_EQ (SoundTile::discSize (150, true), 108);
+
+    SoundTile tile;
+    tile.setSound (nullptr, nullptr, false, 2, true);
+    EXPECT_FALSE (tile.isEnabled());
+    EXPECT_EQ (tile.getTitle(), "Pending candidate");
+
+    LibrarySound sound;
+    sound.artifactId = juce::String::repeatedString ("a", 64);
+    sound.name = "kick_deep_punchy_a1b2c3.wav";
+    sound.sampleClass = "kick";
+    sound.durationSec = 4.0;
+    sound.channels = 2;
+    tile.setSound (&sound, nullptr, true, -1, false);
+    EXPECT_TRUE (tile.isEnabled());
+    EXPECT_EQ (tile.getTitle(), "Deep punchy");
+    EXPECT_EQ (tile.getTooltip(), "kick_deep_punchy_a1b2c3.wav - Select to load its audio preview");
+    const std::vector<float> peaks (72, 0.5f);
+    tile.setSound (&sound, &peaks, true, -1, false);
+    EXPECT_EQ (tile.getTooltip(), "kick_deep_punchy_a1b2c3.wav");
+
+    EXPECT_EQ (soundDetailsText (sound), juce::String::fromUTF8 ("04.00 s \xc2\xb7 STEREO"));
+    sound.durationSec = 120.0;
+    sound.channels = 1;
+    EXPECT_EQ (soundDetailsText (sound), "120.00 s");
+}
+
+TEST (AudioPreview, preparationRefusesWhatItCannotPlay)
+{
+    tktest::TempFolder folder;
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const juce::String refused = "Choose a mono/stereo WAV up to 120 seconds (maximum 256 MiB).";
+    struct Case
+    {
+        const char* name;
+        int channels;
+        juce::int64 frames;
+        double rate;
+        juce::String error;
+    };
+    const Case cases[] = {
+        {"Take.WAV", 2, 4410, 44100, ""},
+        {"long.wav", 1, 120 * 8000, 8000, ""},
+        {"longer.wav", 1, 120 * 8000 + 1, 8000, refused},
+        {"fast.wav", 1, 1920, 192000, ""},
+        {"faster.wav", 1, 1920, 192001, refused},
+        {"three.wav", 3, 100, 44100, refused},
+        {"sound.aiff", 1, 100, 44100, refused},
+    };
+    for (const auto& c : cases)
+    {
+        const auto file = folder.child (c.name);
+        writeWav (file, c.channels, c.frames, c.rate);
+        std::unique_ptr<juce::AudioFormatReader> reader;
+        const auto view = AudioPreview::prepare (formats, file, reader);
+        EXPECT_EQ (view.error, c.error) << c.name;
+        EXPECT_EQ (reader != nullptr, c.error.isEmpty()) << c.name;
+        EXPECT_EQ (view.name, juce::String (c.name));
+        if (c.error.isEmpty())
+        {
+            EXPECT_EQ (view.peaks.size(), 256u) << c.name;
+            EXPECT_NEAR (view.durationSec, (double) c.frames / c.rate, 1e-9) << c.name;
+        }
+        else
+            EXPECT_TRUE (view.peaks.empty()) << c.name;
+    }
+
+    const auto nan = folder.child ("nan.wav");
+    writeWav (nan, 1, 1000, 44100, 0.25f, 10);
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    const auto view = AudioPreview::prepare (formats, nan, reader);
+    EXPECT_EQ (view.error, "WAV has non-finite samples.");
+    EXPECT_EQ (reader, nullptr);
+    ASSERT_EQ (view.peaks.size(), 256u);
+    EXPECT_FLOAT_EQ (view.peaks[0], 0.25f) << "peaks are completed from the finite samples";
+
+    const auto truncated = folder.child ("truncated.wav");
+    writeWav (truncated, 2, 44100, 44100);
+    {
+        juce::MemoryBlock bytes;
+        truncated.loadFileAsData (bytes);
+        truncated.replaceWithData (bytes.getData(), bytes.getSize() / 2);
+    }
+    EXPECT_EQ (AudioPreview::prepare (formats, truncated, reader).error, "WAV could not be decoded.");
+}
+
+TEST (AudioPreview, loadsPlaysSeeksAndReportsOnTheMessageThread)
+{
+    tktest::TempFolder folder;
+    const auto first = folder.child ("first.wav"), second = folder.child ("second.wav");
+    writeWav (first, 1, 44100, 44100);
+    writeWav (second, 2, 22050, 44100);
+    std::vector<AudioView> views;
+    AudioPreview preview ([&] (AudioView v) { views.push_back (std::move (v)); }, false);
+    preview.play();
+    EXPECT_FALSE (preview.isPlaying()) << "nothing installed plays nothing";
+
+    preview.load (first, false);
+    preview.load (second, false);
+    const auto end = juce::Time::getMillisecondCounter() + 5000;
+    while (views.empty() && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    ASSERT_EQ (views.size(), 1u) << "a quick second load replaces the first";
+    EXPECT_EQ (views[0].file, second);
+    EXPECT_NEAR (preview.lengthSec(), 0.5, 1e-6);
+    preview.seek (-3.0);
+    EXPECT_DOUBLE_EQ (preview.positionSec(), 0.0);
+    preview.seek (9.0);
+    EXPECT_NEAR (preview.positionSec(), 0.5, 1e-3);
+}
+
+TEST (WaveformCache, thumbnailsOfVerifiedCacheFilesOnly)
+{
+    tktest::TempFolder folder;
+    tktest::ScopedEnv state ("TK_CLIENT_STATE_DIR", folder.child ("state").getFullPathName());
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+
+    const auto staged = folder.child ("tiny.wav");
+    writeWav (staged, 1, 71, 44100, 0.5f, 3);
+    const auto id = sha256Of (staged);
+    const auto cached = folder.child ("state/cache/" + id + ".wav");
+    cached.getParentDirectory().createDirectory();
+    ASSERT_TRUE (staged.copyFileTo (cached));
+
+    const auto values = WaveformCache::thumbnailOf (formats, cached, id, {});
+    ASSERT_EQ (values.size(), 72u) << "71 frames still give 72 values";
+    EXPECT_EQ (std::count (values.begin(), values.end(), 0.0f), 2)
+        << "one bin without frames, one holding only the NaN";
+    EXPECT_FLOAT_EQ (values[71], 0.5f);
+    EXPECT_TRUE (WaveformCache::thumbnailOf (formats, cached, juce::String::repeatedString ("0", 64), {}).empty())
+        << "a file whose hash is not its name";
+
+    const auto three = folder.child ("three.wav");
+    writeWav (three, 3, 100, 44100);
+    EXPECT_TRUE (WaveformCache::thumbnailOf (formats, three, sha256Of (three), {}).empty());
+
+    int arrived = 0;
+    WaveformCache cache ([&] { ++arrived; });
+    cache.request (id.substring (1));
+    cache.request (id.toUpperCase());
+    cache.request (id);
+    cache.request (id);
+    const auto end = juce::Time::getMillisecondCounter() + 5000;
+    while (cache.peaksFor (id) == nullptr && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    ASSERT_NE (cache.peaksFor (id), nullptr);
+    EXPECT_EQ (arrived, 1) << "one request queued once; malformed ids ignored";
+    cache.allowRetry (id);
+    cache.request (id);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    EXPECT_EQ (arrived, 1) << "stored values are never asked for again";
+}

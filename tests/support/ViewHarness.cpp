@@ -1,0 +1,313 @@
+#include "support/ViewHarness.h"
+
+#include "engine/DiscoveryRecord.h"
+#include "engine/HttpTransport.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <csignal>
+
+namespace tktest
+{
+namespace
+{
+juce::File builtEngineFile (const juce::String& name)
+{
+    return buildDirectory().getChildFile ("refengine").getChildFile (name);
+}
+
+tonekiln::HttpEndpoint controlEndpoint (const juce::File& discoveryDir)
+{
+    for (const auto& record : discoveryDir.findChildFiles (juce::File::findFiles, false, "*.json"))
+    {
+        tonekiln::DiscoveryValues values;
+        juce::String error;
+        if (tonekiln::readDiscoveryRecord (record, values, error))
+            return {values.baseAddress, values.token};
+    }
+    return {{}, {}};
+}
+
+juce::Component* findMenuItem (juce::Component& root, const juce::String& text)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (child->isShowing())
+            if (auto* handler = child->getAccessibilityHandler(); handler != nullptr && handler->getTitle() == text)
+                return child;
+        if (auto* found = findMenuItem (*child, text))
+            return found;
+    }
+    return nullptr;
+}
+} // namespace
+
+ViewEnvironment::ViewEnvironment()
+{
+    folder.child ("home").createDirectory();
+    set ("HOME", folder.child ("home").getFullPathName());
+    set ("TK_CLIENT_STATE_DIR", stateDir().getFullPathName());
+    set ("TK_LAB_ROOT", labRoot().getFullPathName());
+    set ("TK_ENGINE_DISCOVERY_DIR", discoveryDir().getFullPathName());
+    set ("TK_ENGINE_DATA_DIR", folder.child ("engine-data").getFullPathName());
+    set ("TK_LAUNCHER_PATH", builtEngineFile ("tk-launcher").getFullPathName());
+    set ("TK_REFENGINE_LOADING_MS", "0");
+    set ("TK_REFENGINE_VARIANT_DELAY_MS", "20");
+    set ("TK_REFENGINE_IDLE_EXIT_SEC", "60");
+    set ("TK_REFENGINE_FAULTS", "1");
+    set ("no_proxy", "127.0.0.1,localhost");
+}
+
+ViewEnvironment::~ViewEnvironment()
+{
+    stopEngine (SIGTERM);
+}
+
+bool ViewEnvironment::engineBuilt()
+{
+    return builtEngineFile ("tk-launcher").existsAsFile() && builtEngineFile ("tk-refengine").existsAsFile();
+}
+
+void ViewEnvironment::set (const char* name, const juce::String& value)
+{
+    env.emplace_back (name, value);
+}
+
+int ViewEnvironment::enginePid() const
+{
+    for (const auto& record : discoveryDir().findChildFiles (juce::File::findFiles, false, "*.json"))
+        if (const auto pid = (int) juce::JSON::parse (record.loadFileAsString()).getProperty ("pid", 0); pid > 1)
+            return pid;
+    return 0;
+}
+
+void ViewEnvironment::stopEngine (int signal)
+{
+    if (const auto pid = enginePid(); pid > 1)
+        ::kill (pid, signal);
+}
+
+bool ViewEnvironment::injectFault (const juce::String& faultJson)
+{
+    const auto reply = tonekiln::httpPost (controlEndpoint (discoveryDir()), "POST", "/_control/faults",
+                                           juce::JSON::parse (faultJson), 3000);
+    return reply.succeeded();
+}
+
+int ViewEnvironment::pendingFaultCount (const juce::String& route)
+{
+    const auto reply = tonekiln::httpGet (controlEndpoint (discoveryDir()), "/_control/faults", 3000);
+    int count = 0;
+    const auto parsed = juce::JSON::parse (reply.body);
+    const auto listing = parsed.getProperty ("faults", {});
+    if (const auto* faults = listing.getArray())
+        for (const auto& fault : *faults)
+            if (fault.getProperty ("route", {}).toString() == route)
+                count += (int) fault.getProperty ("count", 0);
+    return count;
+}
+
+//==============================================================================
+void pump (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+    {
+        if (condition())
+            return true;
+        pump (10);
+    }
+    return condition();
+}
+
+//==============================================================================
+ViewWindow::ViewWindow (std::unique_ptr<juce::Component> content, int width, int height)
+{
+    documentWindow = std::make_unique<juce::DocumentWindow> ("KORVEL view test", juce::Colours::black,
+                                                             juce::DocumentWindow::allButtons, true);
+    documentWindow->setUsingNativeTitleBar (true);
+    documentWindow->setContentOwned (content.release(), true);
+    documentWindow->setTopLeftPosition (0, 0);
+    setContentSize (width, height);
+    documentWindow->setVisible (true);
+    documentWindow->toFront (true);
+    pumpUntil ([this] { return documentWindow->isShowing() && documentWindow->getPeer() != nullptr; }, 5000);
+    pump (100);
+}
+
+ViewWindow::~ViewWindow()
+{
+    close();
+}
+
+void ViewWindow::setContentSize (int width, int height)
+{
+    documentWindow->getContentComponent()->setSize (width, height);
+    pump (50);
+}
+
+void ViewWindow::close()
+{
+    if (documentWindow != nullptr)
+        documentWindow->clearContentComponent();
+    documentWindow.reset();
+}
+
+//==============================================================================
+juce::Button* findButton (juce::Component& root, const juce::String& textOrTitle)
+{
+    return findShowing<juce::Button> (root, [&] (juce::Button& b)
+                                      { return b.getButtonText() == textOrTitle || b.getTitle() == textOrTitle; });
+}
+
+juce::TextEditor* findEditor (juce::Component& root, const juce::String& title)
+{
+    return findShowing<juce::TextEditor> (root, [&] (juce::TextEditor& e) { return e.getTitle() == title; });
+}
+
+juce::Component* findTitled (juce::Component& root, const juce::String& title)
+{
+    return findShowing<juce::Component> (root, [&] (juce::Component& c) { return c.getTitle() == title; });
+}
+
+juce::Button* findButtonOnDesktop (const juce::String& textOrTitle)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* window = desktop.getComponent (i); window != nullptr && window->isShowing())
+            if (auto* found = findButton (*window, textOrTitle))
+                return found;
+    return nullptr;
+}
+
+bool clickMenuItem (const juce::String& text, int timeoutMs)
+{
+    juce::Component* item = nullptr;
+    pumpUntil (
+        [&]
+        {
+            auto& desktop = juce::Desktop::getInstance();
+            for (int i = desktop.getNumComponents(); --i >= 0 && item == nullptr;)
+                if (auto* window = desktop.getComponent (i); window != nullptr && window->isShowing())
+                    item = findMenuItem (*window, text);
+            return item != nullptr;
+        },
+        timeoutMs);
+    if (item == nullptr)
+        return false;
+    // Menus follow the system pointer on a timer rather than the events they get, so the item is
+    // pressed the way assistive technology presses it: the item's own press action.
+    pump (50);
+    const auto pressed = item->getAccessibilityHandler()->getActions().invoke (juce::AccessibilityActionType::press);
+    pump (50);
+    return pressed;
+}
+
+void clickAt (juce::Component& target, juce::Point<int> local)
+{
+    auto* peer = target.getPeer();
+    if (peer == nullptr)
+        return;
+    const auto position = peer->globalToLocal (target.localPointToGlobal (local).toFloat());
+    const auto source = juce::MouseInputSource::InputSourceType::mouse;
+    auto send = [&] (juce::ModifierKeys mods)
+    {
+        peer->handleMouseEvent (source, position, mods, juce::MouseInputSource::defaultPressure, 0.0f,
+                                juce::Time::currentTimeMillis());
+        pump (5);
+    };
+    send ({});
+    pump (60);
+    send (juce::ModifierKeys::leftButtonModifier);
+    send ({});
+    pump (20);
+}
+
+void click (juce::Component& target)
+{
+    clickAt (target, target.getLocalBounds().getCentre());
+}
+
+void pressKey (juce::Component& anyInWindow, const juce::KeyPress& key)
+{
+    if (auto* peer = anyInWindow.getPeer())
+        peer->handleKeyPress (key);
+    pump (20);
+}
+
+void typeInto (juce::TextEditor& editor, const juce::String& text)
+{
+    editor.grabKeyboardFocus();
+    pump (20);
+    // Typed at the caret one character at a time, as the editor takes a key, but independent of
+    // which window the test display gives the keyboard to.
+    for (auto character : text)
+    {
+        editor.insertTextAtCaret (juce::String::charToString (character));
+        pump (20);
+    }
+}
+
+bool dropFiles (juce::Component& target, const juce::StringArray& files, juce::Point<int> local)
+{
+    auto* peer = target.getPeer();
+    if (peer == nullptr)
+        return false;
+    juce::ComponentPeer::DragInfo info;
+    info.files = files;
+    info.position = peer->globalToLocal (target.localPointToGlobal (local));
+    peer->handleDragMove (info);
+    const auto taken = peer->handleDragDrop (info);
+    if (!taken)
+        peer->handleDragExit (info); // as the system says when a refused drag leaves
+    pump (50);
+    return taken;
+}
+
+void writeSineWav (const juce::File& file, int channels, double seconds, double sampleRate)
+{
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format.createWriterFor (stream.get(), sampleRate, (unsigned int) channels, 16, {}, 0));
+    if (writer == nullptr)
+        return;
+    stream.release();
+    const auto frames = (int) (seconds * sampleRate);
+    juce::AudioBuffer<float> buffer (channels, frames);
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < frames; ++i)
+            buffer.setSample (ch, i,
+                              0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 440.0 * i / sampleRate));
+    writer->writeFromAudioSampleBuffer (buffer, 0, frames);
+}
+
+//==============================================================================
+juce::File artefactsFolder()
+{
+    const auto configured = juce::SystemStats::getEnvironmentVariable ("TK_ARTEFACTS_DIR", {});
+    auto folder =
+        configured.startsWithChar ('/') ? juce::File (configured) : buildDirectory().getChildFile ("artefacts");
+    folder.createDirectory();
+    return folder;
+}
+
+juce::File saveSnapshot (juce::Component& component, const juce::String& name)
+{
+    const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
+    const auto file = artefactsFolder().getChildFile (juce::File::createLegalFileName (name) + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat png;
+    if (!out.openedOk() || !png.writeImageToStream (image, out))
+        return {};
+    return file;
+}
+} // namespace tktest

@@ -1,0 +1,136 @@
+#pragma once
+
+// The harness of the view tests: a private world for the program (home, client state, LAB root,
+// discovery folder and the reference engine as launcher, faults allowed), a window that shows one view on the test
+// display, real mouse, key and file-drop events sent through that window, a message loop pumped
+// until a condition holds, and PNG snapshots in the artefacts folder.
+
+#include "support/TestFiles.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <list>
+
+namespace tktest
+{
+//==============================================================================
+/** Environment of one view test. Sets HOME, TK_CLIENT_STATE_DIR, TK_LAB_ROOT, TK_ENGINE_DISCOVERY_DIR,
+    TK_ENGINE_DATA_DIR and TK_LAUNCHER_PATH (the built tk-launcher) for its lifetime, and stops any
+    engine it started when it goes. The reference engine starts without a loading phase. */
+class ViewEnvironment
+{
+public:
+    ViewEnvironment();
+    ~ViewEnvironment();
+
+    /** True when tk-launcher and tk-refengine are built beside the tests. */
+    static bool engineBuilt();
+
+    const juce::File& root() const noexcept { return folder.path(); }
+    juce::File stateDir() const { return folder.child ("state"); }
+    juce::File labRoot() const { return folder.child ("lab"); }
+    juce::File discoveryDir() const { return folder.child ("discovery"); }
+    juce::File sessionFile() const { return stateDir().getChildFile ("session.json"); }
+
+    /** Sets one more variable for the rest of the test (for example a refengine option). */
+    void set (const char* name, const juce::String& value);
+
+    /** The process id of the running engine from its discovery record, or 0. */
+    int enginePid() const;
+
+    /** Ends the engine: SIGTERM lets it exit cleanly, SIGKILL kills it mid-job. */
+    void stopEngine (int signal);
+
+    /** Adds a fault through the engine's control route (the engine runs with faults allowed). A fault
+        without effects is a marker whose remaining count shows how many requests of its route came. */
+    bool injectFault (const juce::String& faultJson);
+    int pendingFaultCount (const juce::String& route);
+
+private:
+    TempFolder folder;
+    std::list<ScopedEnv> env;
+};
+
+//==============================================================================
+/** Runs the message loop for the time. */
+void pump (int milliseconds);
+
+/** Runs the message loop until the condition holds (true) or the time runs out (false). */
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 20000);
+
+//==============================================================================
+/** A document window on the test display holding one view as its content. */
+class ViewWindow
+{
+public:
+    ViewWindow (std::unique_ptr<juce::Component> content, int width, int height);
+    ~ViewWindow();
+
+    juce::DocumentWindow& window() noexcept { return *documentWindow; }
+    juce::Component& content() noexcept { return *documentWindow->getContentComponent(); }
+    template <typename T> T& as() { return *dynamic_cast<T*> (&content()); }
+
+    /** Resizes the content (the window follows) and lets the layout settle. */
+    void setContentSize (int width, int height);
+
+    /** Deletes the content now, as closing the window does. */
+    void close();
+
+private:
+    std::unique_ptr<juce::DocumentWindow> documentWindow;
+};
+
+//==============================================================================
+/** Every visible descendant (showing on screen) of the kind that satisfies the test. */
+template <typename T> T* findShowing (juce::Component& root, const std::function<bool (T&)>& test)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (auto* typed = dynamic_cast<T*> (child); typed != nullptr && child->isShowing() && test (*typed))
+            return typed;
+        if (auto* found = findShowing<T> (*child, test))
+            return found;
+    }
+    return nullptr;
+}
+
+/** A showing button whose text or accessible title is the text; null when none. */
+juce::Button* findButton (juce::Component& root, const juce::String& textOrTitle);
+
+/** A showing text editor whose accessible title is the text; null when none. */
+juce::TextEditor* findEditor (juce::Component& root, const juce::String& title);
+
+/** A showing component whose accessible title is the text; null when none. */
+juce::Component* findTitled (juce::Component& root, const juce::String& title);
+
+/** A showing button of any window on the desktop (dialogs, alert boxes) with that text or title. */
+juce::Button* findButtonOnDesktop (const juce::String& textOrTitle);
+
+/** Presses the item of an open popup menu whose text is given (a submenu item opens its submenu);
+    false when no open menu shows it within the time. */
+bool clickMenuItem (const juce::String& text, int timeoutMs = 3000);
+
+/** A left click at the component's centre (or a point in it), as the window receives it from the system. */
+void click (juce::Component& target);
+void clickAt (juce::Component& target, juce::Point<int> local);
+
+/** A key press delivered through the window to the component that has the keyboard focus. */
+void pressKey (juce::Component& anyInWindow, const juce::KeyPress& key);
+
+/** Focuses the editor and types the text at its caret one character at a time. */
+void typeInto (juce::TextEditor& editor, const juce::String& text);
+
+/** Drops files at a point of the component, as a file manager does; true when a target took them. */
+bool dropFiles (juce::Component& target, const juce::StringArray& files, juce::Point<int> local);
+
+/** Writes a 16-bit WAV of a 440 Hz sine at half level. */
+void writeSineWav (const juce::File& file, int channels, double seconds, double sampleRate = 44100.0);
+
+//==============================================================================
+/** The artefacts folder: TK_ARTEFACTS_DIR, or "artefacts" in the build folder. Created when missing. */
+juce::File artefactsFolder();
+
+/** Writes a PNG snapshot of the component into the artefacts folder and returns the file. */
+juce::File saveSnapshot (juce::Component& component, const juce::String& name);
+} // namespace tktest
