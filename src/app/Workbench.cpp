@@ -163,7 +163,8 @@ void Workbench::buildWidgets()
     advancedButton.setComponentID ("text");
     reviewButton.setComponentID ("text");
 
-    for (auto* facet : {&allSoundsButton, &recentFacetButton, &favoritesButton})
+    // COLLECTIONS too: a boxed button among the section tabs reads as an action.
+    for (auto* facet : {&allSoundsButton, &recentFacetButton, &favoritesButton, &collectionsButton})
         facet->setComponentID ("facet");
     recentFacetButton.setTooltip ("Sounds generated during the last 30 days");
     favoritesButton.setTooltip ("Favorites are not available in this build");

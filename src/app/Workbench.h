@@ -12,6 +12,7 @@
 #include "generate/PromptEditor.h"
 #include "generate/RecipeControls.h"
 #include "library/AudioView.h"
+#include "library/FileClipboard.h"
 #include "library/SearchEditor.h"
 #include "library/SoundTile.h"
 #include "session/SessionView.h"
@@ -60,6 +61,9 @@ public:
     bool keyPressed (const juce::KeyPress&, juce::Component* originating) override;
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
+    void dragOperationStarted (const juce::DragAndDropTarget::SourceDetails&) override;
+    bool shouldDropFilesWhenDraggedExternally (const juce::DragAndDropTarget::SourceDetails&, juce::StringArray& files,
+                                               bool& canMoveFiles) override;
 
     //==============================================================================
     // Modes and snapshots
@@ -113,6 +117,7 @@ public:
     const WorkbenchGeometry& getGeometry() const noexcept { return geometry; }
     juce::Rectangle<float> getPreviewWaveArea() const noexcept { return previewWaveArea; }
     const std::vector<LibrarySound>& getShownSounds() const noexcept { return shownSounds; }
+    int getLibraryPage() const noexcept { return libraryPage; }
     lab::LabWorkspace& getLabWorkspace() noexcept { return *labWorkspace; }
     AudioPreview& getPreview() noexcept { return *preview; }
 
@@ -152,6 +157,9 @@ private:
     std::unique_ptr<WaveformCache> thumbnails;
     std::unique_ptr<juce::FileChooser> fileChooser;
     std::unique_ptr<lab::LabWorkspace> labWorkspace;
+
+    // The clipboard's file list lives as long as the program (X11 keeps no copy of its own).
+    FileClipboard fileClipboard;
 
     // State
     visual::Style style;

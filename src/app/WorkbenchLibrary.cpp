@@ -1,10 +1,15 @@
 // The LIBRARY screen's list and the picking of sounds: filters, sort, pages, tiles and list rows,
-// thumbnails, the sound menu and the export dialog.
+// thumbnails, the sound menu, dragging sounds out as files and the export dialog.
 #include "app/Workbench.h"
 
 #include "app/SoundLookups.h"
+#include "base/AtomicFile.h"
+#include "base/FileNameLength.h"
 #include "engine/SoundDisplayName.h"
+#include "lab/model/LabRoot.h"
 #include "library/AudioPreview.h"
+#include "library/DragOutCopy.h"
+#include "library/FileClipboardPayload.h"
 #include "library/WaveformCache.h"
 #include "session/SessionController.h"
 #include "visual/Appearance.h"
@@ -19,6 +24,26 @@ namespace
 {
 constexpr int perPage = 18;
 constexpr juce::int64 recentWindowMs = 2592000000LL;
+const juce::String artifactPrefix = "tk-artifact:";
+
+/** The artifact id a drag carries, or empty when it carries no sound. */
+juce::String draggedArtifactId (const juce::DragAndDropTarget::SourceDetails& details)
+{
+    const auto& description = details.description;
+    if (!description.isString() || !description.toString().startsWith (artifactPrefix))
+        return {};
+    return description.toString().substring (artifactPrefix.length());
+}
+
+/** The export dialog's suggestion: the display name as a legal file name (at most 100 characters,
+    and short enough for the exporter's temporary sibling), the id's first 8 digits and ".wav". */
+juce::String exportFileName (const LibrarySound& sound)
+{
+    const auto ending = "_" + sound.artifactId.substring (0, 8) + ".wav";
+    const auto room = maximumFileNameBytes - ending.getNumBytesAsUTF8() - TempSibling::nameOverheadBytes (".tmp");
+    return cutToUtf8Bytes (juce::File::createLegalFileName (soundDisplayName (sound)).substring (0, 100), room) +
+           ending;
+}
 } // namespace
 
 int Workbench::pageCount() const
@@ -183,7 +208,50 @@ juce::var Workbench::getDragSourceDescription (const juce::SparseSet<int>& rows)
     const auto index = rows[0] + libraryPage * perPage;
     if (index < 0 || (size_t) index >= shownSounds.size())
         return {};
-    return "tk-artifact:" + shownSounds[(size_t) index].artifactId;
+    return artifactPrefix + shownSounds[(size_t) index].artifactId;
+}
+
+void Workbench::dragOperationStarted (const juce::DragAndDropTarget::SourceDetails& details)
+{
+    const auto id = draggedArtifactId (details);
+    if (id.isEmpty())
+        return;
+    if (const auto* sound = findListedSound (session, id);
+        sound != nullptr && !(sound->audioReady && sound->file.existsAsFile()))
+        controller->selectSound (id);
+}
+
+bool Workbench::shouldDropFilesWhenDraggedExternally (const juce::DragAndDropTarget::SourceDetails& details,
+                                                      juce::StringArray& files, bool& canMoveFiles)
+{
+    const auto id = draggedArtifactId (details);
+    if (id.isEmpty())
+        return false;
+    const auto* sound = findListedSound (session, id);
+    if (sound == nullptr)
+    {
+        showStatus ("That sound is no longer listed.");
+        return false;
+    }
+    if (!(sound->audioReady && sound->file.existsAsFile()))
+    {
+        controller->selectSound (id);
+        showStatus ("Fetching " + soundDisplayName (*sound) + " from the engine... drag it again in a moment.");
+        return false;
+    }
+
+    juce::String error;
+    const auto copy = copyForDragOut (lab::labRootFolder(), sound->file, soundDisplayName (*sound), error);
+    if (copy == juce::File())
+    {
+        showStatus (error);
+        return false;
+    }
+    // The framework hands each entry to the drop target as it is when it reads as a URI.
+    files.add (fileUri (copy));
+    canMoveFiles = false;
+    showStatus ("Dropped as " + copy.getFileName() + " (a copy; your Library is unchanged).");
+    return true;
 }
 
 void Workbench::showSortMenu()
@@ -270,12 +338,12 @@ void Workbench::showSoundMenu()
 void Workbench::chooseExportFile (const LibrarySound& sound)
 {
     const auto id = sound.artifactId;
-    const auto name = juce::File::createLegalFileName (soundDisplayName (sound)).substring (0, 100) + "_" +
-                      id.substring (0, 8) + ".wav";
+    auto folder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    if (!folder.isDirectory())
+        folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
     fileChooserOpen = true;
-    fileChooser = std::make_unique<juce::FileChooser> (
-        "Export final WAV", juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile (name),
-        "*.wav", true);
+    fileChooser = std::make_unique<juce::FileChooser> ("Export final WAV", folder.getChildFile (exportFileName (sound)),
+                                                       "*.wav", true);
     fileChooser->launchAsync (
         juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
         [safe = juce::Component::SafePointer<Workbench> (this), id] (const juce::FileChooser& chooser)

@@ -1,5 +1,7 @@
 #include "library/AudioPreview.h"
 
+#include "base/WavFileReader.h"
+
 #include <cmath>
 
 namespace tonekiln
@@ -18,7 +20,6 @@ struct Prepared
 AudioPreview::AudioPreview (std::function<void (AudioView)> viewCallback, bool openDevice)
     : juce::Thread ("WAV preparation"), onView (std::move (viewCallback))
 {
-    formats.registerBasicFormats();
     readAhead.startThread();
     if (openDevice)
         deviceManager.initialise (0, 2, nullptr, true);
@@ -76,8 +77,7 @@ void AudioPreview::seek (double seconds)
     transport.setPosition (juce::jlimit (0.0, juce::jmax (0.0, transport.getLengthInSeconds()), seconds));
 }
 
-AudioView AudioPreview::prepare (juce::AudioFormatManager& formats, const juce::File& wav,
-                                 std::unique_ptr<juce::AudioFormatReader>& accepted)
+AudioView AudioPreview::prepare (const juce::File& wav, std::unique_ptr<juce::AudioFormatReader>& accepted)
 {
     AudioView view;
     view.name = wav.getFileName();
@@ -86,7 +86,7 @@ AudioView AudioPreview::prepare (juce::AudioFormatManager& formats, const juce::
 
     std::unique_ptr<juce::AudioFormatReader> reader;
     if (wav.hasFileExtension ("wav") && wav.getSize() <= maximumFileBytes)
-        reader.reset (formats.createReaderFor (wav));
+        reader = openWavFile (wav);
     if (reader == nullptr || reader->numChannels < 1 || reader->numChannels > 2 || !(reader->sampleRate > 0.0) ||
         reader->sampleRate > 192000.0 || reader->lengthInSamples <= 0 ||
         (double) reader->lengthInSamples / reader->sampleRate > 120.0)
@@ -96,16 +96,18 @@ AudioView AudioPreview::prepare (juce::AudioFormatManager& formats, const juce::
     }
 
     // The framework pads a data chunk shorter than declared with silence: such a file is damaged.
-    const auto declaredBytes = reader->lengthInSamples * (juce::int64) reader->numChannels *
-                               (juce::int64) juce::jmax (1u, reader->bitsPerSample / 8);
     const auto frames = (int) reader->lengthInSamples;
     const auto channels = (int) reader->numChannels;
     juce::AudioBuffer<float> audio;
-    bool readOk = declaredBytes <= wav.getSize();
-    if (readOk)
+    bool readOk = false;
+    try
     {
-        audio.setSize (channels, frames, false, false, true);
-        readOk = reader->read (&audio, 0, frames, 0, true, channels > 1);
+        audio.setSize (channels, frames);
+        readOk = reader->read (&audio, 0, frames, 0, true, channels > 1) && wavAudioReadsWereComplete (*reader);
+    }
+    catch (const std::bad_alloc&)
+    {
+        readOk = false;
     }
     if (!readOk)
     {
@@ -161,7 +163,7 @@ void AudioPreview::run()
         }
 
         auto prepared = std::make_shared<Prepared>();
-        auto view = prepare (formats, file, prepared->reader);
+        auto view = prepare (file, prepared->reader);
 
         juce::MessageManager::callAsync (
             [this, flag = alive, prepared, view = std::move (view), number, autoPlay]() mutable

@@ -35,13 +35,11 @@ public:
     juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
 
     /** The preparation of one file, on any thread: the view and, when accepted, its reader. */
-    static AudioView prepare (juce::AudioFormatManager& formats, const juce::File& wav,
-                              std::unique_ptr<juce::AudioFormatReader>& reader);
+    static AudioView prepare (const juce::File& wav, std::unique_ptr<juce::AudioFormatReader>& reader);
 
 private:
     void run() override;
 
-    juce::AudioFormatManager formats;
     juce::AudioDeviceManager deviceManager;
     juce::AudioSourcePlayer player;
     juce::AudioTransportSource transport;

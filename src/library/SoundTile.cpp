@@ -45,6 +45,38 @@ void SoundTile::setSound (const LibrarySound* newSound, const std::vector<float>
     repaint();
 }
 
+juce::Rectangle<int> SoundTile::discSquare() const
+{
+    const auto s = discSize (getHeight(), candidateIndex >= 0);
+    return {getWidth() / 2 - s / 2, 9, s, s};
+}
+
+void SoundTile::mouseDrag (const juce::MouseEvent& e)
+{
+    juce::Button::mouseDrag (e);
+    if (sound.artifactId.isEmpty() || dragging || (int) e.position.getDistanceFrom (e.mouseDownPosition) <= 7)
+        return;
+
+    auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this);
+    if (container == nullptr || container->isDragAndDropActive())
+        return;
+
+    dragging = true;
+    const auto image = createComponentSnapshot (discSquare().getIntersection (getLocalBounds()), true, 1.0f);
+    container->startDragging ("tk-artifact:" + sound.artifactId, this, juce::ScaledImage (image, 1.0), true);
+}
+
+void SoundTile::mouseUp (const juce::MouseEvent& e)
+{
+    if (!dragging)
+    {
+        juce::Button::mouseUp (e);
+        return;
+    }
+    dragging = false;
+    setState (juce::Button::buttonNormal);
+}
+
 void SoundTile::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     const auto& p = visual::currentPalette();

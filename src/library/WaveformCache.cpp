@@ -2,8 +2,8 @@
 
 #include "base/HexIds.h"
 #include "base/RuntimeConfig.h"
-
-#include <juce_cryptography/juce_cryptography.h>
+#include "base/Sha256OfFile.h"
+#include "base/WavFileReader.h"
 
 #include <cmath>
 
@@ -18,7 +18,6 @@ constexpr int blockFrames = 4096;
 WaveformCache::WaveformCache (std::function<void()> callback)
     : juce::Thread ("Waveform thumbnails"), onPeaks (std::move (callback))
 {
-    formats.registerBasicFormats();
     stateFolder = clientStateDirectory();
     startThread();
 }
@@ -53,18 +52,13 @@ void WaveformCache::allowRetry (const juce::String& artifactId)
         pending.erase (artifactId);
 }
 
-std::vector<float> WaveformCache::thumbnailOf (juce::AudioFormatManager& formats, const juce::File& file,
-                                               const juce::String& artifactId, const std::function<bool()>& shouldStop)
+std::vector<float> WaveformCache::thumbnailOf (const juce::File& file, const juce::String& artifactId,
+                                               const std::function<bool()>& shouldStop)
 {
-    if (!file.existsAsFile() || file.getSize() > maximumFileBytes)
+    if (!file.existsAsFile() || file.getSize() > maximumFileBytes || sha256OfFile (file) != artifactId)
         return {};
-    {
-        juce::FileInputStream in (file);
-        if (!in.openedOk() || juce::SHA256 (in).toHexString() != artifactId)
-            return {};
-    }
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    const auto reader = openWavFile (file);
     if (reader == nullptr || reader->lengthInSamples <= 0 || !(reader->sampleRate > 0.0) || reader->numChannels < 1 ||
         reader->numChannels > 2 || (double) reader->lengthInSamples / reader->sampleRate > 120.0 ||
         file.getSize() > maximumFileBytes)
@@ -84,7 +78,7 @@ std::vector<float> WaveformCache::thumbnailOf (juce::AudioFormatManager& formats
         while (position < end)
         {
             const auto count = (int) juce::jmin ((juce::int64) blockFrames, end - position);
-            if (!reader->read (&buffer, 0, count, position, true, true))
+            if (!reader->read (&buffer, 0, count, position, true, true) || !wavAudioReadsWereComplete (*reader))
                 break;
             for (int ch = 0; ch < channels; ++ch)
             {
@@ -121,7 +115,7 @@ void WaveformCache::run()
 
         if (stateFolder == juce::File())
             continue;
-        auto values = thumbnailOf (formats, stateFolder.getChildFile ("cache").getChildFile (id + ".wav"), id,
+        auto values = thumbnailOf (stateFolder.getChildFile ("cache").getChildFile (id + ".wav"), id,
                                    [this] { return threadShouldExit(); });
         if (values.empty())
             continue;

@@ -3,7 +3,6 @@
 // Waveform thumbnails of engine sounds: 72 peak values per sound, computed on the "Waveform
 // thumbnails" thread from the verified audio in the client state folder's "cache", kept for the run.
 
-#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
 #include <deque>
@@ -32,14 +31,14 @@ public:
     /** Lets a failed id be asked for again; stored ids are left alone. */
     void allowRetry (const juce::String& artifactId);
 
-    /** The 72 values of a verified cache file, or none when it fails a check; any thread. */
-    static std::vector<float> thumbnailOf (juce::AudioFormatManager& formats, const juce::File& file,
-                                           const juce::String& artifactId, const std::function<bool()>& shouldStop);
+    /** The 72 values of a verified cache file, or none when it fails a check or shouldStop said so;
+        any thread. */
+    static std::vector<float> thumbnailOf (const juce::File& file, const juce::String& artifactId,
+                                           const std::function<bool()>& shouldStop);
 
 private:
     void run() override;
 
-    juce::AudioFormatManager formats;
     juce::File stateFolder;
     juce::CriticalSection queueLock;
     std::deque<juce::String> queue;

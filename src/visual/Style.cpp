@@ -41,8 +41,9 @@ juce::Colour buttonFill (const juce::String& id, bool on, bool enabled, bool hov
     else
         fill = p.paper.withAlpha (0.0f);
 
+    // At most half opaque: a transparent face stays transparent when disabled.
     if (!enabled)
-        fill = fill.withAlpha (0.5f);
+        fill = fill.withAlpha (juce::jmin (fill.getFloatAlpha(), 0.5f));
 
     if (hover || down)
     {

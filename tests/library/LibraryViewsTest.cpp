@@ -73,8 +73,6 @@ TEST (SoundTile, showsItsSoundOrWaitsForOne)
 TEST (AudioPreview, preparationRefusesWhatItCannotPlay)
 {
     tktest::TempFolder folder;
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
     const juce::String refused = "Choose a mono/stereo WAV up to 120 seconds (maximum 256 MiB).";
     struct Case
     {
@@ -98,7 +96,7 @@ TEST (AudioPreview, preparationRefusesWhatItCannotPlay)
         const auto file = folder.child (c.name);
         writeWav (file, c.channels, c.frames, c.rate);
         std::unique_ptr<juce::AudioFormatReader> reader;
-        const auto view = AudioPreview::prepare (formats, file, reader);
+        const auto view = AudioPreview::prepare (file, reader);
         EXPECT_EQ (view.error, c.error) << c.name;
         EXPECT_EQ (reader != nullptr, c.error.isEmpty()) << c.name;
         EXPECT_EQ (view.name, juce::String (c.name));
@@ -114,7 +112,7 @@ TEST (AudioPreview, preparationRefusesWhatItCannotPlay)
     const auto nan = folder.child ("nan.wav");
     writeWav (nan, 1, 1000, 44100, 0.25f, 10);
     std::unique_ptr<juce::AudioFormatReader> reader;
-    const auto view = AudioPreview::prepare (formats, nan, reader);
+    const auto view = AudioPreview::prepare (nan, reader);
     EXPECT_EQ (view.error, "WAV has non-finite samples.");
     EXPECT_EQ (reader, nullptr);
     ASSERT_EQ (view.peaks.size(), 256u);
@@ -127,7 +125,7 @@ TEST (AudioPreview, preparationRefusesWhatItCannotPlay)
         truncated.loadFileAsData (bytes);
         truncated.replaceWithData (bytes.getData(), bytes.getSize() / 2);
     }
-    EXPECT_EQ (AudioPreview::prepare (formats, truncated, reader).error, "WAV could not be decoded.");
+    EXPECT_EQ (AudioPreview::prepare (truncated, reader).error, "WAV could not be decoded.");
 }
 
 TEST (AudioPreview, loadsPlaysSeeksAndReportsOnTheMessageThread)
@@ -160,8 +158,6 @@ TEST (WaveformCache, thumbnailsOfVerifiedCacheFilesOnly)
 {
     tktest::TempFolder folder;
     tktest::ScopedEnv state ("TK_CLIENT_STATE_DIR", folder.child ("state").getFullPathName());
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
 
     const auto staged = folder.child ("tiny.wav");
     writeWav (staged, 1, 71, 44100, 0.5f, 3);
@@ -170,17 +166,17 @@ TEST (WaveformCache, thumbnailsOfVerifiedCacheFilesOnly)
     cached.getParentDirectory().createDirectory();
     ASSERT_TRUE (staged.copyFileTo (cached));
 
-    const auto values = WaveformCache::thumbnailOf (formats, cached, id, {});
+    const auto values = WaveformCache::thumbnailOf (cached, id, {});
     ASSERT_EQ (values.size(), 72u) << "71 frames still give 72 values";
     EXPECT_EQ (std::count (values.begin(), values.end(), 0.0f), 2)
         << "one bin without frames, one holding only the NaN";
     EXPECT_FLOAT_EQ (values[71], 0.5f);
-    EXPECT_TRUE (WaveformCache::thumbnailOf (formats, cached, juce::String::repeatedString ("0", 64), {}).empty())
+    EXPECT_TRUE (WaveformCache::thumbnailOf (cached, juce::String::repeatedString ("0", 64), {}).empty())
         << "a file whose hash is not its name";
 
     const auto three = folder.child ("three.wav");
     writeWav (three, 3, 100, 44100);
-    EXPECT_TRUE (WaveformCache::thumbnailOf (formats, three, sha256Of (three), {}).empty());
+    EXPECT_TRUE (WaveformCache::thumbnailOf (three, sha256Of (three), {}).empty());
 
     int arrived = 0;
     WaveformCache cache ([&] { ++arrived; });

@@ -2,10 +2,13 @@
 
 #include "engine/DiscoveryRecord.h"
 #include "engine/HttpTransport.h"
+#include "refengine/engine/ArtifactRecord.h"
+#include "refengine/engine/ArtifactStore.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <csignal>
+#include <optional>
 
 namespace tktest
 {
@@ -26,6 +29,44 @@ tonekiln::HttpEndpoint controlEndpoint (const juce::File& discoveryDir)
             return {values.baseAddress, values.token};
     }
     return {{}, {}};
+}
+
+juce::MemoryBlock sineWav (int channels, double seconds, double frequency, double sampleRate)
+{
+    juce::MemoryBlock bytes;
+    auto stream = std::make_unique<juce::MemoryOutputStream> (bytes, false);
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format.createWriterFor (stream.get(), sampleRate, (unsigned int) channels, 16, {}, 0));
+    if (writer == nullptr)
+        return {};
+    stream.release();
+    const auto frames = (int) (seconds * sampleRate);
+    juce::AudioBuffer<float> buffer (channels, frames);
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < frames; ++i)
+            buffer.setSample (
+                ch, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / sampleRate));
+    writer->writeFromAudioSampleBuffer (buffer, 0, frames);
+    writer.reset(); // completes the header
+    return bytes;
+}
+
+/** Runs the child to its end while the message loop runs; its output, or nothing when it failed. */
+std::optional<juce::String> runWhilePumping (const juce::StringArray& command, int timeoutMs)
+{
+    juce::ChildProcess child;
+    if (!child.start (command, juce::ChildProcess::wantStdOut))
+        return std::nullopt;
+    if (!pumpUntil ([&] { return !child.isRunning(); }, timeoutMs))
+    {
+        child.kill();
+        return std::nullopt;
+    }
+    auto output = child.readAllProcessOutput();
+    if (child.getExitCode() != 0)
+        return std::nullopt;
+    return output;
 }
 
 juce::Component* findMenuItem (juce::Component& root, const juce::String& text)
@@ -66,6 +107,42 @@ ViewEnvironment::~ViewEnvironment()
 bool ViewEnvironment::engineBuilt()
 {
     return builtEngineFile ("tk-launcher").existsAsFile() && builtEngineFile ("tk-refengine").existsAsFile();
+}
+
+juce::StringArray ViewEnvironment::seedLibrary (const std::vector<SeededSound>& sounds)
+{
+    tonekiln::refengine::ArtifactStore store (folder.child ("engine-data"));
+    juce::StringArray ids;
+    if (store.open().failed())
+        return ids;
+    for (const auto& sound : sounds)
+    {
+        const auto wav = sineWav (sound.channels, sound.seconds, sound.frequency, 44100.0);
+        juce::String error;
+        const auto id = store.add (
+            wav,
+            [&] (const juce::String& artifactId)
+            {
+                tonekiln::refengine::GeneratedSound generated;
+                generated.jobId = "seeded";
+                generated.sampleClass = sound.sampleClass;
+                generated.operation = "text";
+                generated.durationSec = sound.seconds;
+                generated.channels = sound.channels;
+                auto record = tonekiln::refengine::makeGeneratedRecord (artifactId, generated);
+                auto* object = record.getDynamicObject();
+                object->setProperty ("createdAt", sound.createdAt);
+                auto naming = std::make_unique<juce::DynamicObject>();
+                naming->setProperty ("suggestedName", sound.name.replace ("{id6}", artifactId.substring (0, 6)));
+                object->setProperty ("naming", naming.release());
+                return record;
+            },
+            error);
+        ids.add (id.isNotEmpty() && store.keep (id) == tonekiln::refengine::ArtifactStore::KeepOutcome::kept
+                     ? id
+                     : juce::String());
+    }
+    return ids;
 }
 
 void ViewEnvironment::set (const char* name, const juce::String& value)
@@ -208,23 +285,48 @@ bool clickMenuItem (const juce::String& text, int timeoutMs)
     return pressed;
 }
 
-void clickAt (juce::Component& target, juce::Point<int> local)
+namespace
+{
+void sendMouse (juce::Component& target, juce::Point<int> local, juce::ModifierKeys mods)
 {
     auto* peer = target.getPeer();
     if (peer == nullptr)
         return;
     const auto position = peer->globalToLocal (target.localPointToGlobal (local).toFloat());
-    const auto source = juce::MouseInputSource::InputSourceType::mouse;
-    auto send = [&] (juce::ModifierKeys mods)
-    {
-        peer->handleMouseEvent (source, position, mods, juce::MouseInputSource::defaultPressure, 0.0f,
-                                juce::Time::currentTimeMillis());
-        pump (5);
-    };
-    send ({});
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, mods,
+                            juce::MouseInputSource::defaultPressure, 0.0f, juce::Time::currentTimeMillis());
+    pump (5);
+}
+} // namespace
+
+void clickAt (juce::Component& target, juce::Point<int> local)
+{
+    if (target.getPeer() == nullptr)
+        return;
+    sendMouse (target, local, {});
     pump (60);
-    send (juce::ModifierKeys::leftButtonModifier);
-    send ({});
+    sendMouse (target, local, juce::ModifierKeys::leftButtonModifier);
+    sendMouse (target, local, {});
+    pump (20);
+}
+
+void pressAt (juce::Component& target, juce::Point<int> local)
+{
+    sendMouse (target, local, {});
+    pump (60);
+    sendMouse (target, local, juce::ModifierKeys::leftButtonModifier);
+    pump (20);
+}
+
+void dragTo (juce::Component& target, juce::Point<int> local)
+{
+    sendMouse (target, local, juce::ModifierKeys::leftButtonModifier);
+    pump (20);
+}
+
+void releaseAt (juce::Component& target, juce::Point<int> local)
+{
+    sendMouse (target, local, {});
     pump (20);
 }
 
@@ -251,6 +353,33 @@ void typeInto (juce::TextEditor& editor, const juce::String& text)
         editor.insertTextAtCaret (juce::String::charToString (character));
         pump (20);
     }
+}
+
+bool realPointerDrag (const juce::Array<juce::Point<int>>& screenPoints, int pauseMs)
+{
+    if (screenPoints.isEmpty())
+        return false;
+    const auto pause = juce::String (pauseMs / 1000.0, 3);
+    auto move = [] (juce::Point<int> p) {
+        return juce::StringArray{"mousemove", juce::String (p.x), juce::String (p.y)};
+    };
+    juce::StringArray command{"xdotool"};
+    command.addArray (move (screenPoints.getFirst()));
+    command.addArray ({"sleep", pause, "mousedown", "1"});
+    for (const auto& point : screenPoints)
+    {
+        command.addArray ({"sleep", pause});
+        command.addArray (move (point));
+    }
+    command.addArray ({"sleep", pause, "mouseup", "1"});
+    const auto ran = runWhilePumping (command, 60000).has_value();
+    pump (200);
+    return ran;
+}
+
+juce::String pasteFromClipboard (const juce::String& target)
+{
+    return runWhilePumping ({"xclip", "-o", "-selection", "clipboard", "-t", target}, 10000).value_or (juce::String());
 }
 
 bool dropFiles (juce::Component& target, const juce::StringArray& files, juce::Point<int> local)

@@ -1,9 +1,11 @@
 #pragma once
 
 // The harness of the view tests: a private world for the program (home, client state, LAB root,
-// discovery folder and the reference engine as launcher, faults allowed), a window that shows one view on the test
-// display, real mouse, key and file-drop events sent through that window, a message loop pumped
-// until a condition holds, and PNG snapshots in the artefacts folder.
+// discovery folder and the reference engine as launcher, faults allowed, a Library seeded into the
+// engine's store), a window that shows one view on the test display, real mouse, key and file-drop
+// events sent through that window (and the display's own pointer where the system must see it), a
+// message loop pumped until a condition holds, the clipboard as other programs read it, and PNG
+// snapshots in the artefacts folder.
 
 #include "support/TestFiles.h"
 
@@ -11,9 +13,22 @@
 
 #include <functional>
 #include <list>
+#include <vector>
 
 namespace tktest
 {
+//==============================================================================
+/** A kept sound for the engine's store: a sine of its own pitch, so that every sound is a new id. */
+struct SeededSound
+{
+    juce::String sampleClass;
+    juce::String name;      // "{id6}" stands for the first 6 digits of the sound's id
+    juce::String createdAt; // as the engine writes it, or any text
+    double seconds = 1.0;
+    int channels = 2;
+    double frequency = 440.0;
+};
+
 //==============================================================================
 /** Environment of one view test. Sets HOME, TK_CLIENT_STATE_DIR, TK_LAB_ROOT, TK_ENGINE_DISCOVERY_DIR,
     TK_ENGINE_DATA_DIR and TK_LAUNCHER_PATH (the built tk-launcher) for its lifetime, and stops any
@@ -32,6 +47,10 @@ public:
     juce::File labRoot() const { return folder.child ("lab"); }
     juce::File discoveryDir() const { return folder.child ("discovery"); }
     juce::File sessionFile() const { return stateDir().getChildFile ("session.json"); }
+
+    /** Puts the sounds into the engine's store as kept sounds; call before the engine starts. Returns
+        their artifact ids in the same order (empty entries for sounds that could not be stored). */
+    juce::StringArray seedLibrary (const std::vector<SeededSound>& sounds);
 
     /** Sets one more variable for the rest of the test (for example a refengine option). */
     void set (const char* name, const juce::String& value);
@@ -107,6 +126,21 @@ juce::Component* findTitled (juce::Component& root, const juce::String& title);
 /** A showing button of any window on the desktop (dialogs, alert boxes) with that text or title. */
 juce::Button* findButtonOnDesktop (const juce::String& textOrTitle);
 
+/** A showing component of the kind, in any window on the desktop, that satisfies the test. */
+template <typename T> T* findShowingOnDesktop (const std::function<bool (T&)>& test)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* window = desktop.getComponent (i); window != nullptr && window->isShowing())
+        {
+            if (auto* typed = dynamic_cast<T*> (window); typed != nullptr && test (*typed))
+                return typed;
+            if (auto* found = findShowing<T> (*window, test))
+                return found;
+        }
+    return nullptr;
+}
+
 /** Presses the item of an open popup menu whose text is given (a submenu item opens its submenu);
     false when no open menu shows it within the time. */
 bool clickMenuItem (const juce::String& text, int timeoutMs = 3000);
@@ -115,11 +149,26 @@ bool clickMenuItem (const juce::String& text, int timeoutMs = 3000);
 void click (juce::Component& target);
 void clickAt (juce::Component& target, juce::Point<int> local);
 
+/** A left-button gesture in steps, as the window receives it: press at a point, move with the button
+    held (each move is one drag event), release. Points are the component's own. */
+void pressAt (juce::Component& target, juce::Point<int> local);
+void dragTo (juce::Component& target, juce::Point<int> local);
+void releaseAt (juce::Component& target, juce::Point<int> local);
+
 /** A key press delivered through the window to the component that has the keyboard focus. */
 void pressKey (juce::Component& anyInWindow, const juce::KeyPress& key);
 
 /** Focuses the editor and types the text at its caret one character at a time. */
 void typeInto (juce::TextEditor& editor, const juce::String& text);
+
+/** Drags with the display's real pointer (XTest, through xdotool): presses the left button at the
+    first screen point, moves through the others with a pause at each and releases at the last.
+    The message loop runs meanwhile; false when the tool did not run. */
+bool realPointerDrag (const juce::Array<juce::Point<int>>& screenPoints, int pauseMs = 150);
+
+/** What another program pastes from the CLIPBOARD selection for the target (xclip), read while the
+    message loop serves it; empty when nothing was offered. */
+juce::String pasteFromClipboard (const juce::String& target);
 
 /** Drops files at a point of the component, as a file manager does; true when a target took them. */
 bool dropFiles (juce::Component& target, const juce::StringArray& files, juce::Point<int> local);

@@ -109,9 +109,12 @@ TEST_P (StyleFixture, FacesFollowTheirIds)
 
     auto facet = button ("facet", "SOUNDS", 80, 30);
     facet->setEnabled (false);
-    const auto facetFill = background (*facet).getPixelAt (40, 15);
-    EXPECT_LE (tktest::channelDistance (facetFill, p.paper), 3);
-    EXPECT_NEAR (facetFill.getAlpha(), 128, 1) << "a disabled fill takes alpha 0.5, the transparent one too";
+    EXPECT_EQ (background (*facet).getPixelAt (40, 15).getAlpha(), 0) << "a disabled transparent face stays clear";
+    auto plain = button ("", "FILTERS +", 80, 30);
+    plain->setEnabled (false);
+    const auto plainFill = background (*plain).getPixelAt (40, 15);
+    EXPECT_LE (tktest::channelDistance (plainFill, p.button), 3);
+    EXPECT_NEAR (plainFill.getAlpha(), 128, 1) << "a disabled fill takes alpha 0.5";
 
     auto primary = button ("primary", "GENERATE", 160, 40);
     const auto expectedHover = dark ? p.accent.brighter (0.1f) : p.accent.darker (0.025f);
