@@ -1,14 +1,15 @@
 #include "library/AudioPreview.h"
 
 #include "base/WavFileReader.h"
-
-#include <cmath>
+#include "library/SamplePeak.h"
 
 namespace tonekiln
 {
 namespace
 {
 constexpr juce::int64 maximumFileBytes = 268435456;
+constexpr int previewPeaks = 256;
+constexpr int blockFrames = 65536;
 constexpr const char* refusedText = "Choose a mono/stereo WAV up to 120 seconds (maximum 256 MiB).";
 
 struct Prepared
@@ -95,48 +96,41 @@ AudioView AudioPreview::prepare (const juce::File& wav, std::unique_ptr<juce::Au
         return view;
     }
 
-    // The framework pads a data chunk shorter than declared with silence: such a file is damaged.
-    const auto frames = (int) reader->lengthInSamples;
+    // Every sample is decoded once, a block at a time, for the check and the peaks; playback streams
+    // the file again later.
+    const auto frames = reader->lengthInSamples;
     const auto channels = (int) reader->numChannels;
-    juce::AudioBuffer<float> audio;
-    bool readOk = false;
-    try
+    juce::AudioBuffer<float> block (channels, blockFrames);
+    std::vector<float> peaks ((size_t) previewPeaks, 0.0f);
+    bool nonFinite = false;
+    for (int bin = 0; bin < previewPeaks; ++bin)
     {
-        audio.setSize (channels, frames);
-        readOk = reader->read (&audio, 0, frames, 0, true, channels > 1) && wavAudioReadsWereComplete (*reader);
-    }
-    catch (const std::bad_alloc&)
-    {
-        readOk = false;
-    }
-    if (!readOk)
-    {
-        view.error = "WAV could not be decoded.";
-        return view;
+        const auto end = (juce::int64) (bin + 1) * frames / previewPeaks;
+        float largest = 0.0f;
+        for (auto position = (juce::int64) bin * frames / previewPeaks; position < end;)
+        {
+            const auto count = (int) juce::jmin ((juce::int64) blockFrames, end - position);
+            // The framework pads a data chunk shorter than declared with silence: such a file is damaged.
+            if (!reader->read (&block, 0, count, position, true, channels > 1) || !wavAudioReadsWereComplete (*reader))
+            {
+                view.error = "WAV could not be decoded.";
+                return view;
+            }
+            for (int ch = 0; ch < channels; ++ch)
+            {
+                const auto peak = samplePeak (block.getReadPointer (ch), (size_t) count);
+                nonFinite = nonFinite || peak.nonFinite;
+                largest = juce::jmax (largest, peak.peak);
+            }
+            position += count;
+        }
+        peaks[(size_t) bin] = juce::jmin (largest, 1.0f);
     }
 
     view.durationSec = (double) frames / reader->sampleRate;
-    view.peaks.assign (256, 0.0f);
-    for (int bin = 0; bin < 256; ++bin)
-    {
-        const auto start = (int) ((juce::int64) bin * frames / 256);
-        const auto end = (int) ((juce::int64) (bin + 1) * frames / 256);
-        float largest = 0.0f;
-        for (int ch = 0; ch < channels; ++ch)
-        {
-            const auto* samples = audio.getReadPointer (ch);
-            for (int i = start; i < end; ++i)
-            {
-                if (!std::isfinite (samples[i]))
-                {
-                    view.error = "WAV has non-finite samples.";
-                    continue;
-                }
-                largest = juce::jmax (largest, std::abs (samples[i]));
-            }
-        }
-        view.peaks[(size_t) bin] = juce::jmin (largest, 1.0f);
-    }
+    view.peaks = std::move (peaks);
+    if (nonFinite)
+        view.error = "WAV has non-finite samples.";
 
     if (view.error.isEmpty())
         accepted = std::move (reader);

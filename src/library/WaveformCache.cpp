@@ -4,8 +4,7 @@
 #include "base/RuntimeConfig.h"
 #include "base/Sha256OfFile.h"
 #include "base/WavFileReader.h"
-
-#include <cmath>
+#include "library/SamplePeak.h"
 
 namespace tonekiln
 {
@@ -81,12 +80,7 @@ std::vector<float> WaveformCache::thumbnailOf (const juce::File& file, const juc
             if (!reader->read (&buffer, 0, count, position, true, true) || !wavAudioReadsWereComplete (*reader))
                 break;
             for (int ch = 0; ch < channels; ++ch)
-            {
-                const auto* samples = buffer.getReadPointer (ch);
-                for (int i = 0; i < count; ++i)
-                    if (std::isfinite (samples[i]))
-                        largest = juce::jmax (largest, std::abs (samples[i]));
-            }
+                largest = juce::jmax (largest, samplePeak (buffer.getReadPointer (ch), (size_t) count).peak);
             position += count;
         }
         values[(size_t) bin] = juce::jmin (largest, 1.0f);

@@ -2,6 +2,7 @@
 // waveform thumbnails.
 #include "base/HexIds.h"
 #include "library/AudioPreview.h"
+#include "library/SamplePeak.h"
 #include "library/SoundTile.h"
 #include "library/WaveformCache.h"
 #include "support/TestFiles.h"
@@ -70,6 +71,33 @@ TEST (SoundTile, showsItsSoundOrWaitsForOne)
     EXPECT_EQ (soundDetailsText (sound), "120.00 s");
 }
 
+TEST (SamplePeak, largestFiniteMagnitudeAndWhetherAnythingElseWasThere)
+{
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+    constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        std::vector<float> samples;
+        float peak;
+        bool nonFinite;
+    };
+    const Case cases[] = {
+        {{}, 0.0f, false},
+        {{0.25f, -0.75f, 0.5f}, 0.75f, false},
+        {{1.0e-42f, -2.0e-42f}, 2.0e-42f, false},
+        {{3.5f, -0.0f}, 3.5f, false},
+        {{0.25f, nan, -0.5f}, 0.5f, true},
+        {{-inf, 0.125f}, 0.125f, true},
+        {{nan}, 0.0f, true},
+    };
+    for (const auto& c : cases)
+    {
+        const auto result = samplePeak (c.samples.data(), c.samples.size());
+        EXPECT_EQ (result.peak, c.peak) << c.samples.size();
+        EXPECT_EQ (result.nonFinite, c.nonFinite) << c.samples.size();
+    }
+}
+
 TEST (AudioPreview, preparationRefusesWhatItCannotPlay)
 {
     tktest::TempFolder folder;
@@ -126,6 +154,34 @@ TEST (AudioPreview, preparationRefusesWhatItCannotPlay)
         truncated.replaceWithData (bytes.getData(), bytes.getSize() / 2);
     }
     EXPECT_EQ (AudioPreview::prepare (truncated, reader).error, "WAV could not be decoded.");
+}
+
+TEST (AudioPreview, peaksSpreadEvenlyOverNinetySecondsAt192kHz)
+{
+    tktest::TempFolder folder;
+    const auto file = folder.child ("long.wav");
+    constexpr int frames = 90 * 192000;
+    {
+        auto stream = std::make_unique<juce::FileOutputStream> (file);
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), 192000, 1, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        stream.release();
+        juce::AudioBuffer<float> block (1, 192000);
+        for (int start = 0; start < frames; start += block.getNumSamples())
+        {
+            for (int i = 0; i < block.getNumSamples(); ++i)
+                block.setSample (0, i, 0.9f * (float) (start + i) / (float) frames); // a ramp over the file
+            writer->writeFromAudioSampleBuffer (block, 0, block.getNumSamples());
+        }
+    }
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    const auto view = AudioPreview::prepare (file, reader);
+    ASSERT_TRUE (view.error.isEmpty()) << view.error;
+    EXPECT_DOUBLE_EQ (view.durationSec, 90.0);
+    ASSERT_EQ (view.peaks.size(), 256u);
+    for (int bin = 0; bin < 256; ++bin)
+        EXPECT_NEAR (view.peaks[(size_t) bin], 0.9f * (float) (bin + 1) / 256.0f, 1.0e-3f) << "bin " << bin;
 }
 
 TEST (AudioPreview, loadsPlaysSeeksAndReportsOnTheMessageThread)
