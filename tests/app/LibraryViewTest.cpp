@@ -492,6 +492,9 @@ TEST_F (LibraryView, soundsLeaveAsCopiesInTheDragOutFolderAndOnTheClipboard)
     const auto second = dragOut.getChildFile (soundDisplayName (*listed (ids[40])) + ".wav");
     EXPECT_EQ (files[0], fileUri (second)) << "a URI, so the framework passes it on unchanged";
     EXPECT_FALSE (canMove) << "the receiver must copy";
+    ASSERT_FALSE (listed (ids[45])->audioReady);
+    wb().dragOperationStarted (details (ids[45]));
+    EXPECT_TRUE (waitLocal (ids[45])) << "a drag's start already asks for the audio";
     files.clear();
     EXPECT_FALSE (
         wb().shouldDropFilesWhenDraggedExternally (details (juce::String::repeatedString ("0", 64)), files, canMove));

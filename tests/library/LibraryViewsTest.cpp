@@ -1,5 +1,6 @@
 // The Library's pieces: the sound tile, the audition player's preparation and the
 // waveform thumbnails.
+#include "PrivateJackServer.h"
 #include "base/HexIds.h"
 #include "library/AudioPreview.h"
 #include "library/SamplePeak.h"
@@ -208,6 +209,63 @@ TEST (AudioPreview, loadsPlaysSeeksAndReportsOnTheMessageThread)
     EXPECT_DOUBLE_EQ (preview.positionSec(), 0.0);
     preview.seek (9.0);
     EXPECT_NEAR (preview.positionSec(), 0.5, 1e-3);
+}
+
+namespace
+{
+/** Runs the message loop until the condition holds or the time runs out. */
+bool pumpUntil (const std::function<bool()>& condition, int milliseconds = 5000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    while (!condition() && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    return condition();
+}
+
+} // namespace
+
+TEST (AudioPreview, aLostDeviceLeavesPlaybackSilentAndUnreported)
+{
+    tktest::TempFolder folder;
+    const auto first = folder.child ("first.wav"), second = folder.child ("second.wav");
+    writeWav (first, 2, 4 * 44100, 44100);
+    writeWav (second, 1, 44100, 44100);
+    std::vector<AudioView> views;
+
+    tktest::PrivateJackServer jack;
+    if (!jack.isRunning())
+        GTEST_SKIP() << "no JACK dummy server of this test's own could start";
+    AudioPreview preview ([&] (AudioView v) { views.push_back (std::move (v)); }, true);
+    ASSERT_NE (preview.getDeviceManager().getCurrentAudioDevice(), nullptr);
+    preview.load (first, true);
+    ASSERT_TRUE (pumpUntil ([&] { return preview.positionSec() > 0.1; })) << "plays on the device";
+
+    jack.stop();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    preview.load (second, true);
+    ASSERT_TRUE (pumpUntil ([&] { return views.size() == 2; }));
+    EXPECT_TRUE (views[1].error.isEmpty()) << "nothing is reported";
+    EXPECT_NEAR (preview.lengthSec(), 1.0, 1e-6) << "loading goes on";
+    preview.seek (0.5);
+    EXPECT_NEAR (preview.positionSec(), 0.5, 1e-3);
+}
+
+TEST (AudioPreview, withoutADeviceNothingPlaysAndNothingIsReported)
+{
+    tktest::TempFolder folder;
+    const auto file = folder.child ("take.wav");
+    writeWav (file, 2, 44100, 44100);
+    std::vector<AudioView> views;
+    tktest::ScopedEnv env ("JACK_DEFAULT_SERVER", "korvel-no-such-server");
+    AudioPreview preview ([&] (AudioView v) { views.push_back (std::move (v)); }, true);
+    if (preview.getDeviceManager().getCurrentAudioDevice() != nullptr)
+        GTEST_SKIP() << "this machine has a sound card";
+    preview.load (file, true);
+    ASSERT_TRUE (pumpUntil ([&] { return views.size() == 1; }));
+    EXPECT_TRUE (views[0].error.isEmpty());
+    EXPECT_TRUE (preview.isPlaying());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    EXPECT_DOUBLE_EQ (preview.positionSec(), 0.0) << "silent: nothing pulls the audio";
 }
 
 TEST (WaveformCache, thumbnailsOfVerifiedCacheFilesOnly)
