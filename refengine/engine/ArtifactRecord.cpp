@@ -26,7 +26,11 @@ juce::var baseRecord (const juce::String& artifactId, const juce::String& jobId,
 
 juce::String utcTimestamp()
 {
-    const auto now = juce::Time::getCurrentTime().toMilliseconds();
+    return utcTimestamp (juce::Time::getCurrentTime().toMilliseconds());
+}
+
+juce::String utcTimestamp (juce::int64 now)
+{
     const std::time_t seconds = (std::time_t) (now / 1000);
     std::tm parts{};
     ::gmtime_r (&seconds, &parts);

@@ -32,4 +32,7 @@ juce::String suggestedName (const juce::String& sampleClass, const juce::String&
 
 /** UTC now as "YYYY-MM-DDTHH:MM:SS.mmmZ". */
 juce::String utcTimestamp();
+
+/** The same form for a time in milliseconds since 1970. */
+juce::String utcTimestamp (juce::int64 millisSinceEpoch);
 } // namespace tonekiln::refengine

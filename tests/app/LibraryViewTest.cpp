@@ -8,29 +8,17 @@
 #include "library/AudioPreview.h"
 #include "library/FileClipboard.h"
 #include "library/FileClipboardPayload.h"
+#include "refengine/engine/ArtifactRecord.h"
 #include "support/ViewHarness.h"
 #include "visual/Appearance.h"
 
 #include <gtest/gtest.h>
-
-#include <ctime>
 
 using namespace tonekiln;
 
 namespace
 {
 constexpr int seededCount = 50;
-
-juce::String utcTime (juce::int64 millis)
-{
-    const auto seconds = (std::time_t) (millis / 1000);
-    std::tm parts{};
-    ::gmtime_r (&seconds, &parts);
-    char text[64];
-    std::snprintf (text, sizeof (text), "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", parts.tm_year + 1900, parts.tm_mon + 1,
-                   parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec, (int) (millis % 1000));
-    return text;
-}
 
 /** Fifty sounds of four classes: "Deep 1" to "Deep 50" (the texture sounds are "Rain n", their
     class nowhere in their names), an hour apart, the newest first and 4 s long; two are 40 days
@@ -48,8 +36,8 @@ std::vector<tktest::SeededSound> fiftySounds()
                          ? "rain_" + juce::String (i + 1) + "_{id6}.wav"
                          : sound.sampleClass + "_deep_" + juce::String (i + 1) + "_{id6}.wav";
         sound.createdAt = i == 49   ? juce::String()
-                          : i >= 47 ? utcTime (now - 40LL * 86400000)
-                                    : utcTime (now - (juce::int64) i * 3600000);
+                          : i >= 47 ? tonekiln::refengine::utcTimestamp (now - 40LL * 86400000)
+                                    : tonekiln::refengine::utcTimestamp (now - (juce::int64) i * 3600000);
         sound.seconds = i == 0 ? 4.0 : 0.3 + 0.01 * i;
         sound.channels = i % 3 == 0 ? 1 : 2;
         sound.frequency = 200.0 + 10.0 * i;
