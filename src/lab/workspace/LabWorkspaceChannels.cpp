@@ -53,8 +53,8 @@ void LabWorkspace::wireChannelCallbacks()
         juce::String error;
         commitOrWarn (project.setEffectBypass (insertId, bypass, error), error);
     };
-    c.effectParameterChanged = [this] (const juce::String& insertId, const juce::String& key, double value,
-                                       bool final) { onEffectParameterChanged (insertId, key, value, final); };
+    c.effectParameterChanged = [this] (const juce::String& insertId, const juce::String& key, double value, bool final)
+    { onEffectParameterChanged (insertId, key, value, final); };
     c.channelEqChanged = [this] (const juce::String& channelId, const ChannelEq& eq, bool final)
     { onChannelEqChanged (channelId, eq, final); };
     c.gainChanged = [this] (const juce::String& channelId, double db, bool final)
@@ -82,6 +82,7 @@ void LabWorkspace::wireChannelCallbacks()
     addChildComponent (fxBrowser);
 
     inspectorButton.setComponentID ("mode");
+    inspectorButton.setWantsKeyboardFocus (false);
     inspectorButton.setTooltip ("Channel Inspector (I): the selected track's level, EQ, inserts and pan beside the "
                                 "timeline");
     inspectorButton.onClick = [this] { setInspectorVisible (!inspectorVisible); };
@@ -260,8 +261,8 @@ void LabWorkspace::placeFxBrowser()
     if (owner == nullptr)
         return;
     const auto wanted = (int) effectCatalogue().size() * 64 + 148;
-    fxBrowser.setBounds (owner->getLocalBounds().withSizeKeepingCentre (
-        juce::jmin (owner->getWidth() - 40, 640), juce::jmin (owner->getHeight() - 24, wanted)));
+    fxBrowser.setBounds (owner->getLocalBounds().withSizeKeepingCentre (juce::jmin (owner->getWidth() - 40, 640),
+                                                                        juce::jmin (owner->getHeight() - 24, wanted)));
 }
 
 void LabWorkspace::closeFxBrowser()
@@ -301,30 +302,29 @@ void LabWorkspace::showInsertMenu (const juce::String& insertId, juce::Point<int
 
     auto menu = toPopupMenu (toLabMenu (insertMenuFor (*instance, index, chainLength)));
     menu.setLookAndFeel (&getLookAndFeel());
-    menu.showMenuAsync (
-        juce::PopupMenu::Options().withTargetScreenArea ({screenPosition.x, screenPosition.y, 1, 1}),
-        [safe = juce::Component::SafePointer<LabWorkspace> (this), insertId, index,
-         wasBypassed = instance->bypass] (int result)
-        {
-            const auto action = insertMenuAction (result, index, wasBypassed);
-            if (safe == nullptr || !action)
-                return;
-            const auto& c = safe->channelCallbacks;
-            switch (action->kind)
-            {
-                case InsertMenuAction::open:
-                    c.openEffect (insertId);
-                    break;
-                case InsertMenuAction::setBypass:
-                    c.setEffectBypass (insertId, action->bypass);
-                    break;
-                case InsertMenuAction::move:
-                    c.moveEffect (insertId, action->newIndex);
-                    break;
-                case InsertMenuAction::remove:
-                    c.removeEffect (insertId);
-                    break;
-            }
-        });
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({screenPosition.x, screenPosition.y, 1, 1}),
+                        [safe = juce::Component::SafePointer<LabWorkspace> (this), insertId, index,
+                         wasBypassed = instance->bypass] (int result)
+                        {
+                            const auto action = insertMenuAction (result, index, wasBypassed);
+                            if (safe == nullptr || !action)
+                                return;
+                            const auto& c = safe->channelCallbacks;
+                            switch (action->kind)
+                            {
+                                case InsertMenuAction::open:
+                                    c.openEffect (insertId);
+                                    break;
+                                case InsertMenuAction::setBypass:
+                                    c.setEffectBypass (insertId, action->bypass);
+                                    break;
+                                case InsertMenuAction::move:
+                                    c.moveEffect (insertId, action->newIndex);
+                                    break;
+                                case InsertMenuAction::remove:
+                                    c.removeEffect (insertId);
+                                    break;
+                            }
+                        });
 }
 } // namespace tonekiln::lab

@@ -39,9 +39,9 @@ LabWorkspace::ChannelWindow::ChannelWindow (LabWorkspace& workspace)
 
     const auto lab = owner.getScreenBounds();
     const auto area = userAreaFor (lab);
-    const auto first = juce::Rectangle<int> (juce::jmin (1320, area.getWidth() - 40),
-                                             juce::jmin (820, area.getHeight() - 60))
-                           .withCentre (lab.getCentre());
+    const auto first =
+        juce::Rectangle<int> (juce::jmin (1320, area.getWidth() - 40), juce::jmin (820, area.getHeight() - 60))
+            .withCentre (lab.getCentre());
     setBounds (first.constrainedWithin (area));
 }
 
@@ -177,26 +177,25 @@ void LabWorkspace::openEffectWindow (const juce::String& insertId)
     {
         window = std::make_unique<EffectWindow> (*this, insertId);
 
-        const auto reference = channelWindow != nullptr && channelWindow->isVisible() ? channelWindow->getBounds()
-                                                                                      : getScreenBounds();
+        const auto reference =
+            channelWindow != nullptr && channelWindow->isVisible() ? channelWindow->getBounds() : getScreenBounds();
         const auto limit = userAreaFor (reference);
         juce::Rectangle<int> bounds;
         if (const auto remembered = effectWindowBounds.find (instance->kind); remembered != effectWindowBounds.end())
             bounds = remembered->second;
         else
-            bounds = juce::Rectangle<int> (instance->kind == "rampart" ? 1000 : 900,
-                                           instance->kind == "rampart" ? 680 : 600)
-                         .withCentre (reference.getCentre());
+            bounds =
+                juce::Rectangle<int> (instance->kind == "rampart" ? 1000 : 900, instance->kind == "rampart" ? 680 : 600)
+                    .withCentre (reference.getCentre());
         const auto cascade = 28 * ((int) effectWindows.size() - 1);
         bounds.translate (cascade, cascade);
 
         const auto width = juce::jmin (limit.getWidth(), bounds.getWidth());
         const auto height = juce::jmin (limit.getHeight(), bounds.getHeight());
-        const auto left = juce::jlimit (limit.getX(), limit.getX() + juce::jmax (0, limit.getWidth() - bounds.getWidth()),
-                                        bounds.getX());
-        const auto top = juce::jlimit (limit.getY(),
-                                       limit.getY() + juce::jmax (0, limit.getHeight() - bounds.getHeight()),
-                                       bounds.getY());
+        const auto left = juce::jlimit (
+            limit.getX(), limit.getX() + juce::jmax (0, limit.getWidth() - bounds.getWidth()), bounds.getX());
+        const auto top = juce::jlimit (
+            limit.getY(), limit.getY() + juce::jmax (0, limit.getHeight() - bounds.getHeight()), bounds.getY());
         window->setBounds (left, top, width, height);
     }
 
