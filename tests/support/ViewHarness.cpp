@@ -202,6 +202,20 @@ bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
     return condition();
 }
 
+bool flushMessages (int timeoutMs)
+{
+    auto delivered = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([delivered] { *delivered = true; });
+    return pumpUntil ([delivered] { return *delivered; }, timeoutMs);
+}
+
+bool startChildTest (juce::ChildProcess& child, const juce::String& testName)
+{
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    return child.start (
+        juce::StringArray{self.getFullPathName(), "--gtest_filter=" + testName, "--gtest_also_run_disabled_tests"}, 0);
+}
+
 //==============================================================================
 ViewWindow::ViewWindow (std::unique_ptr<juce::Component> content, int width, int height)
 {
@@ -279,8 +293,11 @@ bool clickMenuItem (const juce::String& text, int timeoutMs)
         return false;
     // Menus follow the system pointer on a timer rather than the events they get, so the item is
     // pressed the way assistive technology presses it: the item's own press action.
+    // A menu can close meanwhile (its owner lost the focus): the item is then gone and not pressed.
+    const juce::Component::SafePointer<juce::Component> held (item);
     pump (50);
-    const auto pressed = item->getAccessibilityHandler()->getActions().invoke (juce::AccessibilityActionType::press);
+    auto* handler = held != nullptr ? held->getAccessibilityHandler() : nullptr;
+    const auto pressed = handler != nullptr && handler->getActions().invoke (juce::AccessibilityActionType::press);
     pump (50);
     return pressed;
 }

@@ -78,6 +78,14 @@ void pump (int milliseconds);
 /** Runs the message loop until the condition holds (true) or the time runs out (false). */
 bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 20000);
 
+/** Runs the message loop until every message posted before this call has been delivered. */
+bool flushMessages (int timeoutMs = 20000);
+
+//==============================================================================
+/** Starts one test of the running test binary in a child process (disabled tests included, so a
+    DISABLED_ test can serve as the child's body); it inherits this process's environment. */
+bool startChildTest (juce::ChildProcess& child, const juce::String& testName);
+
 //==============================================================================
 /** A document window on the test display holding one view as its content. */
 class ViewWindow

@@ -7,6 +7,8 @@
 #include "lab/model/ProjectStore.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 
 namespace tonekiln::lab
 {
@@ -23,11 +25,21 @@ bool readJsonCapped (const juce::File& file, juce::var& value)
     return readFileCapped (file, maximumProjectFileBytes, bytes) && parseProjectJson (bytes.toString(), value).wasOk();
 }
 
+/** The file's modification time at the file system's own resolution; the framework's time here is in
+    whole seconds, which would make a save and a journal of the same second look equally new. */
+std::optional<std::filesystem::file_time_type> modifiedAt (const juce::File& file)
+{
+    std::error_code error;
+    const auto time = std::filesystem::last_write_time (file.getFullPathName().toStdString(), error);
+    return error ? std::nullopt : std::optional (time);
+}
+
 /** True when the folder's saved project is the journal's project and at least as new as the journal. */
-bool savedCopySupersedes (const juce::File& packageFolder, const juce::String& projectId, juce::Time journalTime)
+bool savedCopySupersedes (const juce::File& packageFolder, const juce::String& projectId, const juce::File& journal)
 {
     const auto saved = packageFolder.getChildFile ("project.json");
-    if (!saved.existsAsFile() || saved.getLastModificationTime() < journalTime)
+    const auto savedAt = modifiedAt (saved), journalAt = modifiedAt (journal);
+    if (!saved.existsAsFile() || !savedAt || !journalAt || *savedAt < *journalAt)
         return false;
 
     juce::var document;
@@ -115,7 +127,7 @@ std::vector<RecoveryEntry> listRecoveryJournals (const juce::File& labRoot)
         if (!entry.packageFolder.isDirectory())
             continue;
 
-        if (savedCopySupersedes (entry.packageFolder, entry.project.projectId, entry.journalTime))
+        if (savedCopySupersedes (entry.packageFolder, entry.project.projectId, file))
         {
             file.deleteFile();
             continue;

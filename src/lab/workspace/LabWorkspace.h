@@ -1,13 +1,15 @@
 #pragma once
 
 // The LAB mode of the main window: owns the open project with its undo history, the LAB engine on
-// the shared audio device, the decoded media and the one-thread job pool, and turns LAB commands into
-// project edits. The Workbench creates one, fills its host record and feeds it every session snapshot.
+// the shared audio device, the decoded media, the one-thread job pool, the timeline, the channel views
+// with their floating windows, and turns LAB commands into project edits. The Workbench creates one,
+// fills its host record and feeds it every session snapshot.
 
 #include "engine/LibrarySound.h"
 #include "lab/effects/EffectNodeRegistry.h"
 #include "lab/engine/LabEngine.h"
 #include "lab/engine/MixSnapshot.h"
+#include "lab/mixer/LabMixerHost.h"
 #include "lab/model/MediaDecoding.h"
 #include "lab/model/MediaImport.h"
 #include "lab/model/Project.h"
@@ -15,12 +17,14 @@
 #include "lab/workspace/LabClipAi.h"
 #include "lab/workspace/LabEngineStatus.h"
 #include "lab/workspace/LabGenerationJob.h"
+#include "lab/workspace/LabTimeline.h"
 #include "lab/workspace/LabWorkspaceHost.h"
 #include "lab/workspace/SourceItem.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace tonekiln::lab
@@ -34,6 +38,51 @@ class LabWorkspace : public juce::Component,
                      private juce::Timer
 {
 public:
+    /** The Channel Settings window: shows the workspace's Channel Settings content without owning it. */
+    class ChannelWindow : public juce::DocumentWindow
+    {
+    public:
+        explicit ChannelWindow (LabWorkspace& owner);
+        ~ChannelWindow() override;
+
+        void closeButtonPressed() override;
+        bool keyPressed (const juce::KeyPress& key) override;
+        void visibilityChanged() override;
+
+    private:
+        LabWorkspace& owner;
+    };
+
+    /** The window of one insert effect; it owns the editor it shows. */
+    class EffectWindow : public juce::DocumentWindow
+    {
+    public:
+        EffectWindow (LabWorkspace& owner, const juce::String& insertId);
+        ~EffectWindow() override;
+
+        void closeButtonPressed() override;
+        bool keyPressed (const juce::KeyPress& key) override;
+        void visibilityChanged() override;
+
+        juce::Component& getEditor() noexcept { return *editor; }
+        const juce::String& getInsertId() const noexcept { return insertId; }
+
+    private:
+        std::unique_ptr<juce::Component> editor;
+        LabWorkspace& owner;
+        const juce::String insertId;
+    };
+
+    /** The dimming layer behind the effect browser when it opens over the LAB. */
+    class Shade : public juce::Component
+    {
+    public:
+        std::function<void()> onClick;
+
+        void paint (juce::Graphics&) override;
+        void mouseDown (const juce::MouseEvent&) override;
+    };
+
     /** Registers the LAB engine on the device manager and reopens the last project. */
     explicit LabWorkspace (juce::AudioDeviceManager& deviceManager);
     ~LabWorkspace() override;
@@ -53,36 +102,97 @@ public:
     bool generateFromClip (const juce::String& clipId, const LabClipAi& settings);
     bool startGeneration (const LabGenerationRequest& request);
     void chooseProjectToOpen();
-    void undo();
-    void redo();
-    bool canRedo() const;
+    bool openProject (const juce::File& folder, bool decodeMedia);
+    void newProject (const juce::String& title);
     void saveProject();
 
+    //==============================================================================
+    // The edit cycle
+
+    /** Marks the start of an edit; keeps no state and always lets the edit go ahead. */
+    bool beginEdit (bool takeSnapshot);
+
     /** Closes an edit of the live project: with recordUndo one undo step (revision, history, journal),
-        then the mix, the controls and missing pitch/time media. */
+        then the mix and the controls. */
     void commitEdit (bool recordUndo);
 
+    void undo();
+    void redo();
+    bool canUndo() const;
+    bool canRedo() const;
+
     //==============================================================================
-    // Read by the host
-    const std::vector<Project>& getUndoHistory() const noexcept { return undoHistory; }
-    int getUndoIndex() const noexcept { return undoIndex; }
-    juce::int64 playheadFrame() noexcept { return engine.getClock().getPosition(); }
-    LabEngine& getEngine() noexcept { return engine; }
-    const Project& getProject() const noexcept { return project; }
-    const juce::File& getProjectFolder() const noexcept { return projectFolder; }
-    bool isProjectDirty() const noexcept { return projectDirty; }
-    const juce::String& getStatusText() const noexcept { return statusText; }
-    bool isStatusWarning() const noexcept { return statusIsWarning; }
-    const std::vector<SourceItem>& getLibrarySources() const noexcept { return librarySources; }
-    const std::vector<SourceItem>& getCandidateSources() const noexcept { return candidateSources; }
-    const LabEngineStatus& getEngineStatus() const noexcept { return engineStatus; }
+    // Selection and waiting, for the self-check scenarios
+
+    /** Selects that one clip (none for an empty id) and its track; not an edit. */
+    void selectClip (const juce::String& clipId);
+    void selectTrack (const juce::String& trackId);
+    /** The last selected track when it exists, else the track of the first selected clip, else empty. */
+    juce::String getSelectedTrackId() const;
+    /** Blocks the calling thread until the job pool is idle or the time is up. */
+    void waitForJobs (int timeoutMs);
+
+    //==============================================================================
+    // Channel views and their windows
+
+    /** The record the channel views call; filled once during construction. */
+    const LabMixerHost& getChannelCallbacks() const noexcept { return channelCallbacks; }
+
+    /** Opens Channel Settings on the channel when the project has it. */
+    void openChannelSettingsFor (const juce::String& channelId);
+    void closeChannelSettings();
+    void updateChannelWindowTitle();
+
+    void openEffectWindow (const juce::String& insertId);
+    void closeEffectWindow (const juce::String& insertId);
+    /** Brings every open effect window in line with the project; windows of vanished inserts close. */
+    void syncEffectWindows();
+    EffectWindow* findEffectWindow (const juce::String& insertId) const;
+    juce::Component* findEffectEditor (const juce::String& insertId) const;
+
+    /** The effect browser's close and pick actions. */
+    void closeFxBrowser();
+    void pickFromFxBrowser (const juce::String& kind);
+
+    void setInspectorVisible (bool show);
+
+    /** Keys from the floating windows: only the few the LAB takes from them reach handleKey. */
+    bool forwardWindowKey (const juce::KeyPress& key);
 
     /** The floating windows the appearance switch repaints: the channel window once made, then every
         open effect window. */
     juce::Array<juce::DocumentWindow*> floatingWindows() const;
 
     //==============================================================================
+    // Read by the host and the self-check scenarios
+    const std::vector<Project>& getUndoHistory() const noexcept { return undoHistory; }
+    int getUndoIndex() const noexcept { return undoIndex; }
+    juce::int64 playheadFrame() noexcept { return engine.getClock().getPosition(); }
+    LabEngine& getEngine() noexcept { return engine; }
+    juce::ThreadPool& getJobPool() noexcept { return jobPool; }
+    const Project& getProject() const noexcept { return project; }
+    const juce::File& getProjectFolder() const noexcept { return projectFolder; }
+    const MediaMap& getDecodedMedia() const noexcept { return decodedMedia; }
+    const std::map<juce::String, int>& getMediaStatus() const noexcept { return mediaStatus; }
+    bool isProjectDirty() const noexcept { return projectDirty; }
+    double getJournalDueMs() const noexcept { return journalDueMs; }
+    const juce::String& getStatusText() const noexcept { return statusText; }
+    bool isStatusWarning() const noexcept { return statusIsWarning; }
+    const std::vector<SourceItem>& getLibrarySources() const noexcept { return librarySources; }
+    const std::vector<SourceItem>& getCandidateSources() const noexcept { return candidateSources; }
+    const LabEngineStatus& getEngineStatus() const noexcept { return engineStatus; }
+    const LabTimeline& getTimeline() const noexcept { return timeline; }
+    ChannelWindow* getChannelWindow() const noexcept { return channelWindow.get(); }
+    const juce::Component& getChannelSettings() const noexcept { return channelSettings; }
+    const juce::Component& getInspector() const noexcept { return inspector; }
+    const juce::Component& getEffectBrowser() const noexcept { return fxBrowser; }
+    const juce::String& getEffectBrowserChannel() const noexcept { return fxBrowserChannel; }
+    const Shade& getShade() const noexcept { return shade; }
+    bool isInspectorVisible() const noexcept { return inspectorVisible; }
+
+    //==============================================================================
     void paint (juce::Graphics&) override;
+    void resized() override;
     bool keyPressed (const juce::KeyPress&) override;
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
@@ -97,18 +207,21 @@ private:
     void timerCallback() override;
     void setStatus (const juce::String& text, bool warning);
 
-    // History and mix
+    // History and refresh
     void resetUndoHistory();
     void restoreHistoryEntry (const juce::String& verb);
     void pushMixSnapshot();
+    void applyViewSettings();
     void updateControls();
+    /** Writes the recovery journal of a dirty project that has a folder; false with the error on failure. */
+    bool writeJournal (juce::String& error);
+    void keepFloatingWindowsOnTop();
+    void followTransport();
     void togglePlay();
 
     // Projects
     void reopenLastProject();
     void setProject (Project replacement, const juce::File& folder, bool decodeMedia);
-    void newProject (const juce::String& title);
-    bool openProject (const juce::File& folder, bool decodeMedia);
     void confirmDiscard (std::function<void()> continuation);
     void showRestorePrompt();
     void restoreRecoveryEntry (const RecoveryEntry& entry);
@@ -124,6 +237,29 @@ private:
     const SourceItem* findSource (const juce::String& artifactId) const;
     std::vector<SourceItem> newCandidates() const;
     juce::File stageClipAudio (const juce::String& clipId, juce::String& error);
+
+    // Channel callbacks
+    void wireChannelCallbacks();
+    void addEffectToChannel (const juce::String& channelId, const juce::String& kind);
+    void removeEffect (const juce::String& insertId);
+    void onEffectParameterChanged (const juce::String& insertId, const juce::String& key, double value, bool final);
+    void onChannelEqChanged (const juce::String& channelId, const ChannelEq& eq, bool final);
+    void setChannelGain (const juce::String& channelId, double db, bool final);
+    void setTrackPan (const juce::String& trackId, double pan, bool final);
+    void toggleMuteSolo (const juce::String& trackId, bool solo);
+    void openChannel (const juce::String& channelId, const juce::String& insertId);
+    void openEffectBrowser (const juce::String& channelId);
+    void selectChannel (const juce::String& trackId);
+    void showInsertMenu (const juce::String& insertId, juce::Point<int> screenPosition);
+    /** A project operation's outcome: on success a recorded commit, else its sentence as a warning. */
+    bool commitOrWarn (bool succeeded, const juce::String& error);
+
+    // Floating windows
+    void openChannelSettings();
+    void updateEffectWindowTitle (const juce::String& insertId);
+    /** Takes the window out of the map, hides it and deletes it after the current message. */
+    void retireEffectWindow (std::map<juce::String, std::unique_ptr<EffectWindow>>::iterator entry);
+    void placeFxBrowser();
 
     // Members in construction order.
     juce::String pendingLibraryBounceKey;
@@ -148,13 +284,34 @@ private:
 
     juce::ThreadPool jobPool{1};
     std::unique_ptr<juce::FileChooser> fileChooser;
-    EffectNodeRegistry effectNodes{true};
 
+    LabTimeline timeline;
+
+    juce::String lastSelectedTrackId;
+
+    EffectNodeRegistry effectNodes{true};
+    LabMixerHost channelCallbacks;
+    juce::Component inspector, channelSettings, fxBrowser;
+    juce::String shownChannelId; // the channel Channel Settings was last opened on
+
+    juce::TextButton inspectorButton{"INSPECTOR"};
+    bool inspectorVisible = false;
+    juce::String fxBrowserChannel;
     double journalDueMs = 0.0;
+    std::unique_ptr<ChannelWindow> channelWindow;
+    std::map<juce::String, std::unique_ptr<EffectWindow>> effectWindows;
+    std::vector<std::unique_ptr<EffectWindow>> closedEffectWindows; // hidden, deleted by a posted message
+    std::map<juce::String, juce::Rectangle<int>> effectWindowBounds;
+    Shade shade;
+
     juce::String statusText;
     bool statusIsWarning = false;
     bool projectDirty = false;
     int projectEpoch = 0;
+
+    // What the timer saw of the transport at its previous tick.
+    bool tickPlaying = false;
+    juce::int64 tickPlayhead = -1;
 
     JUCE_DECLARE_NON_COPYABLE (LabWorkspace)
 };

@@ -1,15 +1,22 @@
-// The LAB's edit history: whole project copies, the revision rule, undo, redo and restore.
+// The LAB's edit history: whole project copies, the revision rule, undo, redo and restore, and the
+// recovery journal that each recorded change schedules.
 #include "lab/workspace/LabWorkspace.h"
 
-#include "lab/engine/MixSnapshotBuilder.h"
+#include "lab/model/LabRoot.h"
 
 namespace tonekiln::lab
 {
 namespace
 {
 constexpr size_t historyLimit = 200;
+constexpr double journalDelayMs = 1500.0;
 const char* const viewKeysKept[] = {"loopEnabled", "rulerMode", "gridResolution", "lowerPanel"};
 } // namespace
+
+bool LabWorkspace::beginEdit (bool)
+{
+    return true;
+}
 
 void LabWorkspace::commitEdit (bool recordUndo)
 {
@@ -28,7 +35,7 @@ void LabWorkspace::commitEdit (bool recordUndo)
             undoIndex = (int) undoHistory.size() - 1;
             highestRevisionSeen = juce::jmax (highestRevisionSeen, project.revision);
         }
-        journalDueMs = juce::Time::getMillisecondCounterHiRes() + 1500.0;
+        journalDueMs = juce::Time::getMillisecondCounterHiRes() + journalDelayMs;
     }
 
     pushMixSnapshot();
@@ -40,6 +47,11 @@ void LabWorkspace::resetUndoHistory()
     undoHistory.assign (1, project);
     undoIndex = 0;
     highestRevisionSeen = project.revision;
+}
+
+bool LabWorkspace::canUndo() const
+{
+    return undoIndex > 0;
 }
 
 bool LabWorkspace::canRedo() const
@@ -83,15 +95,17 @@ void LabWorkspace::restoreHistoryEntry (const juce::String& verb)
     ++highestRevisionSeen;
     project.revision = highestRevisionSeen;
     projectDirty = true;
-    journalDueMs = juce::Time::getMillisecondCounterHiRes() + 1500.0;
+    journalDueMs = juce::Time::getMillisecondCounterHiRes() + journalDelayMs;
 
     pushMixSnapshot();
     updateControls();
     setStatus (verb + "  /  revision " + juce::String (project.revision), false);
 }
 
-void LabWorkspace::pushMixSnapshot()
+bool LabWorkspace::writeJournal (juce::String& error)
 {
-    engine.publish (buildMixSnapshot (project, decodedMedia, &effectNodes, false));
+    if (!projectDirty || projectFolder == juce::File())
+        return true;
+    return writeRecoveryJournal (labRootFolder(), project, projectFolder, error);
 }
 } // namespace tonekiln::lab

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <pthread.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <thread>
@@ -11,65 +8,12 @@
 #include "lab/effects/EffectCatalogue.h"
 #include "lab/engine/LabEngine.h"
 #include "lab/engine/MixSnapshotBuilder.h"
-#include "support/AllocationCounter.h"
+#include "support/AudioThreadProbe.h"
 
 using namespace tktest;
 
-//==============================================================================
-// Mutex locks taken on an armed thread, counted by interposing pthread_mutex_lock (every JUCE
-// CriticalSection and std::mutex goes through it).
 namespace
 {
-thread_local bool lockCountingArmed = false;
-thread_local std::size_t locksTaken = 0;
-} // namespace
-
-extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
-{
-    using LockFunction = int (*) (pthread_mutex_t*);
-    static const auto next = reinterpret_cast<LockFunction> (dlsym (RTLD_NEXT, "pthread_mutex_lock"));
-    if (lockCountingArmed)
-        ++locksTaken;
-    return next (mutex);
-}
-
-namespace
-{
-/** Heap events and locks of one thread between arm() and disarm(), while enabled. */
-struct AudioThreadProbe
-{
-    void arm()
-    {
-        armed = enabled.load();
-        if (!armed)
-            return;
-        allocationsBefore = allocationsOnThisThread();
-        locksBefore = locksTaken;
-        armAllocationCounting (true);
-        lockCountingArmed = true;
-    }
-
-    void disarm()
-    {
-        if (!armed)
-            return;
-        armed = false;
-        lockCountingArmed = false;
-        armAllocationCounting (false);
-        heapEvents += allocationsOnThisThread() - allocationsBefore;
-        locks += locksTaken - locksBefore;
-        ++windows;
-    }
-
-    std::atomic<bool> enabled{true};
-    bool armed = false;
-    std::size_t allocationsBefore = 0;
-    std::size_t locksBefore = 0;
-    std::atomic<std::size_t> heapEvents{0};
-    std::atomic<std::size_t> locks{0};
-    std::atomic<int> windows{0};
-};
-
 EffectInstance makeInsert (const char* kind)
 {
     EffectInstance instance;
@@ -196,27 +140,6 @@ TEST (LabEngineRealtime, TheProbeSeesMallocAndOperatorNew)
 //==============================================================================
 namespace
 {
-class ProbeCallback : public juce::AudioIODeviceCallback
-{
-public:
-    ProbeCallback (AudioThreadProbe& p, bool arms) : probe (p), arming (arms) {}
-
-    void audioDeviceIOCallbackWithContext (const float* const*, int, float* const*, int, int,
-                                           const juce::AudioIODeviceCallbackContext&) override
-    {
-        if (arming)
-            probe.arm();
-        else
-            probe.disarm();
-    }
-    void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
-    void audioDeviceStopped() override {}
-
-private:
-    AudioThreadProbe& probe;
-    const bool arming;
-};
-
 template <typename Condition> bool waitFor (Condition condition, int timeoutMs = 3000)
 {
     const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;

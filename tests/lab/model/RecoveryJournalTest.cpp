@@ -100,6 +100,18 @@ TEST (RecoveryJournal, WrittenJournalIsListed)
     EXPECT_EQ (again[0].project.title, "Later edit");
 }
 
+TEST (RecoveryJournal, AJournalWrittenInTheSecondOfItsSaveIsStillNewer)
+{
+    Lab lab;
+    lab.save();
+    juce::Thread::sleep (30); // past the file system clock's tick, well within the same second
+    lab.project.title = "Edited right after the save";
+    lab.write (lab.project, lab.folder);
+    const auto entries = listRecoveryJournals (lab.root);
+    ASSERT_EQ (entries.size(), 1u);
+    EXPECT_EQ (entries[0].project.title, "Edited right after the save");
+}
+
 TEST (RecoveryJournal, ListingDeletesOnlyJournalsSupersededByTheirOwnSave)
 {
     Lab lab;

@@ -1,0 +1,330 @@
+// What the channel views ask of the workspace: the record of stored functions they call, and behind
+// it the channel edits (gain, pan, mute and solo, channel EQ, insert effects and their parameters),
+// Channel Settings and the effect browser, and the insert menu.
+#include "lab/workspace/LabWorkspace.h"
+
+#include "lab/effects/EffectCatalogue.h"
+#include "lab/mixer/ChannelDisplayName.h"
+#include "lab/mixer/InsertMenu.h"
+#include "lab/mixer/TextMarks.h"
+#include "lab/model/ChannelEqBands.h"
+#include "lab/workspace/LabMenuItem.h"
+
+namespace tonekiln::lab
+{
+namespace
+{
+juce::String effectLabel (const juce::String& kind, const char* unknown)
+{
+    const auto* spec = findEffectSpec (kind);
+    return spec != nullptr ? juce::String (spec->label) : juce::String (unknown);
+}
+
+LabMenu toLabMenu (const InsertMenu& menu)
+{
+    LabMenu items{LabMenuItem::sectionHeader (menu.header)};
+    for (const auto& item : menu.items)
+    {
+        if (item.separatorBefore)
+            items.push_back (LabMenuItem::separatorLine());
+        items.push_back (LabMenuItem::command (item.id, item.text, item.enabled));
+    }
+    return items;
+}
+} // namespace
+
+void LabWorkspace::wireChannelCallbacks()
+{
+    auto& c = channelCallbacks;
+    c.project = [this]() -> const Project& { return project; };
+    c.findEffectNode = [this] (const juce::String& key) { return effectNodes.find (key); };
+    // The displayed levels live in the mixer view's strips; a channel without a strip has none.
+    c.meterFor = [] (const juce::String&) -> std::optional<LabMixerHost::MeterLevels> { return std::nullopt; };
+    c.addEffect = [this] (const juce::String& channelId, const juce::String& kind)
+    { addEffectToChannel (channelId, kind); };
+    c.removeEffect = [this] (const juce::String& insertId) { removeEffect (insertId); };
+    c.moveEffect = [this] (const juce::String& insertId, int newIndex)
+    {
+        juce::String error;
+        commitOrWarn (project.moveEffect (insertId, newIndex, error), error);
+    };
+    c.setEffectBypass = [this] (const juce::String& insertId, bool bypass)
+    {
+        juce::String error;
+        commitOrWarn (project.setEffectBypass (insertId, bypass, error), error);
+    };
+    c.effectParameterChanged = [this] (const juce::String& insertId, const juce::String& key, double value, bool final)
+    { onEffectParameterChanged (insertId, key, value, final); };
+    c.channelEqChanged = [this] (const juce::String& channelId, const ChannelEq& eq, bool final)
+    { onChannelEqChanged (channelId, eq, final); };
+    c.gainChanged = [this] (const juce::String& channelId, double db, bool final)
+    { setChannelGain (channelId, db, final); };
+    c.panChanged = [this] (const juce::String& trackId, double pan, bool final) { setTrackPan (trackId, pan, final); };
+    c.toggleMuteSolo = [this] (const juce::String& trackId, bool solo) { toggleMuteSolo (trackId, solo); };
+    c.openChannelSettings = [this] (const juce::String& channelId, const juce::String& insertId)
+    { openChannel (channelId, insertId); };
+    c.openEffectBrowser = [this] (const juce::String& channelId) { openEffectBrowser (channelId); };
+    c.openEffect = [this] (const juce::String& insertId) { openEffectWindow (insertId); };
+    c.selectChannel = [this] (const juce::String& trackId) { selectChannel (trackId); };
+    c.showInsertMenu = [this] (const juce::String& insertId, juce::Point<int> at) { showInsertMenu (insertId, at); };
+
+    shade.onClick = [this]
+    {
+        if (fxBrowser.isVisible())
+            closeFxBrowser();
+        else
+            closeChannelSettings();
+    };
+    timeline.onOpenChannel = [this] (const juce::String& channelId) { openChannelSettingsFor (channelId); };
+
+    addChildComponent (inspector);
+    addChildComponent (shade);
+    addChildComponent (fxBrowser);
+
+    inspectorButton.setComponentID ("mode");
+    inspectorButton.setWantsKeyboardFocus (false);
+    inspectorButton.setTooltip ("Channel Inspector (I): the selected track's level, EQ, inserts and pan beside the "
+                                "timeline");
+    inspectorButton.onClick = [this] { setInspectorVisible (!inspectorVisible); };
+    addAndMakeVisible (inspectorButton);
+}
+
+bool LabWorkspace::commitOrWarn (bool succeeded, const juce::String& error)
+{
+    if (succeeded)
+        commitEdit (true);
+    else
+        setStatus (error, true);
+    return succeeded;
+}
+
+void LabWorkspace::addEffectToChannel (const juce::String& channelId, const juce::String& kind)
+{
+    juce::String error, insertId;
+    if (!commitOrWarn (project.addEffect (channelId, kind, -1, &insertId, error), error))
+        return;
+    setStatus ("Added " + effectLabel (kind, "effect") + " to " + channelDisplayName (project, channelId, true) +
+                   ". Ctrl+Z takes it out again.",
+               false);
+    openEffectWindow (insertId);
+}
+
+void LabWorkspace::removeEffect (const juce::String& insertId)
+{
+    const auto* instance = project.locateEffect (insertId);
+    if (instance == nullptr)
+        return;
+    const auto label = effectLabel (instance->kind, "Effect");
+    juce::String error;
+    if (commitOrWarn (project.removeEffect (insertId, error), error))
+        setStatus ("Removed " + label + ". Ctrl+Z brings it back with its settings.", false);
+}
+
+void LabWorkspace::onEffectParameterChanged (const juce::String& insertId, const juce::String& key, double value,
+                                             bool final)
+{
+    juce::String error;
+    if (!project.setEffectParameter (insertId, key, value, error))
+    {
+        setStatus (error, true);
+        return;
+    }
+    if (final)
+    {
+        commitEdit (true);
+        return;
+    }
+    // A gesture in progress: the running node hears the values at once; the release commits.
+    if (const auto* instance = project.locateEffect (insertId))
+        if (auto node = effectNodes.find (insertId))
+            node->setParameters (instance->parameters);
+    syncEffectWindows();
+}
+
+void LabWorkspace::onChannelEqChanged (const juce::String& channelId, const ChannelEq& eq, bool final)
+{
+    const auto* current = project.channelEqOf (channelId);
+    if (current == nullptr)
+        return;
+    const auto wasOn = current->on;
+    juce::String error;
+    if (!project.setChannelEq (channelId, eq, error))
+    {
+        setStatus (error, true);
+        return;
+    }
+
+    // Switching the EQ on or off changes the signal path, so it always rebuilds the mix.
+    if (final || project.channelEqOf (channelId)->on != wasOn)
+    {
+        commitEdit (final);
+        return;
+    }
+    if (auto node = effectNodes.find ("eq:" + channelId))
+    {
+        const auto values = channelEqParameters (eqBandSettings (*project.channelEqOf (channelId)));
+        node->setParameters (values.data(), (int) values.size());
+    }
+    else
+        commitEdit (false);
+}
+
+void LabWorkspace::setChannelGain (const juce::String& channelId, double db, bool final)
+{
+    if (channelId == masterChannelId)
+        project.masterGainDb = juce::jlimit (-120.0, 12.0, db);
+    else if (auto* track = project.findTrack (channelId))
+        track->gainDb = juce::jlimit (-120.0, 48.0, db);
+    else
+        return;
+    commitEdit (final);
+}
+
+void LabWorkspace::setTrackPan (const juce::String& trackId, double pan, bool final)
+{
+    auto* track = project.findTrack (trackId);
+    if (track == nullptr)
+        return;
+    track->pan = juce::jlimit (-1.0, 1.0, pan);
+    commitEdit (final);
+}
+
+void LabWorkspace::toggleMuteSolo (const juce::String& trackId, bool solo)
+{
+    auto* track = project.findTrack (trackId);
+    if (track == nullptr)
+        return;
+    auto& flag = solo ? track->solo : track->mute;
+    flag = !flag;
+    commitEdit (true);
+}
+
+void LabWorkspace::selectChannel (const juce::String& trackId)
+{
+    if (project.findTrack (trackId) == nullptr)
+        return;
+    lastSelectedTrackId = trackId;
+    updateControls();
+}
+
+void LabWorkspace::openChannel (const juce::String& channelId, const juce::String& insertId)
+{
+    if (channelId != masterChannelId && project.findTrack (channelId) != nullptr)
+    {
+        lastSelectedTrackId = channelId;
+        updateControls();
+    }
+    if (fxBrowser.isVisible())
+        closeFxBrowser();
+
+    openChannelSettings();
+    shownChannelId = channelId;
+    channelSettings.setVisible (true);
+    channelSettings.toFront (true);
+    updateChannelWindowTitle();
+    channelWindow->toFront (true);
+
+    if (project.locateEffect (insertId) != nullptr)
+        openEffectWindow (insertId);
+}
+
+void LabWorkspace::openChannelSettingsFor (const juce::String& channelId)
+{
+    if (project.insertsOf (channelId) != nullptr)
+        channelCallbacks.openChannelSettings (channelId, {});
+}
+
+void LabWorkspace::openEffectBrowser (const juce::String& channelId)
+{
+    fxBrowserChannel = channelId;
+    if (channelWindow != nullptr && channelWindow->isShowing())
+    {
+        channelSettings.addChildComponent (fxBrowser);
+        channelWindow->toFront (false);
+        placeFxBrowser();
+    }
+    else
+    {
+        addChildComponent (fxBrowser);
+        shade.setVisible (true);
+        resized();
+        shade.toFront (false);
+    }
+    fxBrowser.setTitle ("ADD EFFECT" + dotSeparator() + channelDisplayName (project, channelId, true));
+    fxBrowser.setVisible (true);
+    fxBrowser.toFront (true);
+}
+
+void LabWorkspace::placeFxBrowser()
+{
+    const auto* owner = fxBrowser.getParentComponent();
+    if (owner == nullptr)
+        return;
+    const auto wanted = (int) effectCatalogue().size() * 64 + 148;
+    fxBrowser.setBounds (owner->getLocalBounds().withSizeKeepingCentre (juce::jmin (owner->getWidth() - 40, 640),
+                                                                        juce::jmin (owner->getHeight() - 24, wanted)));
+}
+
+void LabWorkspace::closeFxBrowser()
+{
+    fxBrowser.setVisible (false);
+    shade.setVisible (false);
+    if (channelWindow != nullptr && channelWindow->isShowing())
+        channelSettings.grabKeyboardFocus();
+}
+
+void LabWorkspace::pickFromFxBrowser (const juce::String& kind)
+{
+    const auto channelId = fxBrowserChannel;
+    closeFxBrowser();
+    channelCallbacks.addEffect (channelId, kind);
+}
+
+void LabWorkspace::setInspectorVisible (bool show)
+{
+    inspectorVisible = show;
+    inspectorButton.setToggleState (show, juce::dontSendNotification);
+    inspector.setVisible (show);
+    resized();
+    repaint();
+    setStatus (show ? "Channel Inspector: the selected track's channel. I hides it; E opens Channel Settings." : "",
+               false);
+}
+
+void LabWorkspace::showInsertMenu (const juce::String& insertId, juce::Point<int> screenPosition)
+{
+    juce::String channelId;
+    int index = -1;
+    const auto* instance = project.locateEffect (insertId, &channelId, &index);
+    if (instance == nullptr)
+        return;
+    const auto chainLength = (int) project.insertsOf (channelId)->size();
+
+    auto menu = toPopupMenu (toLabMenu (insertMenuFor (*instance, index, chainLength)));
+    menu.setLookAndFeel (&getLookAndFeel());
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({screenPosition.x, screenPosition.y, 1, 1}),
+                        [safe = juce::Component::SafePointer<LabWorkspace> (this), insertId, index,
+                         wasBypassed = instance->bypass] (int result)
+                        {
+                            const auto action = insertMenuAction (result, index, wasBypassed);
+                            if (safe == nullptr || !action)
+                                return;
+                            const auto& c = safe->channelCallbacks;
+                            switch (action->kind)
+                            {
+                                case InsertMenuAction::open:
+                                    c.openEffect (insertId);
+                                    break;
+                                case InsertMenuAction::setBypass:
+                                    c.setEffectBypass (insertId, action->bypass);
+                                    break;
+                                case InsertMenuAction::move:
+                                    c.moveEffect (insertId, action->newIndex);
+                                    break;
+                                case InsertMenuAction::remove:
+                                    c.removeEffect (insertId);
+                                    break;
+                            }
+                        });
+}
+} // namespace tonekiln::lab

@@ -1,0 +1,109 @@
+// An edit is heard at once: with the workspace playing through the JACK dummy device, each committed
+// change reaches the next rendered callbacks (read back from the engine's meter store), and the device
+// thread neither allocates nor locks while snapshots are swapped under it.
+#include "WorkspaceFixture.h"
+
+#include "lab/engine/MeterStore.h"
+#include "lab/model/LabRoot.h"
+#include "lab/model/ProjectStore.h"
+#include "support/AudioThreadProbe.h"
+
+using namespace tonekiln;
+using namespace tonekiln::lab;
+using namespace tktest;
+
+namespace
+{
+struct Levels
+{
+    float track = 0, master = 0;
+};
+
+/** The peaks of the first track and the master over a stretch of playback, the store emptied first.
+    The message loop does not run meanwhile, so nothing else takes the store. */
+Levels listen (MeterStore& meters)
+{
+    for (const int slot : {0, 1, MeterStore::masterLeft, MeterStore::masterRight})
+        meters.take (slot);
+    juce::Thread::sleep (250);
+    Levels levels;
+    levels.track = std::max (meters.take (0), meters.take (1));
+    levels.master = std::max (meters.take (MeterStore::masterLeft), meters.take (MeterStore::masterRight));
+    return levels;
+}
+
+class LabWorkspaceSound : public WorkspaceTest
+{
+};
+} // namespace
+
+TEST_F (LabWorkspaceSound, editsChangeTheNextCallbacksWithoutLockingOrAllocatingThere)
+{
+    AudioThreadProbe probe;
+    probe.enabled = false;
+    ProbeCallback armer (probe, true), disarmer (probe, false);
+    const auto error = devices.initialise (0, 2, nullptr, true);
+    auto* device = devices.getCurrentAudioDevice();
+    if (device == nullptr || devices.getCurrentAudioDeviceType() != "JACK")
+        GTEST_SKIP() << "No JACK server to play through (start jackd with the dummy driver and export "
+                        "JACK_DEFAULT_SERVER); device setup said: "
+                     << error;
+    devices.addAudioCallback (&armer);
+    devices.addAudioCallback (&disarmer);
+
+    // A project at the device's rate, so that the mix reaches the device without resampling.
+    const auto rate = (int) device->getCurrentSampleRate();
+    auto stored = Project::createNew ("Live", rate);
+    const auto folder = createProjectFolder (labRootFolder(), stored.title);
+    juce::String saveError;
+    ASSERT_TRUE (saveProjectFolder (folder, stored, saveError)) << saveError;
+
+    auto workspace = makeWorkspace();
+    ASSERT_TRUE (workspace->openProject (folder, true));
+    addTracks (*workspace, {"Tone"}, env.root(), 8.0, rate);
+    ASSERT_TRUE (flushMessages());
+    const auto tone = trackId (*workspace, 0);
+    const auto& c = workspace->getChannelCallbacks();
+    auto& engine = workspace->getEngine();
+    auto& meters = engine.getClock().getMeters();
+
+    engine.getClock().play();
+    const auto started = engine.timingStats().callbacks;
+    ASSERT_TRUE (pumpUntil ([&] { return engine.timingStats().callbacks > started + 20; }, 5000));
+    probe.enabled = true;
+
+    const auto open = listen (meters);
+    EXPECT_GT (open.track, 0.2f);
+    EXPECT_GT (open.master, 0.2f);
+
+    c.gainChanged (tone, -20.0, true);
+    juce::Thread::sleep (50);
+    const auto quieter = listen (meters);
+    EXPECT_NEAR (quieter.track / open.track, 0.1f, 0.01f);
+    EXPECT_NEAR (quieter.master / open.master, 0.1f, 0.01f);
+
+    c.toggleMuteSolo (tone, false);
+    juce::Thread::sleep (50);
+    EXPECT_EQ (listen (meters).master, 0.0f);
+
+    workspace->undo();
+    workspace->undo();
+    juce::Thread::sleep (50);
+    const auto back = listen (meters);
+    EXPECT_NEAR (back.master / open.master, 1.0f, 0.01f);
+
+    // A gesture is heard step by step, before anything is recorded.
+    c.gainChanged (tone, -6.0, false);
+    juce::Thread::sleep (50);
+    EXPECT_NEAR (listen (meters).master / open.master, 0.501f, 0.01f);
+
+    probe.enabled = false;
+    engine.getClock().stop();
+    workspace.reset();
+    devices.removeAudioCallback (&disarmer);
+    devices.removeAudioCallback (&armer);
+    EXPECT_GT (probe.windows.load(), 50);
+    EXPECT_EQ (probe.heapEvents.load(), 0u);
+    EXPECT_EQ (probe.locks.load(), 0u);
+    devices.closeAudioDevice();
+}
