@@ -1,0 +1,18 @@
+#pragma once
+
+// An ordered list of the client's sounds (results, Library, LAB results): a vector that also answers
+// isEmpty(), as the JUCE containers around it do.
+
+#include "engine/LibrarySound.h"
+
+#include <vector>
+
+namespace tonekiln
+{
+struct SoundList : std::vector<LibrarySound>
+{
+    using std::vector<LibrarySound>::vector;
+
+    bool isEmpty() const noexcept { return empty(); }
+};
+} // namespace tonekiln
