@@ -12,6 +12,10 @@ namespace tonekiln
 struct SoundList : std::vector<LibrarySound>
 {
     using std::vector<LibrarySound>::vector;
+    using std::vector<LibrarySound>::operator=;
+
+    SoundList() = default;
+    SoundList (std::vector<LibrarySound> sounds) : std::vector<LibrarySound> (std::move (sounds)) {}
 
     bool isEmpty() const noexcept { return empty(); }
 };
