@@ -1,13 +1,16 @@
 # Helpers for the project's libraries, executables and test suites.
 include(GoogleTest)
 
+# The warnings every target of the project compiles with, tests and tools included.
+set(TK_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+
 # tk_library(NAME SOURCES ... [DEPS ...]): a static library of this folder.
 function(tk_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES})
     target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} tk_juce)
-    target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+    target_compile_options(${name} PRIVATE ${TK_WARNINGS})
     if(TK_FUZZ)
         # Coverage feedback for the fuzz targets; only they link the fuzzer's main.
         target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
@@ -21,6 +24,7 @@ function(tk_test_suite name)
     cmake_parse_arguments(ARG "GUI;SERIAL" "" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/tests")
+    target_compile_options(${name} PRIVATE ${TK_WARNINGS})
     if(ARG_GUI)
         target_link_libraries(${name} PRIVATE ${ARG_DEPS} tk_testsupport_gui GTest::gtest)
     else()
@@ -74,7 +78,7 @@ function(tk_fuzz_target name)
     endif()
     add_executable(${name} ${ARG_SOURCES})
     target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/tests")
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_compile_options(${name} PRIVATE ${TK_WARNINGS} -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} tk_juce)
     add_test(NAME ${name} COMMAND ${name} -max_total_time=${ARG_SECONDS} -rss_limit_mb=4096

@@ -84,7 +84,7 @@ CallbackStats measure (bool effects)
     MixClock clock;
     LabEngine::Output output (clock);
     EffectNodeRegistry registry (true);
-    clock.publish (buildMixSnapshot (project, media, &registry, false));
+    clock.publish (buildLiveMixSnapshot (project, media, registry));
     output.prepareToPlay (blockFrames, rate);
     clock.play();
 

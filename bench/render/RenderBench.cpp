@@ -90,7 +90,7 @@ int renderProjectFolder (const Arguments& args)
     }
 
     const auto media = decodeAll (folder, project);
-    const auto snapshot = buildMixSnapshot (project, media, nullptr, false);
+    const auto snapshot = buildRenderMixSnapshot (project, media);
     const auto result = bounceProject (project, *snapshot, out, nullptr);
     if (!result.ok)
     {
@@ -149,7 +149,7 @@ Timed timedBounce (const Project& project, const MediaMap& media, const juce::Fi
     Timed timed;
     const auto wall = juce::Time::getMillisecondCounterHiRes();
     const auto cpu = threadCpuSeconds();
-    const auto snapshot = buildMixSnapshot (project, media, nullptr, false);
+    const auto snapshot = buildRenderMixSnapshot (project, media);
     timed.result = bounceProject (project, *snapshot, target, nullptr);
     timed.cpuSeconds = threadCpuSeconds() - cpu;
     timed.wallSeconds = (juce::Time::getMillisecondCounterHiRes() - wall) / 1000.0;

@@ -1,6 +1,7 @@
 #include "engine/EngineErrorText.h"
 
 #include "base/JsonReader.h"
+#include "base/JsonWriter.h"
 
 namespace tonekiln
 {
@@ -32,5 +33,12 @@ juce::String engineErrorText (const HttpResponse& response)
 
     return response.status != 0 ? "The sound engine request failed. Reconnect and try again."
                                 : "Sound engine connection failed.";
+}
+
+juce::String engineErrorObjectText (const juce::var& errorObject)
+{
+    juce::var body (new juce::DynamicObject());
+    body.getDynamicObject()->setProperty ("error", errorObject);
+    return engineErrorText (HttpResponse{503, toJsonOneLine (body)});
 }
 } // namespace tonekiln

@@ -10,6 +10,7 @@ namespace tonekiln
 {
 constexpr int maximumReplyBytes = 4194304;
 constexpr juce::int64 maximumAudioBytes = 268435456;
+constexpr int engineRequestTimeoutMs = 3000; // one ordinary request of the client
 
 /** Sends one request; the body, when not void, goes as one-line JSON. Every reply status is returned
     unchanged; no reply, a cut-off body or one above the limit gives status 0. */

@@ -29,7 +29,7 @@ void SessionController::Impl::setDraftOptions (GenerationOptions options, const 
     bool fromSound = false;
     if (switching)
     {
-        if (client.state.jobActive)
+        if (view.jobActive)
             client.autoSelect = false;
         fromSound = options.operation != "text" && sourceArtifactId.isNotEmpty();
         storeDraft();

@@ -11,7 +11,7 @@ namespace tonekiln
 void SessionController::Impl::takeKilnSource (const GenerationSource& source)
 {
     view.source = source;
-    client.state.notice.clear();
+    view.notice.clear();
     view.draftOptions.applySource (view.source);
     fitRegionToSource (view.draftOptions, view.source.durationSec);
     storeDraft();
@@ -37,11 +37,11 @@ bool SessionController::Impl::useSourceSound (const juce::String& artifactId)
 {
     // The fetch says nothing when there is no connection, so an older notice must not stand for it.
     auto sound = client.findSound (artifactId).value_or (LibrarySound{});
-    client.state.notice.clear();
+    view.notice.clear();
     if (!client.fetchArtifact (artifactId, sound, true))
     {
-        if (client.state.notice.isEmpty())
-            client.state.notice = "Connect to retrieve this sound.";
+        if (view.notice.isEmpty())
+            view.notice = "Connect to retrieve this sound.";
         publishState();
         return false;
     }
@@ -87,7 +87,7 @@ bool SessionController::Impl::verifySource (GenerationSource& source, juce::Memo
     }
 
     source.valid = false;
-    client.state.notice = "The selected source changed or became unavailable. Choose it again.";
+    view.notice = "The selected source changed or became unavailable. Choose it again.";
     return false;
 }
 
@@ -95,14 +95,11 @@ juce::String SessionController::Impl::prepareSubmissionSource (GenerationOptions
 {
     const auto failWith = [this] (const juce::String& text)
     {
-        client.state.notice = text;
+        view.notice = text;
         return text;
     };
     const auto noticeOrDefault = [this]
-    {
-        return client.state.notice.isNotEmpty() ? client.state.notice
-                                                : juce::String ("Choose a valid source before generating.");
-    };
+    { return view.notice.isNotEmpty() ? view.notice : juce::String ("Choose a valid source before generating."); };
 
     auto& source = view.source;
     const auto wantedId = options.sourceArtifactId;
@@ -138,7 +135,7 @@ juce::String SessionController::Impl::prepareSubmissionSource (GenerationOptions
 
     juce::MemoryBlock bytes;
     if (!verifySource (source, &bytes))
-        return client.state.notice;
+        return view.notice;
 
     options.applySource (source);
     if (options.sampleClass.isEmpty())
@@ -168,7 +165,7 @@ juce::String SessionController::Impl::prepareLabClipSource (GenerationOptions& o
         inspectSourceWav (labClipFile, inspected, error, &bytes);
     if (error.isNotEmpty())
     {
-        client.state.notice = error;
+        view.notice = error;
         return error;
     }
 
@@ -181,7 +178,7 @@ juce::String SessionController::Impl::prepareLabClipSource (GenerationOptions& o
                                                      "The source copy could not be saved.");
         problem.isNotEmpty())
     {
-        client.state.notice = problem;
+        view.notice = problem;
         return problem;
     }
 

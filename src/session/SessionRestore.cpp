@@ -25,39 +25,38 @@ void SessionController::Impl::loadSession()
     juce::String readNotice;
     const auto record = readSessionFile (stateDir, readNotice, savingBlocked);
 
-    auto& s = client.state;
     view.prompt = record.prompt;
     view.durationSec = record.durationSec;
     view.variants = record.variants;
-    s.selectedId = record.selectedId;
-    s.jobId = record.jobId;
-    s.jobState = record.jobState;
-    s.submissionUnknown = record.submissionUnknown;
+    view.selectedId = record.selectedId;
+    view.jobId = record.jobId;
+    view.jobState = record.jobState;
+    view.submissionUnknown = record.submissionUnknown;
     view.playRecipe = record.playRecipe;
-    s.jobSurface = record.jobSurface;
+    view.jobSurface = record.jobSurface;
     view.draftOptions = record.options;
-    s.jobOptions = record.jobOptions;
+    view.jobOptions = record.jobOptions;
     view.source = record.source;
-    s.jobSource = record.jobSource;
+    view.jobSource = record.jobSource;
 
     drafts = record.modeDrafts.isObject() ? record.modeDrafts : juce::var (new juce::DynamicObject());
 
-    s.status = "Ready to connect";
-    s.notice = readNotice;
+    view.status = "Ready to connect";
+    view.notice = readNotice;
 
-    if (s.submissionUnknown)
+    if (view.submissionUnknown)
     {
-        s.status = "Previous submission outcome unknown. No automatic resubmit.";
+        view.status = "Previous submission outcome unknown. No automatic resubmit.";
     }
-    else if (s.jobId.isNotEmpty() && isInterrupted (s.jobState))
+    else if (view.jobId.isNotEmpty() && isInterrupted (view.jobState))
     {
-        s.jobState = "lost";
-        s.status = "Previous job interrupted. Start a new generation explicitly; no automatic resubmit.";
+        view.jobState = "lost";
+        view.status = "Previous job interrupted. Start a new generation explicitly; no automatic resubmit.";
     }
-    s.jobActive = false;
+    view.jobActive = false;
 
     LibrarySound selected;
-    if (parseArtifactMetadata (record.selectedMetadata, selected) && selected.artifactId == s.selectedId)
+    if (parseArtifactMetadata (record.selectedMetadata, selected) && selected.artifactId == view.selectedId)
     {
         client.keptRecords[selected.artifactId] = record.selectedMetadata;
         const auto cached = stateDir.getChildFile ("cache").getChildFile (selected.artifactId + ".wav");
@@ -67,24 +66,24 @@ void SessionController::Impl::loadSession()
             selected.file = cached;
             selected.audioReady = true;
         }
-        s.selected = selected;
+        view.selected = selected;
         if (selected.kept)
-            s.library.add (selected);
+            view.library.push_back (selected);
         else
-            s.results.add (selected);
+            view.results.push_back (selected);
     }
 
     if (view.source.path != juce::File() && !verifySource (view.source, nullptr))
-        s.notice = "Saved source is unavailable or changed. Choose it again before generating.";
+        view.notice = "Saved source is unavailable or changed. Choose it again before generating.";
 
-    if (s.jobSource.path != juce::File())
-        verifySource (s.jobSource, nullptr);
+    if (view.jobSource.path != juce::File())
+        verifySource (view.jobSource, nullptr);
 
     view.draftOptions.applySource (view.source);
 
     if (seedExample && !existedBefore && !sessionFile.exists() && readNotice.isEmpty() && view.prompt.isEmpty() &&
-        view.playRecipe.prompt.isEmpty() && s.selectedId.isEmpty() && s.jobId.isEmpty() &&
-        view.source.path == juce::File() && !s.submissionUnknown)
+        view.playRecipe.prompt.isEmpty() && view.selectedId.isEmpty() && view.jobId.isEmpty() &&
+        view.source.path == juce::File() && !view.submissionUnknown)
     {
         view.playRecipe = {};
         view.playRecipe.prompt = "A punchy electronic kick with a short deep tail";

@@ -29,7 +29,6 @@ public:
 private:
     void publishState();
     void setNotice (const juce::String& text);
-    SessionView snapshot() const;
     double now() const;
     void markDirty();
     void saveSession();
@@ -63,7 +62,7 @@ private:
     juce::CriticalSection queueLock;
     std::deque<Command> queue;
 
-    SessionView view; // the session side; the engine side lives in client.state
+    SessionView view; // the one session state; the client writes its engine part
     juce::File stateDir;
     bool stateDirMissing = false;
     juce::String configError;

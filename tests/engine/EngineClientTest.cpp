@@ -564,7 +564,9 @@ TEST_F (EngineClientTest, PollFaults)
         EXPECT_FALSE (client->generateInFlight);
         EXPECT_EQ (s.connected, c.connected);
         if (c.status != nullptr)
+        {
             EXPECT_EQ (s.status, c.status);
+        }
         EXPECT_EQ (s.notice, c.notice);
     }
 }
@@ -572,7 +574,7 @@ TEST_F (EngineClientTest, PollFaults)
 TEST_F (EngineClientTest, BadArtifactsAreSkippedAndTriedAgain)
 {
     connectReady();
-    const auto running = [this] (const juce::StringArray& ids)
+    const auto running = [] (const juce::StringArray& ids)
     {
         return reply (200, "{\"state\":\"running\",\"variantsDone\":2,\"variantsTotal\":2,\"stage\":\"\","
                            "\"artifacts\":[\"" +
@@ -828,7 +830,9 @@ TEST_F (EngineClientTest, BounceOutcomes)
     ASSERT_FALSE (published.empty());
     for (const auto& snapshot : published)
         if (snapshot.bounceOutcome.requestId == command.requestId)
+        {
             EXPECT_TRUE (snapshot.bounceOutcome.message.isNotEmpty());
+        }
 }
 
 TEST_F (EngineClientTest, EngineLostEndsTheActiveJob)

@@ -116,7 +116,9 @@ TEST (Launcher, ReplyParsing)
         EXPECT_EQ (result.failure, c.failure) << c.output.substring (0, 80);
         EXPECT_EQ (result.ok, c.failure == EngineStartFailure::none);
         if (result.ok)
+        {
             EXPECT_EQ (result.discovery, juce::File ("/run/d.json"));
+        }
     }
 
     // A path escaped as a surrogate pair names the real file.

@@ -379,7 +379,9 @@ TEST_F (RefEngineTest, SubmitAndPollFaults)
         const auto& s = client->state;
         EXPECT_EQ (s.jobState, c.jobState) << c.fault;
         if (c.status != nullptr)
+        {
             EXPECT_EQ (s.status, c.status) << c.fault;
+        }
         EXPECT_EQ (s.notice, c.notice) << c.fault;
         EXPECT_FALSE (s.jobActive);
         EXPECT_FALSE (client->generateInFlight);
@@ -539,7 +541,9 @@ TEST_F (RefEngineTest, CancelKeepAndBounceFaults)
                "The sound engine session is not available. Reconnect and try again.");
     for (const auto& snapshot : published)
         if (snapshot.bounceOutcome.requestId == bounce.requestId)
+        {
             EXPECT_TRUE (snapshot.bounceOutcome.message.isNotEmpty());
+        }
 }
 
 TEST_F (RefEngineTest, LauncherAndDiscoveryFaults)

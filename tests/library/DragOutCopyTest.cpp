@@ -185,7 +185,9 @@ TEST (DragOutCopy, aNameTakenMeanwhileIsReusedWhenIdenticalElseSkipped)
         EXPECT_EQ (copy, identical ? taken : f.folder.getChildFile ("Kick 2.wav")) << error;
         EXPECT_TRUE (copy.hasIdenticalContentTo (f.kick));
         if (!identical)
+        {
             EXPECT_EQ (taken.loadFileAsString(), "another program's file");
+        }
         EXPECT_EQ (f.folder.findChildFiles (juce::File::findFiles, false, "*.part").size(), 0);
     }
 }

@@ -164,7 +164,8 @@ TEST (Synthesis, WavIsFloatStereoAtTheEngineRate)
     EXPECT_EQ (info.channels, 2);
     EXPECT_EQ (info.sampleRate, 44100.0);
     const auto* bytes = static_cast<const unsigned char*> (wav.getData());
-    const auto fmt = std::search (bytes, bytes + 100, "fmt ", "fmt " + 4);
+    const char tag[] = "fmt ";
+    const auto fmt = std::search (bytes, bytes + 100, tag, tag + 4);
     ASSERT_NE (fmt, bytes + 100);
     EXPECT_EQ (fmt[8] | (fmt[9] << 8), 3) << "format tag IEEE float";
     EXPECT_EQ (fmt[22] | (fmt[23] << 8), 32);

@@ -1,15 +1,38 @@
 #pragma once
 
-// The delay's tempo divisions: the beats of each "division" choice and the synced delay time that
-// both the mix engine and the delay editor derive from them.
+// The delay's tempo divisions: the label and beats of each "division" choice, and the synced delay
+// time that both the mix engine and the delay editor derive from them.
 
 #include <array>
+#include <vector>
 
 namespace tonekiln::lab
 {
-/** Lengths in beats of the delay's twelve "division" choices, "1/32" to "1/1". */
-inline constexpr std::array<double, 12> delayDivisionBeats{0.125, 1.0 / 6.0, 0.25, 0.375, 1.0 / 3.0, 0.5,
-                                                           0.75,  2.0 / 3.0, 1.0,  1.5,   2.0,       4.0};
+/** One "division" choice: the label the catalogue shows and its length in beats. */
+struct DelayDivision
+{
+    const char* label;
+    double beats;
+};
+
+/** The delay's twelve "division" choices in catalogue order, "1/32" to "1/1". */
+inline constexpr std::array<DelayDivision, 12> delayDivisions{{
+    {"1/32", 0.125},
+    {"1/16T", 1.0 / 6.0},
+    {"1/16", 0.25},
+    {"1/16D", 0.375},
+    {"1/8T", 1.0 / 3.0},
+    {"1/8", 0.5},
+    {"1/8D", 0.75},
+    {"1/4T", 2.0 / 3.0},
+    {"1/4", 1.0},
+    {"1/4D", 1.5},
+    {"1/2", 2.0},
+    {"1/1", 4.0},
+}};
+
+/** The labels of the "division" choice, in order. */
+std::vector<const char*> delayDivisionLabels();
 
 /** The division index a stored value selects: nearest whole number (halves to even), limited to
     0..11; a value that is not a number selects 0. */

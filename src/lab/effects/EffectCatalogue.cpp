@@ -1,5 +1,7 @@
 #include "EffectCatalogue.h"
 
+#include "DelayDivisions.h"
+
 #include <cmath>
 
 namespace tonekiln::lab
@@ -137,8 +139,7 @@ std::vector<EffectKindSpec> buildCatalogue()
          {"DELAY"},
          {
              toggle ("sync", "Tempo Sync", "DELAY", 1.0f),
-             choice ("division", "Division", "DELAY", 6.0f,
-                     {"1/32", "1/16T", "1/16", "1/16D", "1/8T", "1/8", "1/8D", "1/4T", "1/4", "1/4D", "1/2", "1/1"}),
+             choice ("division", "Division", "DELAY", 6.0f, delayDivisionLabels()),
              continuous ("timeMs", "Time", "DELAY", 1.0f, 2000.0f, 375.0f, "ms", true),
              continuous ("feedback", "Feedback", "DELAY", 0.0f, 0.95f, 0.35f, "%"),
              toggle ("pingPong", "Ping-Pong", "DELAY", 0.0f),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "EffectCatalogue.h"
 
@@ -9,15 +10,6 @@ namespace tonekiln::lab
 {
 namespace
 {
-constexpr const char* settingKeys[RampartDsp::numSettings] = {
-    "mode",       "thresholdDb", "ratio",          "amount",
-    "driveDb",    "attackMs",    "releaseMs",      "kneeDb",
-    "mix",        "detector",    "detectorHpfHz",  "makeupDb",
-    "autoMakeup", "bandMode",    "lowCrossoverHz", "highCrossoverHz",
-    "lowTrimDb",  "midTrimDb",   "highTrimDb",     "upDownBalance",
-    "outputDb",   "ceilingDb",   "clip",           "quality",
-};
-
 /** Nearest whole number, halves to even; NaN reads as 0. */
 int32_t toChoice (float value) noexcept
 {
@@ -26,6 +18,59 @@ int32_t toChoice (float value) noexcept
 
     return (int32_t) std::nearbyint (std::clamp (value, -1000.0f, 1000.0f));
 }
+
+/** One parameter of the catalogue entry and the settings field it sets: a number as given, a choice
+    rounded to its index, or a toggle on from 0.5. */
+struct SettingField
+{
+    constexpr SettingField (const char* k, float RampartSettings::*f) : key (k), number (f) {}
+    constexpr SettingField (const char* k, int32_t RampartSettings::*f) : key (k), choice (f) {}
+    constexpr SettingField (const char* k, bool RampartSettings::*f) : key (k), toggle (f) {}
+
+    void set (RampartSettings& settings, float value) const noexcept
+    {
+        if (number != nullptr)
+            settings.*number = value;
+        else if (choice != nullptr)
+            settings.*choice = toChoice (value);
+        else
+            settings.*toggle = value >= 0.5f;
+    }
+
+    const char* key;
+    float RampartSettings::*number = nullptr;
+    int32_t RampartSettings::*choice = nullptr;
+    bool RampartSettings::*toggle = nullptr;
+};
+
+using S = RampartSettings;
+constexpr SettingField settingFields[] = {
+    {"mode", &S::mode},
+    {"thresholdDb", &S::thresholdDb},
+    {"ratio", &S::ratio},
+    {"amount", &S::amount},
+    {"driveDb", &S::driveDb},
+    {"attackMs", &S::attackMs},
+    {"releaseMs", &S::releaseMs},
+    {"kneeDb", &S::kneeDb},
+    {"mix", &S::mix},
+    {"detector", &S::detector},
+    {"detectorHpfHz", &S::detectorHpfHz},
+    {"makeupDb", &S::makeupDb},
+    {"autoMakeup", &S::autoMakeup},
+    {"bandMode", &S::bandMode},
+    {"lowCrossoverHz", &S::lowCrossoverHz},
+    {"highCrossoverHz", &S::highCrossoverHz},
+    {"lowTrimDb", &S::lowTrimDb},
+    {"midTrimDb", &S::midTrimDb},
+    {"highTrimDb", &S::highTrimDb},
+    {"upDownBalance", &S::upDownBalance},
+    {"outputDb", &S::outputDb},
+    {"ceilingDb", &S::ceilingDb},
+    {"clip", &S::clip},
+    {"quality", &S::quality},
+};
+static_assert (std::size (settingFields) == RampartDsp::numSettings);
 } // namespace
 
 RampartDsp::RampartDsp()
@@ -33,7 +78,7 @@ RampartDsp::RampartDsp()
     const auto* spec = findEffectSpec ("rampart");
 
     for (int k = 0; k < numSettings; ++k)
-        paramIndex[(size_t) k] = spec != nullptr ? spec->indexOf (settingKeys[k]) : -1;
+        paramIndex[(size_t) k] = spec != nullptr ? spec->indexOf (settingFields[k].key) : -1;
 }
 
 void RampartDsp::prepare (double sampleRate)
@@ -48,39 +93,12 @@ void RampartDsp::reset()
 
 void RampartDsp::setParameters (const float* values, int count)
 {
-    float v[numSettings];
-
+    RampartSettings s;
     for (int k = 0; k < numSettings; ++k)
     {
         const auto index = paramIndex[(size_t) k];
-        v[k] = (values != nullptr && index >= 0 && index < count) ? values[index] : 0.0f;
+        settingFields[k].set (s, (values != nullptr && index >= 0 && index < count) ? values[index] : 0.0f);
     }
-
-    RampartSettings s;
-    s.mode = toChoice (v[0]);
-    s.thresholdDb = v[1];
-    s.ratio = v[2];
-    s.amount = v[3];
-    s.driveDb = v[4];
-    s.attackMs = v[5];
-    s.releaseMs = v[6];
-    s.kneeDb = v[7];
-    s.mix = v[8];
-    s.detector = toChoice (v[9]);
-    s.detectorHpfHz = v[10];
-    s.makeupDb = v[11];
-    s.autoMakeup = v[12] >= 0.5f;
-    s.bandMode = toChoice (v[13]);
-    s.lowCrossoverHz = v[14];
-    s.highCrossoverHz = v[15];
-    s.lowTrimDb = v[16];
-    s.midTrimDb = v[17];
-    s.highTrimDb = v[18];
-    s.upDownBalance = v[19];
-    s.outputDb = v[20];
-    s.ceilingDb = v[21];
-    s.clip = toChoice (v[22]);
-    s.quality = toChoice (v[23]);
     core.setSettings (s);
 }
 

@@ -2,20 +2,13 @@
 
 namespace tonekiln::lab
 {
-MixClock::~MixClock()
-{
-    retired.freeAll();
-    delete pending.exchange (nullptr);
-    delete current;
-}
-
 void MixClock::publish (std::shared_ptr<const MixSnapshot> snapshot)
 {
     if (snapshot != nullptr)
     {
         lengthFrames.store (snapshot->lengthFrames);
         mixRate.store (snapshot->sampleRate);
-        delete pending.exchange (new SnapshotHolder{std::move (snapshot)});
+        snapshots.publish (std::move (snapshot));
     }
     collectRetired();
 }
@@ -66,7 +59,7 @@ void MixClock::setLoop (juce::int64 start, juce::int64 end, bool enabled)
 
 void MixClock::collectRetired()
 {
-    retired.freeAll();
+    snapshots.collectRetired();
 }
 
 void MixClock::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
@@ -74,31 +67,20 @@ void MixClock::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
     auto& buffer = *info.buffer;
     const auto n = info.numSamples;
 
-    SnapshotHolder* retiring = nullptr;
-    bool taken = false;
-    if (pending.load() != nullptr && retired.hasSpace())
-    {
-        if (auto* next = pending.exchange (nullptr))
-        {
-            retiring = current;
-            current = next;
-            taken = true;
-        }
-    }
+    const bool taken = snapshots.acquire();
 
     if (const auto requested = seekRequest.exchange (-1); requested >= 0)
         position.store (requested);
 
-    if (!playing.load() || current == nullptr || buffer.getNumChannels() < 1 || n <= 0)
+    if (!playing.load() || snapshots.current() == nullptr || buffer.getNumChannels() < 1 || n <= 0)
     {
         if (n > 0)
             buffer.clear (info.startSample, n);
-        if (retiring != nullptr)
-            retired.push (retiring);
+        snapshots.retire();
         return;
     }
 
-    const auto& snapshot = *current->snapshot;
+    const auto& snapshot = *snapshots.current();
     auto d = position.load();
     if (resetRequested.exchange (false) && snapshot.usesEffectNodes)
         snapshot.resetNodes();
@@ -110,7 +92,7 @@ void MixClock::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
     // Two effects snapshots share their running nodes and ramp their own gains, so they are never
     // blended (that would run the nodes twice). Every other swap is: plain to plain, and plain to or
     // from an effects build, whose nodes then run once, in one of the two snapshots.
-    const MixSnapshot* outgoing = retiring != nullptr ? retiring->snapshot.get() : nullptr;
+    const auto* outgoing = snapshots.outgoing();
     const auto c = taken && outgoing != nullptr && outgoing != &snapshot &&
                            !(outgoing->usesEffectNodes && snapshot.usesEffectNodes)
                        ? std::min (n, crossfadeFrames)
@@ -153,8 +135,7 @@ void MixClock::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
         buffer.clear (channel, info.startSample, n);
 
     position.store (d);
-    if (retiring != nullptr)
-        retired.push (retiring);
+    snapshots.retire();
 
     if (!looping && d >= snapshot.lengthFrames)
         playing.store (false);

@@ -1,9 +1,8 @@
 #pragma once
 
-// The LAB transport and the snapshot being played: position, play state, loop and seek as atomics
-// that the message thread stores and the audio thread reads, a pending snapshot taken by atomic
-// exchange, and the retired holders handed back for freeing on the message thread. Real-time:
-// getNextAudioBlock() never allocates, locks or frees.
+// The LAB transport: position, play state, loop and seek as atomics that the message thread stores
+// and the audio thread reads; it plays the snapshot its SnapshotExchange hands over, crossfading a
+// swap, and feeds the meters. Real-time: getNextAudioBlock() never allocates, locks or frees.
 
 #include <array>
 #include <atomic>
@@ -11,7 +10,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include "MeterStore.h"
-#include "RetiredSnapshotQueue.h"
+#include "SnapshotExchange.h"
 
 namespace tonekiln::lab
 {
@@ -22,7 +21,6 @@ public:
     static constexpr int crossfadeFrames = 512;
 
     MixClock() = default;
-    ~MixClock() override;
 
     //==============================================================================
     // Message thread
@@ -58,9 +56,7 @@ public:
 private:
     void seekTo (juce::int64 frame);
 
-    std::atomic<SnapshotHolder*> pending{nullptr};
-    SnapshotHolder* current = nullptr;
-    RetiredSnapshotQueue retired;
+    SnapshotExchange snapshots;
     std::atomic<juce::int64> position{0};
     std::atomic<juce::int64> seekRequest{-1};
     std::atomic<juce::int64> lengthFrames{0};

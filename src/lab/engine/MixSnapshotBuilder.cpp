@@ -238,6 +238,22 @@ std::shared_ptr<MixSnapshot> buildMixSnapshot (const Project& project, const Med
     return build (project, media, dry ? nullptr : registry, !dry && usesChannelProcessing (project));
 }
 
+std::shared_ptr<MixSnapshot> buildRenderMixSnapshot (const Project& project, const MediaMap& media)
+{
+    return buildMixSnapshot (project, media, nullptr, false);
+}
+
+std::shared_ptr<MixSnapshot> buildLiveMixSnapshot (const Project& project, const MediaMap& media,
+                                                   EffectNodeRegistry& registry)
+{
+    return buildMixSnapshot (project, media, &registry, false);
+}
+
+std::shared_ptr<MixSnapshot> buildDryMixSnapshot (const Project& project, const MediaMap& media)
+{
+    return buildMixSnapshot (project, media, nullptr, true);
+}
+
 std::shared_ptr<MixSnapshot> buildCutMixSnapshot (const Project& cut, const Project& whole, const MediaMap& media)
 {
     return build (cut, media, nullptr, usesChannelProcessing (whole) || usesChannelProcessing (cut));

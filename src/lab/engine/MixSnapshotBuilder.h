@@ -10,11 +10,24 @@
 
 namespace tonekiln::lab
 {
-/** Never fails. registry: the live registry for the device mix; null for offline renders (a private
+/** Never fails; the named builds below are its three uses. registry: the live registry for the device
+    mix; null for offline renders (a private
     registry without fades is made when the mix needs effect nodes). dry: a plain build that touches
     no registry, for reading missingClipIds. */
 std::shared_ptr<MixSnapshot> buildMixSnapshot (const Project& project, const MediaMap& media,
                                                EffectNodeRegistry* registry, bool dry);
+
+/** An offline render's snapshot (a render job, a benchmark): a private registry without fades when
+    the mix needs effect nodes. */
+std::shared_ptr<MixSnapshot> buildRenderMixSnapshot (const Project& project, const MediaMap& media);
+
+/** The device mix's snapshot, on the message thread: effect nodes come from the live registry, so a
+    rebuild keeps their state and fades their changes. */
+std::shared_ptr<MixSnapshot> buildLiveMixSnapshot (const Project& project, const MediaMap& media,
+                                                   EffectNodeRegistry& registry);
+
+/** A plain build that touches no registry, for reading missingClipIds. */
+std::shared_ptr<MixSnapshot> buildDryMixSnapshot (const Project& project, const MediaMap& media);
 
 /** The snapshot of a copy cut from a project for an offline render (a stem, a bounce in place), with
     private nodes and no fades. It is an effects build whenever the whole project's mix is one, so

@@ -84,7 +84,7 @@ RenderRequest prepareRender (const Project& frozen, bool selection, const MediaM
 {
     RenderRequest request;
     request.frozen = std::make_shared<const Project> (frozen);
-    request.snapshot = buildMixSnapshot (*request.frozen, media, nullptr, false);
+    request.snapshot = buildRenderMixSnapshot (*request.frozen, media);
     request.snapshot->includeTail = selection;
     request.scope = renderScopeOf (frozen, selection);
     request.target = renderTargetFor (projectFolder, frozen, request.scope, now);

@@ -72,7 +72,7 @@ TEST (DelayDsp, EchoLandsAtTheSetTime)
 TEST (DelayDsp, TempoSyncedTimesBeyondTheControlRange)
 {
     // A dotted eighth at 120 bpm, a whole note at 80 bpm (3 s) and a time past the line (held at 4 s).
-    for (const auto [timeMs, expectedSample] :
+    for (const auto& [timeMs, expectedSample] :
          {std::pair{375.0f, 18000}, std::pair{3000.0f, 144000}, std::pair{5000.0f, 192000}})
     {
         auto dsp = makeDelay ({timeMs}, 48000.0);

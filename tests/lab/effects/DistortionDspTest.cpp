@@ -50,7 +50,9 @@ TEST (DistortionDsp, HarmonicDistortionRisesWithDrive)
             processInBlocks (*dsp, left, right);
             const auto thd = totalHarmonicDistortion (left, 500.0, 48000.0);
             if (smooth || driveDb >= 12.0f)
+            {
                 EXPECT_GT (thd, previous + 0.005) << "algorithm " << algorithm << " drive " << driveDb;
+            }
             previous = thd;
         }
         EXPECT_GT (previous, 0.2) << algorithm;
@@ -59,7 +61,7 @@ TEST (DistortionDsp, HarmonicDistortionRisesWithDrive)
 
 TEST (DistortionDsp, ToneTiltsAboveOneKilohertz)
 {
-    for (const auto [tone, expectedDb] : {std::pair{0.0f, -3.0}, std::pair{1.0f, 3.0}})
+    for (const auto& [tone, expectedDb] : {std::pair{0.0f, -3.0}, std::pair{1.0f, 3.0}})
     {
         auto dsp = makeDistortion (3, 0.0f, tone);
         auto left = sine (12000.0, 48000.0, 24000, 0.2);

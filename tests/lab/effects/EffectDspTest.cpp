@@ -74,7 +74,9 @@ TEST (EffectDsp, FactoryKnowsExactKeysOnly)
     // The ordinary allocator aligns to 16 bytes; several kernels rule out a lucky 64.
     for (int attempt = 0; attempt < 8; ++attempt)
         if (const auto rampart = createEffectDsp ("rampart"))
+        {
             EXPECT_EQ (reinterpret_cast<std::uintptr_t> (rampart.get()) % 64, 0u);
+        }
 }
 
 TEST (EffectDsp, OnlyRampartPublishesMeters)

@@ -162,8 +162,10 @@ TEST (RampartMeters, GainReductionMatchesTheMeasuredLevelChange)
         EXPECT_NEAR (record.gainReductionDb, measuredDb, c.toleranceDb) << c.bandMode << " " << c.frequency;
 
         if (c.band >= 0)
+        {
             EXPECT_NEAR (record.bandGainDb[(size_t) c.band], measuredDb, c.toleranceDb)
                 << c.bandMode << " " << c.frequency;
+        }
     }
 }
 

@@ -126,22 +126,6 @@ double energy (const std::vector<float>& x, size_t start, size_t end)
     return sum;
 }
 
-/** Share of the energy in [start, end) that lies above roughly 3 kHz (the first difference's
-    energy against the signal's): a measure of how bright that stretch of the tail is. */
-double brightness (const Stereo& r, size_t start, size_t end)
-{
-    double diff = 0.0;
-
-    for (auto i = std::max (start, (size_t) 1); i < end; ++i)
-    {
-        const auto dl = (double) r.left[i] - r.left[i - 1];
-        const auto dr = (double) r.right[i] - r.right[i - 1];
-        diff += dl * dl + dr * dr;
-    }
-
-    return diff / (energy (r.left, start, end) + energy (r.right, start, end));
-}
-
 /** The response through a two-pole low-pass (highPass false) or the twice-differenced response
     (highPass true): the low or the high band on its own. */
 Stereo band (const Stereo& r, bool highPass)
@@ -375,7 +359,9 @@ TEST (ReverbDspTest, WidthNarrowsTheWetSignalTowardsMono)
             const auto c = correlation (r, (size_t) (0.05 * rate), r.left.size());
 
             if (width == 0.0f)
+            {
                 EXPECT_EQ (r.left, r.right);
+            }
 
             EXPECT_LT (c, previous - 0.05) << "width " << width;
             previous = c;
@@ -436,7 +422,7 @@ TEST (ReverbDspTest, PreDelayShiftsTheWetSignalBySamples)
 
     const auto undelayed = settledResponse (0.0f);
 
-    for (const auto [ms, samples] : {std::pair{10.0f, 441}, std::pair{250.0f, 11025}})
+    for (const auto& [ms, samples] : {std::pair{10.0f, 441}, std::pair{250.0f, 11025}})
     {
         SCOPED_TRACE (ms);
         const auto delayed = settledResponse (ms);

@@ -278,7 +278,9 @@ TEST (BounceWriter, CancelledRenderLeavesNothing)
         EXPECT_EQ (result.message, "Bounce cancelled. Nothing was written.");
         EXPECT_TRUE (namesIn (target.getParentDirectory()).isEmpty()) << cancelAt;
         if (cancelAt < spec.endFrame)
+        {
             EXPECT_LT (progress.load(), 1.0);
+        }
     }
 
     // The pool's stop request reaches a project bounce the same way.

@@ -344,7 +344,9 @@ TEST (MixClock, EveryDeviceLayoutHearsTheWholeMix)
             SCOPED_TRACE (testing::Message() << "device rate " << deviceRate << ", " << outputs << " outputs");
             EXPECT_NEAR (device.getSample (0, 255), outputs == 1 ? 0.75f : 0.25f, 1.0e-3f);
             if (outputs >= 2)
+            {
                 EXPECT_NEAR (device.getSample (1, 255), 0.5f, 1.0e-3f);
+            }
             for (int ch = 2; ch < outputs; ++ch)
                 EXPECT_EQ (device.getMagnitude (ch, 0, 256), 0.0f) << "output " << ch;
         }

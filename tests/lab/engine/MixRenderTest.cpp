@@ -146,7 +146,9 @@ TEST (MixRender, CrossfadeSidesSampleComplementaryCurvePositions)
             else
                 EXPECT_NEAR (fadeOut + fadeIn, 1.0f, 1.0e-6f);
             if (juce::String (curve) == "linear")
+            {
                 EXPECT_NEAR (fadeIn, 0.125f + 0.25f * (float) i, tolerance);
+            }
         }
         EXPECT_EQ (out.left[5], 1.0f);
         EXPECT_EQ (out.right[5], 0.0f);

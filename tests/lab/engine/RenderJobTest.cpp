@@ -154,7 +154,9 @@ TEST (RenderJob, ExportFailuresKeepTheRenderAndNeverReplace)
         EXPECT_TRUE (outcome.result.file.existsAsFile());
         EXPECT_TRUE (outcome.peaks.empty());
         if (appearsMeanwhile)
+        {
             EXPECT_EQ (exportTarget.loadFileAsString(), "theirs");
+        }
         EXPECT_EQ (renderFinishedStatus (outcome.result, exportTarget).text, outcome.result.message);
         EXPECT_TRUE (renderFinishedStatus (outcome.result, exportTarget).warning);
     }

@@ -191,7 +191,9 @@ TEST (EqBandFields, TextsDragsAndTypedValues)
     {
         ASSERT_EQ (parsed.has_value(), c.value.has_value()) << c.text;
         if (parsed)
+        {
             EXPECT_DOUBLE_EQ (*parsed, *c.value) << c.text;
+        }
     };
     for (const auto& c : frequencies)
         check (c, parseEqFrequency (c.text));

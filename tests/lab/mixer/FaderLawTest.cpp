@@ -130,7 +130,9 @@ TEST (GainText, TypedGainsAreClampedRoundedOrRefused)
         const auto typed = typedGainDb (juce::String::fromUTF8 (c.text));
         ASSERT_EQ (typed.has_value(), c.dB.has_value()) << c.text;
         if (typed)
+        {
             EXPECT_DOUBLE_EQ (*typed, *c.dB) << c.text;
+        }
     }
     EXPECT_EQ (gainDbText (*typedGainDb ("-3.14159")), "-3.1 dB");
     EXPECT_EQ (gainDbText (*typedGainDb ("-200")), juce::String::fromUTF8 ("-\xe2\x88\x9e dB"));

@@ -36,7 +36,9 @@ TEST (MeterState, BurstThenSilenceFallsHoldsAndFalls)
         now = 10.0 + tick / 30.0;
         meter.update (0.0f, 0.0f, now, clock.advance (now));
         if (tick == 15)
+        {
             EXPECT_NEAR (meter.level[0], -6.0f - 26.0f * 0.5f, 1.0e-3f);
+        }
     }
     EXPECT_NEAR (meter.hold[0], -6.0f, 1.0e-4f); // 1.5 s exactly: not yet past
     now += 1.0 / 30.0;

@@ -127,7 +127,9 @@ TEST (ParamEntry, OpeningTextsAndTypedValues)
         const auto parsed = parseParamEntry (c.spec, c.text);
         ASSERT_EQ (parsed.has_value(), c.value.has_value()) << c.text;
         if (parsed)
+        {
             EXPECT_FLOAT_EQ (*parsed, *c.value) << c.text;
+        }
     }
 }
 

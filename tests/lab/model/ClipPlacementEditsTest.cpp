@@ -189,7 +189,9 @@ TEST (ClipPlacementEdits, MoveClipRules)
         EXPECT_EQ (moved, c.sentence.isEmpty()) << c.clip << " " << c.start << " " << error;
         EXPECT_EQ (error, c.sentence);
         if (!moved)
+        {
             EXPECT_EQ (text (project), before);
+        }
     }
 
     auto project = base();
@@ -242,7 +244,9 @@ TEST (ClipPlacementEdits, MoveClipsTogether)
         EXPECT_EQ (moved, c.sentence.isEmpty()) << error;
         EXPECT_EQ (error, c.sentence);
         if (!moved)
+        {
             EXPECT_EQ (text (project), before);
+        }
     }
 
     auto project = base();

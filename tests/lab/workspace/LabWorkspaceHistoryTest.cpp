@@ -67,7 +67,9 @@ TEST_F (LabWorkspaceHistory, aScriptedSequenceUndoesAndRedoesFieldByField)
         step.run();
         ASSERT_FALSE (workspace->isStatusWarning()) << workspace->getStatusText();
         if (step.status != nullptr)
+        {
             EXPECT_EQ (workspace->getStatusText(), juce::String::fromUTF8 (step.status));
+        }
         EXPECT_EQ (workspace->getProject().revision, revision + 1);
         EXPECT_EQ (workspace->getUndoIndex(), firstIndex + (int) expected.size());
         EXPECT_TRUE (projectDifferences (workspace->getUndoHistory().back(), workspace->getProject()).isEmpty());
