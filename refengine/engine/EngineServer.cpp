@@ -1,8 +1,8 @@
 #include "refengine/engine/EngineServer.h"
 
-#include "base/JsonReader.h"
 #include "base/AtomicFile.h"
 #include "base/HexIds.h"
+#include "base/JsonReader.h"
 #include "base/JsonWriter.h"
 #include "base/RuntimeConfig.h"
 #include "refengine/engine/ApiReply.h"
@@ -10,6 +10,7 @@
 #include "refengine/engine/ArtifactStore.h"
 #include "refengine/engine/FaultPlan.h"
 #include "refengine/engine/JobQueue.h"
+#include "refengine/engine/JobRequestLog.h"
 #include "refengine/engine/LeaseTable.h"
 #include "refengine/engine/SecretTokens.h"
 #include "refengine/synth/PostProcess.h"
@@ -89,7 +90,7 @@ struct EngineServer::Impl
 
     explicit Impl (const EngineConfig& c)
         : config (c), store (c.dataDirectory), leases (c.leaseTtlMs), jobs (store, c.queueCapacity, c.variantDelayMs),
-          tokenText (randomHex (32)), instance (randomHex (16)), startedAt (Clock::now()),
+          requests (c.dataDirectory), tokenText (randomHex (32)), instance (randomHex (16)), startedAt (Clock::now()),
           lastRequest (Clock::now().time_since_epoch().count())
     {
         installHandlers();
@@ -222,6 +223,7 @@ struct EngineServer::Impl
         juce::String jobId;
         if (jobs.submit (std::move (spec), jobId) == JobQueue::Submission::queueFull)
             return errorReply (503, "QUEUE_FULL", "The sound engine queue is full.");
+        requests.record (jobId, request.body);
         return jsonReply (202, object ({{"jobId", jobId}, {"state", "queued"}}));
     }
 
@@ -612,6 +614,7 @@ struct EngineServer::Impl
     ArtifactStore store;
     LeaseTable leases;
     JobQueue jobs;
+    JobRequestLog requests;
     FaultPlan faults;
     const juce::String tokenText, instance;
     const Clock::time_point startedAt;

@@ -70,6 +70,7 @@ Workbench::Workbench()
     style.applyPalette();
     setSize (1440, 900);
     setLookAndFeel (&style);
+    tooltipWindow.setLookAndFeel (&style);
 
     freshStart = isFreshStart (clientStateDirectory(), lab::labRootFolder());
     if (freshStart)
@@ -126,6 +127,7 @@ Workbench::~Workbench()
     labWorkspace.reset();
     thumbnails.reset();
     preview.reset();
+    tooltipWindow.setLookAndFeel (nullptr);
     setLookAndFeel (nullptr);
 }
 
@@ -383,6 +385,14 @@ void Workbench::installCallbacks()
     };
     recipeControls.onChange = [this] (GenerationOptions options, double durationSec, int variants)
     {
+        // While a source operation is on screen the hidden bar can only report the Music item falling
+        // back to Sound; its copy of the text recipe must not replace the source operation's options.
+        if (liveOptions.operation != "text")
+        {
+            liveOptions.modelId = options.modelId;
+            pushRecipe();
+            return;
+        }
         liveOptions = std::move (options);
         (mode == mode::kiln ? kilnDurationSec : playDurationSec) = durationSec;
         lengthField.setText (juce::String (durationSec, 2), false);

@@ -238,6 +238,7 @@ private:
     juce::Label emptyLabel;
     juce::Slider volumeSlider;
     SeekBar seekBar;
+    juce::TooltipWindow tooltipWindow{nullptr, 700}; // shows every child's tooltip on hover, on the desktop
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Workbench)
 };

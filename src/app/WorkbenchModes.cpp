@@ -4,6 +4,7 @@
 
 #include "app/SoundLookups.h"
 #include "engine/GenerationRequest.h"
+#include "generate/GenerateReadiness.h"
 #include "lab/workspace/LabWorkspace.h"
 #include "library/AudioPreview.h"
 #include "library/WaveformCache.h"
@@ -294,21 +295,20 @@ void Workbench::updateControls()
     for (int i = 0; i < 18; ++i)
         pageTiles[(size_t) i].setVisible (library && !listView && (size_t) (i + libraryPage * 18) < shownSounds.size());
 
-    // GENERATE.
-    const auto prompt = promptEditor.getText();
-    auto canGenerate = !library && session.ready && !session.jobActive && prompt.trim().isNotEmpty() &&
-                       prompt.length() <= 1000 && (!text || recipeControls.lengthError().isEmpty());
-    if (!text)
-    {
-        const auto& o = liveOptions;
-        const auto endLimit = op == "continue" ? src.durationSec : o.startSec;
-        if (!src.valid || (op == "variation" && (o.amount < 0.01 || o.amount > 1.0)) ||
-            (region && (!(o.endSec > endLimit) || o.endSec > 120.0 || o.startSec < 0.0)))
-            canGenerate = false;
-    }
-    if ((kiln && pending) || (op == "inpaint" && liveOptions.endSec > src.durationSec))
-        canGenerate = false;
-    generateButton.setEnabled (canGenerate);
+    GenerateInputs generate;
+    generate.libraryShown = library;
+    generate.kilnShown = kiln;
+    generate.engineReady = session.ready;
+    generate.jobActive = session.jobActive;
+    generate.operationPending = pending;
+    generate.prompt = promptEditor.getText();
+    generate.options = liveOptions;
+    generate.lengthError = text ? recipeControls.lengthError() : juce::String();
+    generate.sourceValid = src.valid;
+    generate.sourceDurationSec = src.durationSec;
+    const auto readiness = generateReadiness (generate);
+    generateButton.setEnabled (readiness.enabled);
+    generateButton.setTooltip (readiness.reason);
 
     for (auto* field : {&amountField, &endField})
         field->setEnabled (!pending);

@@ -20,6 +20,8 @@ AdvancedPanel::AdvancedPanel()
     strengthSlider.setTitle ("Character strength");
 
     seedField.setInputRestrictions (19, "0123456789");
+    seedField.setFont (visual::uiFont (14.0f));
+    seedField.setJustification (juce::Justification::centredLeft);
     seedField.setColour (juce::TextEditor::textColourId, p.ink);
     seedField.setTitle ("Locked generation seed");
 

@@ -5,6 +5,7 @@
 #include "visual/NamedIcons.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tonekiln
 {
@@ -87,6 +88,7 @@ void KilnWaveEditor::mouseDown (const juce::MouseEvent& e)
         return;
     dragging = true;
     dragHandle = continueMode ? 2 : handleAt (x);
+    keyHandle = dragHandle == 1 ? 1 : 2;
     dragAnchorSec = xToTime (x);
     dragTo (x);
 }
@@ -138,6 +140,39 @@ void KilnWaveEditor::dragTo (float x)
         startSec = clampTo (juce::jmin (dragAnchorSec, t), 0.0, sourceDurationSec - 0.01);
         endSec = clampTo (juce::jmax (dragAnchorSec, t), startSec + 0.01, sourceDurationSec);
     }
+
+    if (onRegionChange)
+        onRegionChange (startSec, endSec);
+    repaint();
+}
+
+bool KilnWaveEditor::keyPressed (const juce::KeyPress& key)
+{
+    const auto code = key.getKeyCode();
+    if (code != juce::KeyPress::leftKey && code != juce::KeyPress::rightKey)
+        return false;
+    const auto step = key.getModifiers().isShiftDown() ? 0.01 : 0.1;
+    nudge (code == juce::KeyPress::rightKey ? step : -step);
+    return true;
+}
+
+void KilnWaveEditor::nudge (double deltaSec)
+{
+    if (sourceDurationSec <= 0.0 || dragging)
+        return;
+    // On the hundredths the fields show, so that repeated steps do not gather rounding errors.
+    auto moved = [deltaSec] (double t) { return std::round ((t + deltaSec) * 100.0) / 100.0; };
+    if (continueMode)
+    {
+        if (sourceDurationSec >= 120.0)
+            return;
+        startSec = sourceDurationSec;
+        endSec = clampTo (moved (endSec), juce::jmin (sourceDurationSec + 0.01, 120.0), 120.0);
+    }
+    else if (keyHandle == 1)
+        startSec = clampTo (moved (startSec), 0.0, juce::jmax (endSec - 0.01, 0.0));
+    else
+        endSec = clampTo (moved (endSec), startSec + 0.01, sourceDurationSec);
 
     if (onRegionChange)
         onRegionChange (startSec, endSec);

@@ -198,6 +198,9 @@ RecipeControls::RecipeControls()
         notifyChanged();
     };
 
+    // The toggles leave the keyboard focus where it was, so Space still plays after a click on them.
+    for (auto* toggle : {&loopToggle, &duoToggle})
+        toggle->setMouseClickGrabsKeyboardFocus (false);
     duoToggle.setTitle ("Two instruments together");
     duoToggle.onClick = [this]
     {

@@ -21,7 +21,7 @@ std::array<ColourPair, 8> recolourPairs (const Palette& o, const Palette& n)
              {o.error, n.error}}};
 }
 
-constexpr std::array<int, 11> recolouredIds{
+constexpr std::array<int, 12> recolouredIds{
     juce::TextEditor::textColourId,
     juce::TextEditor::backgroundColourId,
     juce::TextEditor::highlightedTextColourId,
@@ -32,6 +32,7 @@ constexpr std::array<int, 11> recolouredIds{
     juce::ComboBox::backgroundColourId,
     juce::Slider::textBoxTextColourId,
     juce::Slider::textBoxBackgroundColourId,
+    juce::Slider::textBoxOutlineColourId,
     juce::ListBox::textColourId,
 };
 

@@ -1,5 +1,7 @@
 // The Workbench as the program runs it: in a window on the test display, with the reference engine
 // started through its launcher, driven by real mouse, key and drop events.
+#include "WorkbenchFixture.h"
+
 #include "app/Workbench.h"
 #include "app/WorkbenchMode.h"
 #include "base/LaunchDetached.h"
@@ -14,85 +16,7 @@
 
 using namespace tonekiln;
 
-namespace
-{
-class WorkbenchView : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE (juce::String (std::getenv ("DISPLAY")).isNotEmpty()) << "view tests need an X server";
-        ASSERT_TRUE (tktest::ViewEnvironment::engineBuilt()) << "build tk-launcher and tk-refengine first";
-        visual::setAppearance (visual::lightAppearance);
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        tktest::pump (50);
-        visual::setAppearance (visual::lightAppearance);
-    }
-
-    Workbench& open (int width = 1440, int height = 900)
-    {
-        window = std::make_unique<tktest::ViewWindow> (std::make_unique<Workbench>(), width, height);
-        return window->as<Workbench>();
-    }
-
-    Workbench& wb() { return window->as<Workbench>(); }
-    const SessionView& session() { return wb().getSession(); }
-
-    bool waitFor (const std::function<bool (const SessionView&)>& condition, int timeoutMs = 30000)
-    {
-        return tktest::pumpUntil ([&] { return condition (session()); }, timeoutMs);
-    }
-
-    bool waitReady()
-    {
-        return waitFor ([] (const SessionView& s) { return s.ready; });
-    }
-
-    juce::Button& button (const juce::String& text)
-    {
-        auto* found = tktest::findButton (wb(), text);
-        if (found == nullptr)
-            ADD_FAILURE() << "no showing button " << text;
-        static juce::TextButton none;
-        return found != nullptr ? *found : none;
-    }
-
-    juce::TextEditor& prompt()
-    {
-        auto* editor = tktest::findEditor (wb(), "Sound description");
-        EXPECT_NE (editor, nullptr);
-        static juce::TextEditor none;
-        return editor != nullptr ? *editor : none;
-    }
-
-    void replacePrompt (const juce::String& text)
-    {
-        auto& editor = prompt();
-        editor.grabKeyboardFocus();
-        editor.selectAll();
-        tktest::typeInto (editor, text);
-        wb().grabKeyboardFocus();
-        tktest::pump (50);
-    }
-
-    /** GENERATE with the prompt on screen, then waits for the job's end. */
-    void generateAndWait()
-    {
-        ASSERT_TRUE (tktest::pumpUntil ([&] { return button ("GENERATE").isEnabled(); }, 10000));
-        tktest::click (button ("GENERATE"));
-        ASSERT_TRUE (waitFor ([] (const SessionView& s) { return s.jobActive; }, 10000)) << session().notice;
-        ASSERT_TRUE (waitFor ([] (const SessionView& s) { return !s.jobActive && s.jobState == "succeeded"; }))
-            << session().jobState << " / " << session().notice;
-    }
-
-    tktest::ViewEnvironment env;
-    std::unique_ptr<tktest::ViewWindow> window;
-};
-} // namespace
+using WorkbenchView = WorkbenchFixture;
 
 TEST_F (WorkbenchView, freshStartOpensInPlayWithTheQuickStartAndTheStarterRecipe)
 {

@@ -79,6 +79,18 @@ TEST (RecipeControls, editsReportTheRecipeAndALoopClassTakesItsTempo)
     enter (bar.tempoField, "10");
     for (auto [beats, enabled] : std::initializer_list<std::pair<int, bool>>{{16, true}, {24, false}, {64, false}})
         EXPECT_EQ (bar.beatsBox.isItemEnabled (beats), enabled) << beats << " beats at 10 BPM";
+    enter (bar.tempoField, "400");
+    EXPECT_TRUE (bar.beatsBox.isItemEnabled (1)) << "one beat at 400 BPM lasts 0.15 s";
+
+    const juce::String exceeds = "That musical length exceeds the 0.1-120 second range. Change tempo or length.";
+    for (auto [beats, error] : std::initializer_list<std::pair<int, juce::String>>{{1, ""}, {2, exceeds}})
+    {
+        auto loop = reported;
+        loop.bpm = 0.5;
+        loop.beats = beats;
+        bar.setRecipe (loop, 4.0, 4);
+        EXPECT_EQ (bar.lengthError(), error) << beats << " beats at 0.5 BPM";
+    }
 
     bar.rootBox.setSelectedId (62, juce::sendNotificationSync);
     EXPECT_EQ (reported.rootMidi, 60);
@@ -125,8 +137,12 @@ TEST (AdvancedPanel, seedAndPitchCorrectionChecks)
     panel.lockToggle.setToggleState (true, juce::sendNotificationSync);
     EXPECT_EQ (panel.currentOptions().seed, 0);
     const juce::String bad = "Enter a nonnegative seed or turn Lock off.";
-    for (const auto& [seed, error] : std::initializer_list<std::pair<const char*, juce::String>>{
-             {"9223372036854775807", ""}, {"9223372036854775808", bad}, {"", bad}, {"0000000000000000001", ""}})
+    for (const auto& [seed, error] :
+         std::initializer_list<std::pair<const char*, juce::String>>{{"9223372036854775807", ""},
+                                                                     {"9223372036854775808", bad},
+                                                                     {"", bad},
+                                                                     {"0000000000000000001", ""},
+                                                                     {"00000000000000000001", bad}})
     {
         enter (panel.seedField, seed);
         EXPECT_EQ (panel.validationError(), error) << seed;
@@ -199,4 +215,40 @@ TEST (KilnWaveEditor, continueExtendsOnlyTheNewAudio)
     reports = 0;
     drag (editor, 300.0f, 310.0f);
     EXPECT_EQ (reports, 0) << "a source of 120 s takes no drag";
+}
+
+TEST (KilnWaveEditor, arrowKeysNudgeTheHandleLastTakenWithinTheDragClamps)
+{
+    KilnWaveEditor editor;
+    editor.setSize (314, 200);
+    editor.setSource ("inpaint", 3.0, 1.0, 2.0, {});
+    auto key = [&] (int code, bool shift = false)
+    { return editor.keyPressed (juce::KeyPress (code, shift ? juce::ModifierKeys::shiftModifier : 0, 0)); };
+
+    EXPECT_TRUE (key (juce::KeyPress::rightKey));
+    EXPECT_DOUBLE_EQ (editor.getEndSec(), 2.1) << "the end until the start handle is taken";
+    EXPECT_TRUE (key (juce::KeyPress::leftKey, true));
+    EXPECT_DOUBLE_EQ (editor.getEndSec(), 2.09);
+    EXPECT_FALSE (key (juce::KeyPress::upKey));
+    for (int i = 0; i < 12; ++i)
+        key (juce::KeyPress::rightKey);
+    EXPECT_DOUBLE_EQ (editor.getEndSec(), 3.0) << "never past the source";
+
+    drag (editor, 7.0f + 100.0f, 7.0f + 150.0f); // the start handle, from 1.0 s to 1.5 s
+    EXPECT_NEAR (editor.getStartSec(), 1.5, 1e-9);
+    for (int i = 0; i < 20; ++i)
+        key (juce::KeyPress::rightKey);
+    EXPECT_NEAR (editor.getStartSec(), 2.99, 1e-9) << "the start stops 0.01 s before the end";
+
+    editor.setSource ("continue", 4.0, 4.0, 6.0, {});
+    key (juce::KeyPress::leftKey);
+    EXPECT_DOUBLE_EQ (editor.getEndSec(), 5.9);
+    for (int i = 0; i < 30; ++i)
+        key (juce::KeyPress::leftKey);
+    EXPECT_DOUBLE_EQ (editor.getEndSec(), 4.01);
+    EXPECT_DOUBLE_EQ (editor.getStartSec(), 4.0);
+
+    editor.setSource ("continue", 119.95, 119.95, 120.0, {});
+    key (juce::KeyPress::rightKey);
+    EXPECT_DOUBLE_EQ (editor.getEndSec(), 120.0);
 }

@@ -3,6 +3,7 @@
 #include "EngineProcess.h"
 
 #include "base/HexIds.h"
+#include "base/JsonWriter.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -229,6 +230,9 @@ TEST_F (EngineContract, JobRunsFromQueuedToSucceededWithVerifiedArtifacts)
     EXPECT_TRUE (jobId.startsWith ("job_") && jobId.length() <= 128);
     EXPECT_EQ (parseJson (engine->post ("/v1/jobs", request)->body)["jobId"].toString(), jobId)
         << "same request id, same job";
+    EXPECT_EQ (folder.path().getChildFile ("data/jobs/" + jobId + ".request.json").loadFileAsString(),
+               tonekiln::toJsonOneLine (request))
+        << "the body is kept beside the job as it arrived";
 
     const auto status = engine->waitForJob (jobId);
     EXPECT_EQ (status["state"].toString(), "succeeded");

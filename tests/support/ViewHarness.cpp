@@ -184,6 +184,18 @@ int ViewEnvironment::pendingFaultCount (const juce::String& route)
     return count;
 }
 
+juce::var ViewEnvironment::engineRequest (const juce::String& jobId) const
+{
+    const auto file = folder.child ("engine-data").getChildFile ("jobs").getChildFile (jobId + ".request.json");
+    return file.existsAsFile() ? juce::JSON::parse (file.loadFileAsString()) : juce::var();
+}
+
+int ViewEnvironment::engineRequestCount() const
+{
+    const auto jobs = folder.child ("engine-data").getChildFile ("jobs");
+    return jobs.getNumberOfChildFiles (juce::File::findFiles, "*.request.json");
+}
+
 //==============================================================================
 void pump (int milliseconds)
 {
@@ -300,6 +312,89 @@ bool clickMenuItem (const juce::String& text, int timeoutMs)
     const auto pressed = handler != nullptr && handler->getActions().invoke (juce::AccessibilityActionType::press);
     pump (50);
     return pressed;
+}
+
+bool answerFileDialog (const juce::File& file, int timeoutMs)
+{
+    juce::FileBrowserComponent* browser = nullptr;
+    pumpUntil (
+        [&]
+        {
+            browser = findShowingOnDesktop<juce::FileBrowserComponent> ([] (auto&) { return true; });
+            return browser != nullptr;
+        },
+        timeoutMs);
+    if (browser == nullptr)
+        return false;
+    auto* dialog = browser->getTopLevelComponent();
+    pump (50);
+
+    if (file == juce::File())
+    {
+        auto* cancel = findButton (*dialog, "Cancel");
+        if (cancel == nullptr)
+            return false;
+        click (*cancel);
+        pump (50);
+        return true;
+    }
+
+    auto* name = findShowing<juce::TextEditor> (*browser, [] (auto&) { return true; });
+    if (name == nullptr)
+        return false;
+    // The browser may still be filling its list and reset the name once; type until it holds the file.
+    for (int attempt = 0; attempt < 3 && browser->getSelectedFile (0) != file; ++attempt)
+    {
+        name->selectAll();
+        typeInto (*name, file.getFullPathName());
+        pump (100);
+    }
+    auto* action = findShowing<juce::Button> (*dialog, [&] (juce::Button& b)
+                                              { return b.getButtonText() == browser->getActionVerb(); });
+    if (action == nullptr || !pumpUntil ([&] { return action->isEnabled(); }, 2000))
+        return false;
+    const juce::Component::SafePointer<juce::Component> open (browser);
+    click (*action);
+    return pumpUntil ([&] { return open == nullptr || !open->isShowing(); }, 3000);
+}
+
+void hover (juce::Component& target)
+{
+    // Tooltips show only while the program is the active application, and follow the system pointer,
+    // so the pointer itself is moved there (a synthetic move alone is undone by the next real event).
+    if (auto* top = target.getTopLevelComponent())
+    {
+        top->toFront (true);
+        pumpUntil ([] { return juce::Process::isForegroundProcess(); }, 2000);
+    }
+    // Off the centre where clicks land: no tip shows where the last button press was.
+    const auto centre = target.localPointToGlobal (target.getLocalBounds().getCentre() + juce::Point<int> (3, 2));
+    juce::Desktop::setMousePosition (centre);
+    pumpUntil ([&] { return juce::Desktop::getMousePosition() == centre; }, 1000);
+    // When the pointer was there already no system event comes, so the program is told as well.
+    if (auto* peer = target.getPeer())
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, peer->globalToLocal (centre.toFloat()),
+                                {}, juce::MouseInputSource::defaultPressure, 0.0f, juce::Time::currentTimeMillis());
+    pump (50);
+}
+
+juce::String shownTooltip (int timeoutMs)
+{
+    // The window keeps the text it draws to itself; it draws the tip of the component under the pointer.
+    auto showing = []
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+            if (auto* window = dynamic_cast<juce::TooltipWindow*> (desktop.getComponent (i));
+                window != nullptr && window->isVisible())
+                return true;
+        return false;
+    };
+    if (!pumpUntil (showing, timeoutMs))
+        return {};
+    auto* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+    auto* client = dynamic_cast<juce::TooltipClient*> (under);
+    return client != nullptr ? client->getTooltip() : juce::String();
 }
 
 namespace

@@ -66,6 +66,12 @@ public:
     bool injectFault (const juce::String& faultJson);
     int pendingFaultCount (const juce::String& route);
 
+    /** The request body the engine accepted for a job, read from the engine's own store; void when none. */
+    juce::var engineRequest (const juce::String& jobId) const;
+
+    /** How many job requests the engine has accepted since the test began. */
+    int engineRequestCount() const;
+
 private:
     TempFolder folder;
     std::list<ScopedEnv> env;
@@ -153,6 +159,11 @@ template <typename T> T* findShowingOnDesktop (const std::function<bool (T&)>& t
     false when no open menu shows it within the time. */
 bool clickMenuItem (const juce::String& text, int timeoutMs = 3000);
 
+/** Answers the open or save dialog of the program (the toolkit's own file dialog, as the test display has
+    no desktop chooser): types the file's full path into its file name field and presses its action
+    button, or presses "Cancel" for File(). False when no dialog shows within the time. */
+bool answerFileDialog (const juce::File& file, int timeoutMs = 5000);
+
 /** A left click at the component's centre (or a point in it), as the window receives it from the system. */
 void click (juce::Component& target);
 void clickAt (juce::Component& target, juce::Point<int> local);
@@ -162,6 +173,13 @@ void clickAt (juce::Component& target, juce::Point<int> local);
 void pressAt (juce::Component& target, juce::Point<int> local);
 void dragTo (juce::Component& target, juce::Point<int> local);
 void releaseAt (juce::Component& target, juce::Point<int> local);
+
+/** Moves the pointer over the component (near its centre) without a button, as hovering does. */
+void hover (juce::Component& target);
+
+/** The tooltip that shows on the desktop within the time (the tip of the component under the pointer);
+    empty when none shows. */
+juce::String shownTooltip (int timeoutMs = 3000);
 
 /** A key press delivered through the window to the component that has the keyboard focus. */
 void pressKey (juce::Component& anyInWindow, const juce::KeyPress& key);

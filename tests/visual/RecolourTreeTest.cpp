@@ -39,6 +39,7 @@ TEST (RecolourTree, StoredPaletteColoursFollowAndOthersStay)
     combo.setColour (juce::ComboBox::backgroundColourId, light.surface);
     slider.setColour (juce::Slider::textBoxTextColourId, light.ink);
     slider.setColour (juce::Slider::textBoxBackgroundColourId, light.paper.withAlpha (0.2f));
+    slider.setColour (juce::Slider::textBoxOutlineColourId, light.hair);
     list.setColour (juce::ListBox::textColourId, light.muted);
     // Light popup equals light paper: the first matching pair (paper) wins.
     mutedHalf.setColour (juce::Label::textWhenEditingColourId, light.popup);
@@ -60,6 +61,7 @@ TEST (RecolourTree, StoredPaletteColoursFollowAndOthersStay)
     EXPECT_EQ (colour (combo, juce::ComboBox::backgroundColourId), dark.surface);
     EXPECT_EQ (colour (slider, juce::Slider::textBoxTextColourId), dark.ink);
     EXPECT_EQ (colour (slider, juce::Slider::textBoxBackgroundColourId), dark.paper.withAlpha (0.2f));
+    EXPECT_EQ (colour (slider, juce::Slider::textBoxOutlineColourId), dark.hair);
     EXPECT_EQ (colour (list, juce::ListBox::textColourId), dark.muted);
 }
 
