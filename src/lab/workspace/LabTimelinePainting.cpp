@@ -1,0 +1,757 @@
+// The timeline's painting: title row, ruler and loop strip, lanes with their headers, clips (waveform, fades,
+// media states, pitch/time line), crossfades, the previews of the gesture in progress, playhead and overlays.
+// Only what lies in the repainted area is drawn: lanes, clips and waveform columns outside it are skipped.
+#include "lab/workspace/LabTimeline.h"
+
+#include "lab/engine/DbToGain.h"
+#include "lab/engine/MixRender.h"
+#include "lab/mixer/FaderLaw.h"
+#include "lab/mixer/FxBadge.h"
+#include "lab/model/PitchTimeEntry.h"
+#include "lab/model/TempoGrid.h"
+#include "lab/workspace/TimeFormats.h"
+#include "lab/workspace/TimelineRuler.h"
+#include "lab/workspace/TrackGainSlider.h"
+#include "visual/Appearance.h"
+#include "visual/Fonts.h"
+#include "visual/NamedIcons.h"
+#include "visual/TimelineColours.h"
+#include "visual/TrackColours.h"
+
+#include <cmath>
+
+namespace tonekiln::lab
+{
+namespace colours = visual::timeline;
+
+namespace
+{
+const visual::Palette& palette()
+{
+    return visual::currentPalette();
+}
+
+/** The fade curve of a clip's stored name, as the mix plays it. */
+int fadeCurveOf (const juce::String& name)
+{
+    if (name == "equal-power")
+        return EqualPower;
+    if (name == "s-curve")
+        return SCurve;
+    return Linear;
+}
+
+juce::String crossfadeCurveText (const Clip& outgoing, const Clip& incoming)
+{
+    if (outgoing.fadeCurve != incoming.fadeCurve)
+        return "MIXED";
+    if (outgoing.fadeCurve == "equal-power")
+        return "EQ POWER";
+    if (outgoing.fadeCurve == "s-curve")
+        return "S";
+    return "LINEAR";
+}
+
+/** The inner text box of a clip rectangle. */
+juce::Rectangle<float> clipTextBox (juce::Rectangle<float> r)
+{
+    return {r.getX() + 10.0f, r.getY(), std::max (r.getWidth() - 20.0f, 0.0f), r.getHeight()};
+}
+
+void drawText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, const juce::Font& font,
+               juce::Colour colour, juce::Justification justification)
+{
+    g.setColour (colour);
+    g.setFont (font);
+    g.drawText (text, area, justification, true);
+}
+
+/** The pill of a track's insert count; highlighted while the channel EQ is on. */
+void paintFxBadge (juce::Graphics& g, juce::Rectangle<float> area, int insertCount, bool highlighted)
+{
+    const auto corner = area.getHeight() / 2.0f;
+    g.setColour (highlighted ? colours::badgeHighlight() : colours::badgeFill());
+    g.fillRoundedRectangle (area, corner);
+    const auto active = insertCount > 0;
+    g.setColour (active ? palette().accent : colours::badgeIdle());
+    g.drawRoundedRectangle (area.reduced (0.55f), corner, 1.1f);
+    drawText (g, fxBadgeText (insertCount), area, visual::uiFont (10.5f, juce::Font::bold),
+              active ? palette().accent : colours::badgeIdleText(), juce::Justification::centred);
+}
+
+/** Source tempo with two decimals, trailing zeros and then a trailing point dropped. */
+juce::String bpmText (double bpm)
+{
+    auto text = juce::String (bpm, 2);
+    if (text.containsChar ('.'))
+        text = text.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+    return text;
+}
+
+juce::String pitchTimeLine (const Project& project, const Clip& clip, const PitchTimeSettings& settings)
+{
+    auto pitch = settings.pitchSemitones + settings.pitchCents / 100.0;
+    if (pitch == 0.0)
+        pitch = 0.0; // no "-0.00"
+    double ratio = project.stretchRatioOf (clip);
+    if (settings.bypass)
+        ratio = settings.targetFrames < 1 ? settings.timeRatio
+                                          : (double) settings.targetFrames /
+                                                (double) std::max ((juce::int64) 1, project.naturalLengthOf (clip));
+
+    auto text = (pitch >= 0.0 ? "+" : "") + juce::String (pitch, 2) + " st  " + juce::String (ratio * 100.0, 1) + "%";
+    if (settings.followTempo)
+        text << "  FOLLOW " << bpmText (settings.sourceBpm) << " BPM";
+    if (settings.bypass)
+        text << "  BYPASSED";
+    return text;
+}
+} // namespace
+
+//==============================================================================
+void LabTimeline::paint (juce::Graphics& g)
+{
+    if (project() == nullptr)
+        return;
+
+    const auto w = view.width, h = view.height;
+    const auto left = view.clipAreaLeft(), right = view.clipAreaRight(), rulerBottom = view.rulerBottom();
+
+    paintTitleRow (g);
+    g.setColour (colours::titleLine());
+    g.fillRect (juce::Rectangle<float> (14.0f, view.titleRowBottom(), std::max (right - 14.0f, 0.0f), 1.0f));
+    paintRulerModes (g);
+
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (juce::Rectangle<float> (left - 40.0f, 0.0f, right - left + 80.0f, h).toNearestInt());
+        paintRulerTicks (g);
+        paintLoopStrip (g);
+    }
+
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (
+            juce::Rectangle<float> (0.0f, rulerBottom - 2.0f, w, h - rulerBottom + 2.0f).toNearestInt());
+
+        const auto area = g.getClipBounds().toFloat();
+        const auto laneHeight = view.laneHeight();
+        const auto first = std::max (0, view.laneAt (std::max (area.getY(), rulerBottom)));
+        const auto last = std::min (view.trackCount() - 1, view.laneAt (std::min (area.getBottom(), h)));
+        for (auto lane = first; lane <= last; ++lane)
+            if (view.laneTop (lane) <= h && view.laneTop (lane) + laneHeight >= rulerBottom)
+                paintTrack (g, project()->tracks[(size_t) lane], lane);
+
+        if (view.trackCount() == 0)
+            drawText (g, "Add a sound to start building. Each sound gets its own track on one shared timeline.",
+                      {left, rulerBottom, right - left, 2.0f * laneHeight}, visual::uiFont (13.0f),
+                      colours::emptyText(), juce::Justification::centred);
+
+        if (drag.kind == hitClipBody)
+            paintMoveGhost (g);
+        if (drag.kind == hitMarquee && drag.dragging)
+        {
+            g.setColour (palette().accent.withAlpha (0.08f));
+            g.fillRect (drag.marquee);
+            g.setColour (palette().accent.withAlpha (0.7f));
+            g.drawRect (drag.marquee, 1.0f);
+        }
+        if (dropGhost.active)
+            paintDropGhost (g);
+    }
+
+    paintPlayhead (g);
+    paintScrollBar (g);
+
+    if (drag.kind != hitNone && drag.kind != hitTrackGain && drag.label.isNotEmpty())
+        paintDragLabel (g, drag.label, drag.lastPosition);
+    if (dropGhost.active)
+        paintDragLabel (g, dropGhostLabel (positionFormat(), dropGhost.startFrame, dropGhost.lane, dropGhost.snapLabel),
+                        drag.lastPosition);
+
+    if (showFocusRing && hasKeyboardFocus (false))
+    {
+        g.setColour (palette().accent.withAlpha (0.5f));
+        g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (1.0f), 6.0f, 1.0f);
+    }
+}
+
+void LabTimeline::paintTitleRow (juce::Graphics& g) const
+{
+    const auto right = view.clipAreaRight();
+    const auto rowHeight = 26.0f * view.scaleY;
+    const auto font = visual::monoFont (10.5f);
+    drawText (g, "PROJECT / " + project()->title.toUpperCase(), {14.0f, 0.0f, right * 0.6f, rowHeight}, font,
+              colours::titleText(), juce::Justification::centredLeft);
+
+    const auto tracks = view.trackCount();
+    const auto fitting = std::max ((int) (view.visibleLaneHeight() / view.laneHeight()), 1);
+    juce::String count;
+    if (fitting < tracks)
+        count << fitting << juce::String (juce::CharPointer_UTF8 (" VISIBLE \xc2\xb7 SCROLL FOR MORE"));
+    else if (tracks > 0)
+        count << tracks << (tracks == 1 ? " TRACK" : " TRACKS");
+    drawText (g, count, {right * 0.5f, 0.0f, right * 0.5f, rowHeight}, font, colours::titleText(),
+              juce::Justification::centredRight);
+}
+
+void LabTimeline::paintRulerModes (juce::Graphics& g) const
+{
+    const auto bars = isBarsRulerActive (barsRuler, project());
+    const auto hasTempo = project()->tempoGrid().has_value();
+    for (const auto isBars : {false, true})
+    {
+        const auto pill = view.rulerModeButton (isBars);
+        const auto active = isBars == bars;
+        g.setColour (active ? colours::modeActive() : colours::modeInactive());
+        g.fillRoundedRectangle (pill, pill.getHeight() / 2.0f);
+        const auto text = active                ? colours::modeActiveText()
+                          : isBars && !hasTempo ? colours::modeUnavailableText()
+                                                : colours::modeInactiveText();
+        drawText (g, isBars ? "BARS" : "TIME", pill, visual::monoFont (10.0f, juce::Font::bold), text,
+                  juce::Justification::centred);
+    }
+
+    const auto row = view.rulerModeButton (false);
+    drawText (g, rulerTempoText (project()), {146.0f * view.scaleX, row.getY(), 212.0f * view.scaleX, row.getHeight()},
+              visual::monoFont (10.0f), colours::tempoText(), juce::Justification::centredLeft);
+}
+
+void LabTimeline::paintRulerTicks (juce::Graphics& g) const
+{
+    const auto sy = view.scaleY;
+    const auto rulerBottom = view.rulerBottom();
+    const auto labelTop = view.loopStrip().getBottom() + 1.0f;
+    const auto labelHeight = std::max (rulerBottom - 16.0f * sy - labelTop, 0.0f);
+    const auto tempo = project()->tempoGrid();
+    const auto bars = isBarsRulerActive (barsRuler, project());
+    const auto ticks = bars ? barsRulerTicks (view, *tempo) : timeRulerTicks (view);
+
+    const auto clip = g.getClipBounds().toFloat();
+    g.setFont (visual::monoFont (10.5f));
+    for (const auto& tick : ticks)
+    {
+        if (tick.x < clip.getX() - 60.0f || tick.x > clip.getRight() + 60.0f)
+            continue;
+
+        if (showGridLines && (bars ? tick.major || tick.barLine : tick.major))
+        {
+            g.setColour (!bars ? colours::gridLine() : tick.barLine ? colours::barLine() : colours::beatLine());
+            g.fillRect (juce::Rectangle<float> (tick.x, rulerBottom, 1.0f, view.height - rulerBottom));
+        }
+
+        const auto tickTop = rulerBottom - (tick.major ? 14.0f : 8.0f) * sy;
+        g.setColour (tick.major ? colours::majorTick() : colours::minorTick());
+        g.fillRect (juce::Rectangle<float> (tick.x, tickTop, 1.0f, rulerBottom - 4.0f * sy - tickTop));
+
+        if (tick.label.isNotEmpty())
+        {
+            g.setColour (colours::rulerLabel());
+            if (bars)
+                g.drawText (tick.label, juce::Rectangle<float> (tick.x + 3.0f, labelTop, 80.0f, labelHeight),
+                            juce::Justification::centredLeft, true);
+            else
+                g.drawText (tick.label, juce::Rectangle<float> (tick.x - 60.0f, labelTop, 120.0f, labelHeight),
+                            juce::Justification::centred, true);
+        }
+    }
+}
+
+void LabTimeline::paintLoopStrip (juce::Graphics& g) const
+{
+    const auto strip = view.loopStrip();
+    g.setColour (colours::loopStrip());
+    g.fillRoundedRectangle (strip, 3.0f);
+
+    std::optional<RenderRange> range = project()->renderRange;
+    if (drag.kind == hitLoopStrip && drag.dragging)
+        range = RenderRange{drag.loopStartFrame, drag.loopEndFrame};
+    if (!range.has_value())
+    {
+        drawText (g, "DRAG HERE TO SET A LOOP RANGE",
+                  {view.clipAreaLeft() + 8.0f, strip.getY(), 320.0f, strip.getHeight()}, visual::monoFont (9.0f),
+                  colours::loopHint(), juce::Justification::centredLeft);
+        return;
+    }
+
+    const auto left = view.clipAreaLeft(), right = view.clipAreaRight();
+    const auto xs = view.sampleToX (range->startFrame), xe = view.sampleToX (range->endFrame);
+    const auto x1 = std::max (xs, left), x2 = std::min (xe, right);
+    if (x1 > x2)
+        return;
+
+    g.setColour (loopEnabled ? palette().accent.withAlpha (0.85f) : colours::loopOff().withAlpha (0.55f));
+    g.fillRoundedRectangle ({x1, strip.getY(), std::max (x2 - x1, 2.0f), strip.getHeight()}, 3.0f);
+
+    if (loopEnabled)
+    {
+        const auto rulerBottom = view.rulerBottom();
+        g.setColour (palette().accent.withAlpha (0.035f));
+        g.fillRect (juce::Rectangle<float> (x1, rulerBottom, x2 - x1, view.height - rulerBottom));
+        g.setColour (palette().accent.withAlpha (0.45f));
+        for (const auto x : {xs, xe})
+            if (x >= left && x <= right)
+                g.fillRect (juce::Rectangle<float> (x, strip.getY(), 1.0f, view.height - strip.getY()));
+    }
+
+    if (x2 - x1 > 70.0f)
+        drawText (g, loopEnabled ? "LOOP" : "LOOP OFF", {x1 + 6.0f, strip.getY(), x2 - x1 - 12.0f, strip.getHeight()},
+                  visual::monoFont (9.0f, juce::Font::bold), loopEnabled ? palette().ink : colours::loopOffText(),
+                  juce::Justification::centredLeft);
+}
+
+//==============================================================================
+void LabTimeline::paintTrack (juce::Graphics& g, const Track& track, int lane) const
+{
+    const auto colour = visual::colourForTrackToken (track.colorToken);
+    paintTrackHeader (g, track, lane, colour);
+
+    const auto left = view.clipAreaLeft(), right = view.clipAreaRight();
+    const auto top = view.laneTop (lane);
+    juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (
+        juce::Rectangle<float> (left - 10.0f, top, right - left + 10.0f, view.laneHeight()).toNearestInt());
+    const auto visible = g.getClipBounds().toFloat();
+
+    std::vector<const Clip*> byStart;
+    byStart.reserve (track.clips.size());
+    for (const auto& clip : track.clips)
+        byStart.push_back (&clip);
+    std::stable_sort (byStart.begin(), byStart.end(),
+                      [] (const Clip* a, const Clip* b) { return a->timelineStartFrame < b->timelineStartFrame; });
+
+    // Handles reach a few pixels past a clip's rectangle.
+    auto shows = [&] (juce::Rectangle<float> r) { return r.expanded (8.0f, 2.0f).intersects (visible); };
+
+    const auto moving = drag.kind == hitClipBody && drag.dragging && !drag.duplicate;
+    for (const auto* clip : byStart)
+    {
+        auto start = clip->timelineStartFrame, length = clip->timelineDurationFrames;
+        auto fadeIn = clip->fadeInFrames, fadeOut = clip->fadeOutFrames;
+        if (drag.dragging && clip->clipId == drag.clipId)
+        {
+            if (drag.kind == hitClipStart)
+            {
+                length = clip->endFrame() - drag.previewFrame;
+                start = drag.previewFrame;
+            }
+            else if (drag.kind == hitClipEnd || drag.kind == hitStretch)
+                length = drag.previewFrame - start;
+            else if (drag.kind == hitFadeIn || drag.kind == hitFadeOut)
+            {
+                fadeIn = drag.previewFadeIn;
+                fadeOut = drag.previewFadeOut;
+            }
+        }
+        if (!shows (view.clipRect (lane, start, length)))
+            continue;
+
+        fadeIn = std::min (fadeIn, length);
+        fadeOut = std::min (fadeOut, length - fadeIn);
+        const auto carried = moving && (clip->clipId == drag.clipId || drag.movingClipIds.contains (clip->clipId));
+        paintClip (g, *clip, lane, start, length, fadeIn, fadeOut, carried ? 0.35f : 1.0f, colour);
+    }
+
+    for (const auto& crossfade : crossfadesOf (track))
+        paintCrossfade (g, crossfade, lane);
+}
+
+void LabTimeline::paintTrackHeader (juce::Graphics& g, const Track& track, int lane, juce::Colour colour) const
+{
+    const auto sx = view.scaleX;
+    const auto top = view.laneTop (lane);
+    const auto h = view.laneHeight();
+    const auto layout = view.trackHeader (lane);
+    const auto mid = top + 0.5f * h;
+    const auto& p = palette();
+
+    if (track.trackId == selectedTrackId)
+    {
+        g.setColour (colours::selectedHeader());
+        g.fillRect (juce::Rectangle<float> (0.0f, top, 370.0f * sx - 12.0f, h - 1.0f));
+        g.setColour (p.accent);
+        g.fillRect (juce::Rectangle<float> (0.0f, top + 6.0f, 2.0f, h - 13.0f));
+    }
+    g.setColour (colours::gridLine());
+    g.fillRect (juce::Rectangle<float> (0.0f, top + h - 1.0f, view.clipAreaRight(), 1.0f));
+
+    if (trackMeter)
+    {
+        const auto reading = trackMeter (lane);
+        const auto meterTop = top + 8.0f, meterHeight = h - 20.0f;
+        for (const auto& [x, db] : {std::pair (330.0f * sx, reading.levelDb), std::pair (336.0f * sx, reading.peakDb)})
+        {
+            g.setColour (colours::meterBackground());
+            g.fillRect (juce::Rectangle<float> (x, meterTop, 4.0f, meterHeight));
+            const auto filled = (float) faderPositionForDb (db) * meterHeight;
+            g.setColour (colour);
+            g.fillRect (juce::Rectangle<float> (x, meterTop + meterHeight - filled, 4.0f, filled));
+        }
+        if (reading.clipped > 0.0f)
+        {
+            g.setColour (colours::warning());
+            g.fillRect (juce::Rectangle<float> (330.0f * sx, top + 4.0f, 10.0f, 2.0f));
+        }
+    }
+
+    const auto grip = view.stemGripRect (lane);
+    g.setColour (track.mute ? colour.withAlpha (0.35f) : colour);
+    g.fillEllipse (grip);
+    visual::drawWaveGlyph (g, grip, colours::gripGlyph().withAlpha (0.85f));
+
+    const auto badgeWidth = layout.fxBadge.getWidth();
+    g.setColour (colours::trackName());
+    g.setFont (visual::uiFont (13.0f, juce::Font::bold));
+    g.drawFittedText (
+        track.name.toUpperCase(),
+        juce::Rectangle<float> (70.0f * sx, top + 4.0f, 310.0f * sx - badgeWidth - 70.0f * sx - 6.0f, 0.45f * h)
+            .toNearestInt(),
+        juce::Justification::centredLeft, 1, 0.9f);
+
+    paintFxBadge (g, layout.fxBadge, (int) track.inserts.size(), track.channelEq.on);
+
+    for (const auto solo : {true, false})
+    {
+        const auto on = solo ? track.solo : track.mute;
+        const auto button = solo ? layout.soloButton : layout.muteButton;
+        g.setColour (!on ? colours::buttonOff() : solo ? p.yellow : colours::muteOn());
+        g.fillEllipse (button);
+        drawText (g, solo ? "S" : "M", button, visual::uiFont (10.5f, juce::Font::bold),
+                  on ? p.accentInk : colours::buttonOffText(), juce::Justification::centred);
+    }
+
+    const auto y = layout.gainSliderY;
+    const auto fill = layout.gainSliderWidth * trackGainSliderPosition (track.gainDb);
+    g.setColour (colours::gainTrack());
+    g.fillRoundedRectangle ({layout.gainSliderLeft, y - 1.5f, layout.gainSliderWidth, 3.0f}, 1.5f);
+    g.setColour (p.accent);
+    g.fillRoundedRectangle ({layout.gainSliderLeft, y - 1.5f, fill, 3.0f}, 1.5f);
+    g.setColour (colours::light());
+    g.fillEllipse (juce::Rectangle<float> (14.0f, 14.0f).withCentre ({layout.gainSliderLeft + fill, y}));
+
+    visual::drawChevronDown (g, {layout.menuButton.getX() + 11.0f, mid + 11.0f}, colours::chevron(), 3.5f);
+}
+
+const DecodedAsset* LabTimeline::decodedFor (const juce::String& mediaKey) const
+{
+    if (decodedMedia == nullptr || mediaKey.isEmpty())
+        return nullptr;
+    const auto found = decodedMedia->find (mediaKey);
+    return found != decodedMedia->end() ? found->second.get() : nullptr;
+}
+
+void LabTimeline::paintClip (juce::Graphics& g, const Clip& clip, int lane, juce::int64 start, juce::int64 length,
+                             juce::int64 fadeIn, juce::int64 fadeOut, float opacity, juce::Colour colour) const
+{
+    const auto r = view.clipRect (lane, start, length);
+    const auto base = colour.withMultipliedAlpha (opacity);
+    const auto key = clipAudioSha256 (clip);
+    const auto textBox = clipTextBox (r);
+
+    enum class Media
+    {
+        normal,
+        loading,
+        pending,
+        changed,
+        missing
+    };
+    auto media = Media::normal;
+    if (mediaStatus != nullptr)
+    {
+        const auto entry = key.isNotEmpty() ? mediaStatus->find (key) : mediaStatus->end();
+        if (clipHasActivePitchTime (clip) && entry == mediaStatus->end())
+            media = Media::pending;
+        else if (entry == mediaStatus->end())
+            media = Media::loading;
+        else if (entry->second == 2)
+            media = Media::changed;
+        else if (entry->second != 0)
+            media = Media::missing;
+    }
+
+    g.setColour (colour.withAlpha (0.2f * opacity));
+    g.fillRoundedRectangle (r, 6.0f);
+    g.setColour (colours::clipShade().withAlpha (0.15f));
+    g.fillRoundedRectangle (r, 6.0f);
+
+    if (media == Media::changed || media == Media::missing)
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (r.getSmallestIntegerContainer());
+        g.setColour (colours::mediaErrorHatch().withAlpha (0.6f));
+        for (auto x0 = r.getX() - r.getHeight(); x0 < r.getRight(); x0 += 10.0f)
+            g.drawLine (x0, r.getBottom(), x0 + r.getHeight(), r.getY(), 2.0f);
+        drawText (g, media == Media::changed ? "MEDIA CHANGED ON DISK - NOT PLAYED" : "MISSING MEDIA - NOT PLAYED",
+                  textBox, visual::monoFont (10.5f, juce::Font::bold), colours::mediaErrorText(),
+                  juce::Justification::centredLeft);
+    }
+    else if (media == Media::pending)
+        drawText (g, "RENDERING PITCH/TIME...", textBox, visual::monoFont (10.0f), colours::renderingText(),
+                  juce::Justification::centredLeft);
+    else
+    {
+        if (const auto* decoded = decodedFor (key))
+            paintClipWaveform (g, *decoded, clip, r, opacity);
+        if (media == Media::loading)
+            drawText (g, "LOADING", textBox, visual::monoFont (10.0f), colours::loadingText(),
+                      juce::Justification::centredLeft);
+    }
+
+    if (const auto settings = pitchTimeSettingsOf (clip); settings.has_value() && r.getWidth() > 90.0f)
+        drawText (g, pitchTimeLine (*project(), clip, *settings),
+                  {r.getX() + 8.0f, r.getY() + 3.0f, std::max (r.getWidth() - 16.0f, 0.0f), 13.0f},
+                  visual::monoFont (9.5f), colours::light().withAlpha (settings->bypass ? 0.5f : 0.85f),
+                  juce::Justification::topLeft);
+
+    const auto xi = view.sampleToX (start + fadeIn), xo = view.sampleToX (start + length - fadeOut);
+    const auto fadeLine = base.brighter (0.3f);
+    if (fadeIn > 0)
+    {
+        juce::Path shade;
+        shade.addTriangle (r.getX(), r.getY(), xi, r.getY(), r.getX(), r.getBottom());
+        g.setColour (colours::fadeShade().withAlpha (0.55f));
+        g.fillPath (shade);
+        g.setColour (fadeLine);
+        g.drawLine (r.getX(), r.getBottom(), xi, r.getY(), 1.2f);
+    }
+    if (fadeOut > 0)
+    {
+        juce::Path shade;
+        shade.addTriangle (xo, r.getY(), r.getRight(), r.getY(), r.getRight(), r.getBottom());
+        g.setColour (colours::fadeShade().withAlpha (0.55f));
+        g.fillPath (shade);
+        g.setColour (fadeLine);
+        g.drawLine (xo, r.getY(), r.getRight(), r.getBottom(), 1.2f);
+    }
+
+    const auto selected = project()->uiState.selectedClipIds.contains (clip.clipId);
+    if (selected)
+        g.setColour (base.brighter (0.15f));
+    else
+        g.setColour (base.withAlpha (0.82f * opacity));
+    g.drawRoundedRectangle (r.reduced (0.5f), 6.0f, selected ? 2.2f : 1.2f);
+
+    if (!selected)
+        return;
+
+    const auto& p = palette();
+    const auto middle = r.getCentreY();
+    g.setColour (p.accent);
+    g.fillRoundedRectangle ({r.getX() - 2.0f, middle - 9.0f, 5.0f, 18.0f}, 2.0f);
+    g.fillRoundedRectangle ({r.getRight() - 3.0f, middle - 9.0f, 5.0f, 18.0f}, 2.0f);
+    g.setColour (colours::light());
+    g.fillEllipse (xi - 3.5f, r.getY() - 1.0f, 7.0f, 7.0f);
+    g.fillEllipse (xo - 3.5f, r.getY() - 1.0f, 7.0f, 7.0f);
+    if (r.getWidth() > 30.0f)
+    {
+        const auto k = std::max (13.0f * view.scaleY, 10.0f);
+        const auto m = std::max (k - 3.0f, 0.0f);
+        const auto a = r.getBottom() - k + 1.5f, b = r.getRight() - k + 1.5f;
+        juce::Path corner;
+        corner.addTriangle (b + m, a, b + m, a + m, b, a + m);
+        g.setColour (p.accent);
+        g.fillPath (corner);
+    }
+}
+
+void LabTimeline::paintClipWaveform (juce::Graphics& g, const DecodedAsset& media, const Clip& clip,
+                                     juce::Rectangle<float> area, float opacity) const
+{
+    // Columns every 3 px over the clip's visible part only.
+    const auto visible = g.getClipBounds().toFloat();
+    auto cx = std::max (view.clipAreaLeft(), area.getX() + 6.0f);
+    const auto end = std::min ({view.clipAreaRight(), area.getRight() - 6.0f, visible.getRight()});
+    if (cx < visible.getX() - 3.0f)
+        cx += std::floor ((visible.getX() - 3.0f - cx) / 3.0f) * 3.0f;
+    if (cx >= end)
+        return;
+
+    const auto* asset = project()->findAsset (clip.assetSha256);
+    const auto offset =
+        clipHasActivePitchTime (clip)
+            ? (juce::int64) 0
+            : convertFrameCount (clip.sourceInFrame, asset != nullptr ? asset->sampleRate : media.sampleRate,
+                                 project()->projectSampleRate);
+    const auto shift = offset - clip.timelineStartFrame;
+    const auto frames = std::min (media.frames, (juce::int64) media.audio.getNumSamples());
+    const auto peakCount = (juce::int64) media.peaks.size();
+    const auto gain = dbToGain (clip.gainDb);
+    const auto centre = area.getCentreY();
+    const auto tallest = 0.84f * area.getHeight();
+
+    auto levelOf = [&] (juce::int64 from, juce::int64 to)
+    {
+        float level = 0.0f;
+        if (to - from < 256)
+        {
+            for (int channel = 0; channel < media.audio.getNumChannels(); ++channel)
+            {
+                const auto* samples = media.audio.getReadPointer (channel);
+                for (auto i = from; i < to; ++i)
+                    level = std::max (level, std::abs (samples[i]));
+            }
+            return level;
+        }
+        const auto last = std::min ((to - 1) / 256, peakCount - 1);
+        for (auto i = from / 256; i <= last; ++i)
+            level = std::max (level, media.peaks[(size_t) i]);
+        return level;
+    };
+
+    juce::RectangleList<float> bars;
+    bars.ensureStorageAllocated ((int) ((end - cx) / 3.0f) + 1);
+    auto from = view.xToFrame (cx) + shift;
+    for (; cx < end; cx += 3.0f)
+    {
+        const auto to = view.xToFrame (cx + 3.0f) + shift;
+        const auto level = levelOf (std::max ((juce::int64) 0, from), std::min (to, frames));
+        const auto height = std::max (1.0f, tallest * std::min (level * gain, 1.0f));
+        bars.addWithoutMerging ({cx, centre - height / 2.0f, 1.5f, height});
+        from = to;
+    }
+    g.setColour (colours::waveform().withAlpha (0.92f * opacity));
+    g.fillRectList (bars);
+}
+
+void LabTimeline::paintCrossfade (juce::Graphics& g, const Crossfade& crossfade, int lane) const
+{
+    const auto* outgoing = project()->findClip (crossfade.outgoingClipId);
+    const auto* incoming = project()->findClip (crossfade.incomingClipId);
+    if (outgoing == nullptr || incoming == nullptr)
+        return;
+
+    auto shown = crossfade;
+    if (drag.kind == hitCrossfade && drag.dragging && drag.crossfadeOutgoingId == crossfade.outgoingClipId &&
+        drag.crossfadeIncomingId == crossfade.incomingClipId)
+        shown.startFrame += drag.previewFrame;
+    const auto r = view.crossfadeRect (lane, shown);
+    if (!r.intersects (g.getClipBounds().toFloat()))
+        return;
+
+    g.setColour (colours::fadeShade().withAlpha (0.45f));
+    g.fillRect (r);
+
+    const auto n = std::max (2, std::min ((int) std::floor (r.getWidth() / 3.0f), 64));
+    const auto outCurve = fadeCurveOf (outgoing->fadeCurve), inCurve = fadeCurveOf (incoming->fadeCurve);
+    juce::Path fadeOut, fadeIn;
+    for (int i = 0; i <= n; ++i)
+    {
+        const auto s = (double) i / n;
+        const auto x = r.getX() + (float) s * r.getWidth();
+        const auto yOut = r.getBottom() - fadeCurveGain (outCurve, 1.0 - s) * r.getHeight();
+        const auto yIn = r.getBottom() - fadeCurveGain (inCurve, s) * r.getHeight();
+        if (i == 0)
+        {
+            fadeOut.startNewSubPath (x, yOut);
+            fadeIn.startNewSubPath (x, yIn);
+        }
+        else
+        {
+            fadeOut.lineTo (x, yOut);
+            fadeIn.lineTo (x, yIn);
+        }
+    }
+    g.setColour (colours::light().withAlpha (0.85f));
+    g.strokePath (fadeOut, juce::PathStrokeType (1.4f));
+    g.setColour (palette().accent);
+    g.strokePath (fadeIn, juce::PathStrokeType (1.4f));
+
+    const auto dx = r.getX() + r.getWidth() / 2.0f - 5.0f, dy = r.getBottom() - 11.0f;
+    juce::Path diamond;
+    diamond.addQuadrilateral (dx + 5.0f, dy, dx + 10.0f, dy + 5.0f, dx + 5.0f, dy + 10.0f, dx, dy + 5.0f);
+    g.setColour (colours::light());
+    g.fillPath (diamond);
+
+    if (r.getWidth() > 70.0f)
+    {
+        const auto ms = std::llround ((double) crossfade.lengthFrames * 1000.0 / view.sampleRate());
+        drawText (g, "XF " + juce::String (ms) + " ms " + crossfadeCurveText (*outgoing, *incoming),
+                  {r.getX() + 4.0f, r.getY() + 2.0f, std::max (r.getWidth() - 8.0f, 0.0f), 12.0f},
+                  visual::monoFont (9.0f), colours::light(), juce::Justification::centredLeft);
+    }
+}
+
+//==============================================================================
+void LabTimeline::paintMoveGhost (juce::Graphics& g) const
+{
+    const auto ids = drag.movingClipIds.isEmpty() ? juce::StringArray (drag.clipId) : drag.movingClipIds;
+    const auto mark = drag.overlaps ? colours::warning() : colours::light();
+    for (const auto& id : ids)
+    {
+        const Track* owner = nullptr;
+        const auto* clip = project()->findClip (id, &owner);
+        if (clip == nullptr)
+            continue;
+        const auto lane = project()->trackIndex (owner->trackId) + drag.laneDelta;
+        if (lane < 0 || lane >= view.trackCount())
+            continue;
+
+        auto placed = *clip;
+        placed.timelineStartFrame = clip->timelineStartFrame + drag.previewFrame - drag.edgeFrameAtPress;
+        const auto r = view.clipRect (lane, placed.timelineStartFrame, placed.timelineDurationFrames);
+        g.setColour (mark.withAlpha (0.12f));
+        g.fillRoundedRectangle (r, 6.0f);
+        g.setColour (mark);
+        g.drawRoundedRectangle (r.reduced (0.5f), 6.0f, 1.5f);
+        if (const auto* decoded = decodedFor (clipAudioSha256 (placed)))
+            paintClipWaveform (g, *decoded, placed, r, 0.8f);
+    }
+}
+
+void LabTimeline::paintDropGhost (juce::Graphics& g) const
+{
+    const auto lane = dropGhost.lane >= 0 ? dropGhost.lane : view.trackCount();
+    const auto x = view.sampleToX (dropGhost.startFrame);
+    const auto width = std::max (
+        24.0f, view.sampleToX (dropGhost.startFrame + std::max (dropGhost.lengthFrames, (juce::int64) 1)) - x);
+    const juce::Rectangle<float> r{x, view.laneTop (lane) + 3.0f * view.scaleY, width,
+                                   view.laneHeight() - 12.0f * view.scaleY};
+    g.setColour (colours::light().withAlpha (0.1f));
+    g.fillRoundedRectangle (r, 6.0f);
+    g.setColour (colours::light());
+    g.drawRoundedRectangle (r.reduced (0.5f), 6.0f, 1.5f);
+}
+
+void LabTimeline::paintPlayhead (juce::Graphics& g) const
+{
+    const auto x = view.sampleToX (playheadFrame ? playheadFrame() : 0);
+    paintedPlayheadX = x;
+    if (x < view.clipAreaLeft() - 1.0f || x > view.clipAreaRight())
+        return;
+
+    const auto rulerBottom = view.rulerBottom(), sy = view.scaleY;
+    g.setColour (palette().accent);
+    g.fillRect (
+        juce::Rectangle<float> (x - 0.5f, rulerBottom - 12.0f * sy, 1.0f, view.height - rulerBottom + 12.0f * sy));
+    juce::Path head;
+    head.addTriangle (x - 6.0f, rulerBottom - 18.0f * sy, x + 6.0f, rulerBottom - 18.0f * sy, x,
+                      rulerBottom - 8.0f * sy);
+    g.fillPath (head);
+}
+
+void LabTimeline::paintScrollBar (juce::Graphics& g) const
+{
+    if (!view.hasScrollBar())
+        return;
+    g.setColour (colours::scrollTrack());
+    g.fillRoundedRectangle (view.scrollBarTrack(), 1.5f);
+    g.setColour (colours::scrollThumb());
+    g.fillRoundedRectangle (view.scrollBarThumb(), 1.5f);
+}
+
+void LabTimeline::paintDragLabel (juce::Graphics& g, const juce::String& text, juce::Point<float> pointer) const
+{
+    const auto font = visual::monoFont (10.5f);
+    const auto width = font.getStringWidthFloat (text) + 20.0f;
+    juce::Rectangle<float> bubble{pointer.x + 14.0f, pointer.y - 34.0f, width, 24.0f};
+    if (bubble.getRight() > view.width - 4.0f)
+        bubble.setX (pointer.x - width - 14.0f);
+    if (bubble.getY() < 2.0f)
+        bubble.setY (pointer.y + 16.0f);
+
+    g.setColour (colours::dragBubble());
+    g.fillRoundedRectangle (bubble, 5.0f);
+    drawText (g, text, bubble, font, palette().accentInk, juce::Justification::centred);
+}
+} // namespace tonekiln::lab
