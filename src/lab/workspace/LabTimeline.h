@@ -162,8 +162,14 @@ private:
     void paintLoopStrip (juce::Graphics&) const;
     void paintTrack (juce::Graphics&, const Track& track, int lane) const;
     void paintTrackHeader (juce::Graphics&, const Track& track, int lane, juce::Colour colour) const;
-    void paintClip (juce::Graphics&, const Clip& clip, int lane, juce::int64 start, juce::int64 length,
-                    juce::int64 fadeIn, juce::int64 fadeOut, float opacity, juce::Colour colour) const;
+    /** Where and how long a clip is drawn (a handle drag previews other values than the project's). */
+    struct ClipShape
+    {
+        juce::int64 start = 0, length = 0, fadeIn = 0, fadeOut = 0;
+        bool fadeInIsCrossfade = false, fadeOutIsCrossfade = false; // the crossfade draws that side's curve
+    };
+    void paintClip (juce::Graphics&, const Clip& clip, int lane, const ClipShape& shape, float opacity,
+                    juce::Colour colour) const;
     void paintCrossfade (juce::Graphics&, const Crossfade& crossfade, int lane) const;
     void paintClipWaveform (juce::Graphics&, const DecodedAsset& media, const Clip& clip, juce::Rectangle<float> area,
                             float opacity) const;

@@ -233,16 +233,17 @@ void LabTimeline::paintRulerTicks (juce::Graphics& g) const
     {
         if (tick.x < clip.getX() - 60.0f || tick.x > clip.getRight() + 60.0f)
             continue;
+        const auto x = std::round (tick.x); // hairlines on whole pixels stay sharp
 
         if (showGridLines && (bars ? tick.major || tick.barLine : tick.major))
         {
             g.setColour (!bars ? colours::gridLine() : tick.barLine ? colours::barLine() : colours::beatLine());
-            g.fillRect (juce::Rectangle<float> (tick.x, rulerBottom, 1.0f, view.height - rulerBottom));
+            g.fillRect (juce::Rectangle<float> (x, rulerBottom, 1.0f, view.height - rulerBottom));
         }
 
         const auto tickTop = rulerBottom - (tick.major ? 14.0f : 8.0f) * sy;
         g.setColour (tick.major ? colours::majorTick() : colours::minorTick());
-        g.fillRect (juce::Rectangle<float> (tick.x, tickTop, 1.0f, rulerBottom - 4.0f * sy - tickTop));
+        g.fillRect (juce::Rectangle<float> (x, tickTop, 1.0f, rulerBottom - 4.0f * sy - tickTop));
 
         if (tick.label.isNotEmpty())
         {
@@ -291,7 +292,7 @@ void LabTimeline::paintLoopStrip (juce::Graphics& g) const
         g.setColour (palette().accent.withAlpha (0.45f));
         for (const auto x : {xs, xe})
             if (x >= left && x <= right)
-                g.fillRect (juce::Rectangle<float> (x, strip.getY(), 1.0f, view.height - strip.getY()));
+                g.fillRect (juce::Rectangle<float> (std::round (x), strip.getY(), 1.0f, view.height - strip.getY()));
     }
 
     if (x2 - x1 > 70.0f)
@@ -323,36 +324,42 @@ void LabTimeline::paintTrack (juce::Graphics& g, const Track& track, int lane) c
     // Handles reach a few pixels past a clip's rectangle.
     auto shows = [&] (juce::Rectangle<float> r) { return r.expanded (8.0f, 2.0f).intersects (visible); };
 
+    const auto crossfades = crossfadesOf (track);
     const auto moving = drag.kind == hitClipBody && drag.dragging && !drag.duplicate;
     for (const auto* clip : byStart)
     {
-        auto start = clip->timelineStartFrame, length = clip->timelineDurationFrames;
-        auto fadeIn = clip->fadeInFrames, fadeOut = clip->fadeOutFrames;
+        ClipShape shape{clip->timelineStartFrame, clip->timelineDurationFrames, clip->fadeInFrames,
+                        clip->fadeOutFrames};
         if (drag.dragging && clip->clipId == drag.clipId)
         {
             if (drag.kind == hitClipStart)
             {
-                length = clip->endFrame() - drag.previewFrame;
-                start = drag.previewFrame;
+                shape.length = clip->endFrame() - drag.previewFrame;
+                shape.start = drag.previewFrame;
             }
             else if (drag.kind == hitClipEnd || drag.kind == hitStretch)
-                length = drag.previewFrame - start;
+                shape.length = drag.previewFrame - shape.start;
             else if (drag.kind == hitFadeIn || drag.kind == hitFadeOut)
             {
-                fadeIn = drag.previewFadeIn;
-                fadeOut = drag.previewFadeOut;
+                shape.fadeIn = drag.previewFadeIn;
+                shape.fadeOut = drag.previewFadeOut;
             }
         }
-        if (!shows (view.clipRect (lane, start, length)))
+        if (!shows (view.clipRect (lane, shape.start, shape.length)))
             continue;
 
-        fadeIn = std::min (fadeIn, length);
-        fadeOut = std::min (fadeOut, length - fadeIn);
+        shape.fadeIn = std::min (shape.fadeIn, shape.length);
+        shape.fadeOut = std::min (shape.fadeOut, shape.length - shape.fadeIn);
+        for (const auto& crossfade : crossfades)
+        {
+            shape.fadeInIsCrossfade = shape.fadeInIsCrossfade || crossfade.incomingClipId == clip->clipId;
+            shape.fadeOutIsCrossfade = shape.fadeOutIsCrossfade || crossfade.outgoingClipId == clip->clipId;
+        }
         const auto carried = moving && (clip->clipId == drag.clipId || drag.movingClipIds.contains (clip->clipId));
-        paintClip (g, *clip, lane, start, length, fadeIn, fadeOut, carried ? 0.35f : 1.0f, colour);
+        paintClip (g, *clip, lane, shape, carried ? 0.35f : 1.0f, colour);
     }
 
-    for (const auto& crossfade : crossfadesOf (track))
+    for (const auto& crossfade : crossfades)
         paintCrossfade (g, crossfade, lane);
 }
 
@@ -440,10 +447,10 @@ const DecodedAsset* LabTimeline::decodedFor (const juce::String& mediaKey) const
     return found != decodedMedia->end() ? found->second.get() : nullptr;
 }
 
-void LabTimeline::paintClip (juce::Graphics& g, const Clip& clip, int lane, juce::int64 start, juce::int64 length,
-                             juce::int64 fadeIn, juce::int64 fadeOut, float opacity, juce::Colour colour) const
+void LabTimeline::paintClip (juce::Graphics& g, const Clip& clip, int lane, const ClipShape& shape, float opacity,
+                             juce::Colour colour) const
 {
-    const auto r = view.clipRect (lane, start, length);
+    const auto r = view.clipRect (lane, shape.start, shape.length);
     const auto base = colour.withMultipliedAlpha (opacity);
     const auto key = clipAudioSha256 (clip);
     const auto textBox = clipTextBox (r);
@@ -504,9 +511,11 @@ void LabTimeline::paintClip (juce::Graphics& g, const Clip& clip, int lane, juce
                   visual::monoFont (9.5f), colours::light().withAlpha (settings->bypass ? 0.5f : 0.85f),
                   juce::Justification::topLeft);
 
-    const auto xi = view.sampleToX (start + fadeIn), xo = view.sampleToX (start + length - fadeOut);
+    // A crossfade side's shape is the crossfade's curve, drawn over the pair.
+    const auto xi = view.sampleToX (shape.start + shape.fadeIn);
+    const auto xo = view.sampleToX (shape.start + shape.length - shape.fadeOut);
     const auto fadeLine = base.brighter (0.3f);
-    if (fadeIn > 0)
+    if (shape.fadeIn > 0 && !shape.fadeInIsCrossfade)
     {
         juce::Path shade;
         shade.addTriangle (r.getX(), r.getY(), xi, r.getY(), r.getX(), r.getBottom());
@@ -515,7 +524,7 @@ void LabTimeline::paintClip (juce::Graphics& g, const Clip& clip, int lane, juce
         g.setColour (fadeLine);
         g.drawLine (r.getX(), r.getBottom(), xi, r.getY(), 1.2f);
     }
-    if (fadeOut > 0)
+    if (shape.fadeOut > 0 && !shape.fadeOutIsCrossfade)
     {
         juce::Path shade;
         shade.addTriangle (xo, r.getY(), r.getRight(), r.getY(), r.getRight(), r.getBottom());
@@ -720,12 +729,13 @@ void LabTimeline::paintPlayhead (juce::Graphics& g) const
     if (x < view.clipAreaLeft() - 1.0f || x > view.clipAreaRight())
         return;
 
+    // The line on a whole pixel stays sharp; the head is centred on it.
     const auto rulerBottom = view.rulerBottom(), sy = view.scaleY;
+    const auto line = std::round (x), centre = line + 0.5f;
     g.setColour (palette().accent);
-    g.fillRect (
-        juce::Rectangle<float> (x - 0.5f, rulerBottom - 12.0f * sy, 1.0f, view.height - rulerBottom + 12.0f * sy));
+    g.fillRect (juce::Rectangle<float> (line, rulerBottom - 12.0f * sy, 1.0f, view.height - rulerBottom + 12.0f * sy));
     juce::Path head;
-    head.addTriangle (x - 6.0f, rulerBottom - 18.0f * sy, x + 6.0f, rulerBottom - 18.0f * sy, x,
+    head.addTriangle (centre - 6.0f, rulerBottom - 18.0f * sy, centre + 6.0f, rulerBottom - 18.0f * sy, centre,
                       rulerBottom - 8.0f * sy);
     g.fillPath (head);
 }
