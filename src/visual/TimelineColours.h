@@ -7,6 +7,12 @@
 
 namespace tonekiln::visual::timeline
 {
+/** The LAB display card's fill, which the timeline lies on and paints itself. */
+inline juce::Colour ground()
+{
+    return juce::Colour (0xFF141617);
+}
+
 // Title row and ruler
 inline juce::Colour titleText()
 {

@@ -57,6 +57,7 @@ juce::MouseCursor mouseCursorFor (TimelineCursor cursor)
 
 LabTimeline::LabTimeline()
 {
+    setOpaque (true); // it paints the display card's ground under its lanes itself
     setWantsKeyboardFocus (true);
     setTitle ("LAB timeline");
     setDescription ("Clips and tracks. Drag a clip to move it, its edges to trim, its top corners to fade.");

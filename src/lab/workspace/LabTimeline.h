@@ -156,24 +156,29 @@ private:
     void setTrackGainFromX (float x, bool final, const juce::String& trackId);
 
     // Painting (LabTimelinePainting.cpp)
+    struct PaintState; // what one paint works out once: lookups, the loop wash, the lines under the clips
     void paintTitleRow (juce::Graphics&) const;
     void paintRulerModes (juce::Graphics&) const;
-    void paintRulerTicks (juce::Graphics&) const;
-    void paintLoopStrip (juce::Graphics&) const;
-    void paintTrack (juce::Graphics&, const Track& track, int lane) const;
+    void paintRulerTicks (juce::Graphics&, PaintState&) const;
+    void paintLoopStrip (juce::Graphics&, PaintState&) const;
+    std::optional<RenderRange> loopRangeShown() const;
+    void paintTrack (juce::Graphics&, const PaintState&, const Track& track, int lane) const;
     void paintTrackHeader (juce::Graphics&, const Track& track, int lane, juce::Colour colour) const;
     /** Where and how long a clip is drawn (a handle drag previews other values than the project's). */
     struct ClipShape
     {
         juce::int64 start = 0, length = 0, fadeIn = 0, fadeOut = 0;
         bool fadeInIsCrossfade = false, fadeOutIsCrossfade = false; // the crossfade draws that side's curve
+        float overEarlierUntil = 0;                                 // x up to which the clip lies over an earlier one
     };
-    void paintClip (juce::Graphics&, const Clip& clip, int lane, const ClipShape& shape, float opacity,
-                    juce::Colour colour) const;
-    void paintCrossfade (juce::Graphics&, const Crossfade& crossfade, int lane) const;
-    void paintClipWaveform (juce::Graphics&, const DecodedAsset& media, const Clip& clip, juce::Rectangle<float> area,
-                            float opacity) const;
-    void paintMoveGhost (juce::Graphics&) const;
+    void paintClip (juce::Graphics&, const PaintState&, const Clip& clip, int lane, const ClipShape& shape,
+                    float opacity, juce::Colour colour) const;
+    void paintClipBody (juce::Graphics&, const PaintState&, juce::Rectangle<float> area, juce::Colour body,
+                        float blendedUntil) const;
+    void paintCrossfade (juce::Graphics&, const Track& track, const Crossfade& crossfade, int lane) const;
+    void paintClipWaveform (juce::Graphics&, const PaintState&, const DecodedAsset& media, const Clip& clip,
+                            juce::Rectangle<float> area, float opacity) const;
+    void paintMoveGhost (juce::Graphics&, const PaintState&) const;
     void paintDropGhost (juce::Graphics&) const;
     void paintPlayhead (juce::Graphics&) const;
     void paintScrollBar (juce::Graphics&) const;

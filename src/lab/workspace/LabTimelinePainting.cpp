@@ -9,6 +9,7 @@
 #include "lab/mixer/FxBadge.h"
 #include "lab/model/PitchTimeEntry.h"
 #include "lab/model/TempoGrid.h"
+#include "lab/workspace/LabTimelineShapes.h"
 #include "lab/workspace/TimeFormats.h"
 #include "lab/workspace/TimelineRuler.h"
 #include "lab/workspace/TrackGainSlider.h"
@@ -23,6 +24,56 @@
 namespace tonekiln::lab
 {
 namespace colours = visual::timeline;
+
+struct LabTimeline::PaintState
+{
+    explicit PaintState (const Project& p) : project (p) {}
+
+    /** A one-pixel line the timeline drew under the lanes (a grid line, a loop range edge), in the opaque colour it
+        left there. */
+    struct Underlay
+    {
+        int x;
+        juce::Colour colour;
+    };
+
+    bool isSelected (const juce::String& clipId) const
+    {
+        if (selected.empty() && !project.uiState.selectedClipIds.isEmpty())
+        {
+            for (const auto& id : project.uiState.selectedClipIds)
+                selected.push_back (id);
+            std::sort (selected.begin(), selected.end());
+        }
+        return std::binary_search (selected.begin(), selected.end(), clipId);
+    }
+
+    /** The sample rate of the clip's own media; 0 when the project lacks its asset. */
+    int assetRateOf (const Clip& clip) const
+    {
+        auto bySha = [] (const Asset* a, const Asset* b) { return a->sha256 < b->sha256; };
+        if (assets.empty())
+        {
+            for (const auto& asset : project.assets)
+                assets.push_back (&asset);
+            std::sort (assets.begin(), assets.end(), bySha);
+        }
+        Asset key;
+        key.sha256 = clip.assetSha256;
+        const auto found = std::lower_bound (assets.begin(), assets.end(), &key, bySha);
+        return found != assets.end() && (*found)->sha256 == clip.assetSha256 ? (*found)->sampleRate : 0;
+    }
+
+    /** What lies under the lanes at x before they are drawn: the ground, washed inside the loop range. */
+    juce::Colour groundAt (float x) const { return x >= washFrom && x < washTo ? washedGround : colours::ground(); }
+
+    const Project& project;
+    mutable std::vector<juce::String> selected;
+    mutable std::vector<const Asset*> assets;
+    float washFrom = 0, washTo = 0;
+    juce::Colour washedGround;
+    std::vector<Underlay> underlay; // by x
+};
 
 namespace
 {
@@ -50,6 +101,18 @@ juce::String crossfadeCurveText (const Clip& outgoing, const Clip& incoming)
     if (outgoing.fadeCurve == "s-curve")
         return "S";
     return "LINEAR";
+}
+
+/** A straight line of a width as a quadrilateral with square ends. Lines added to one path are filled together,
+    and where they overlap (the joints of a polyline) they are covered once. */
+void addLine (juce::Path& path, juce::Point<float> a, juce::Point<float> b, float width)
+{
+    const auto d = b - a;
+    const auto length = d.getDistanceFromOrigin();
+    if (length <= 0.0f)
+        return;
+    const auto n = juce::Point<float> (-d.y, d.x) * (width / 2.0f / length);
+    path.addQuadrilateral (a.x + n.x, a.y + n.y, b.x + n.x, b.y + n.y, b.x - n.x, b.y - n.y, a.x - n.x, a.y - n.y);
 }
 
 /** The inner text box of a clip rectangle. */
@@ -111,22 +174,47 @@ juce::String pitchTimeLine (const Project& project, const Clip& clip, const Pitc
 //==============================================================================
 void LabTimeline::paint (juce::Graphics& g)
 {
+    g.fillAll (colours::ground());
     if (project() == nullptr)
         return;
 
     const auto w = view.width, h = view.height;
     const auto left = view.clipAreaLeft(), right = view.clipAreaRight(), rulerBottom = view.rulerBottom();
+    PaintState index (*project());
 
-    paintTitleRow (g);
-    g.setColour (colours::titleLine());
-    g.fillRect (juce::Rectangle<float> (14.0f, view.titleRowBottom(), std::max (right - 14.0f, 0.0f), 1.0f));
-    paintRulerModes (g);
+    // The loop range's wash over the lanes is laid into the ground: one opaque fill instead of a blend over a
+    // large area. What the lanes draw over it looks the same.
+    index.washedGround = colours::ground().overlaidWith (palette().accent.withAlpha (0.035f));
+    if (const auto range = loopRangeShown(); range.has_value() && loopEnabled)
+    {
+        const auto x1 = std::max (view.sampleToX (range->startFrame), left);
+        const auto x2 = std::min (view.sampleToX (range->endFrame), right);
+        if (x1 < x2)
+        {
+            g.setColour (index.washedGround);
+            g.fillRect (juce::Rectangle<float> (x1, rulerBottom, x2 - x1, h - rulerBottom));
+            index.washFrom = std::round (x1);
+            index.washTo = std::round (x2);
+        }
+    }
+
+    const auto repainted = g.getClipBounds();
+    if (repainted.getY() < (int) std::ceil (rulerBottom))
+    {
+        paintTitleRow (g);
+        g.setColour (colours::titleLine());
+        g.fillRect (juce::Rectangle<float> (14.0f, view.titleRowBottom(), std::max (right - 14.0f, 0.0f), 1.0f));
+    }
+    if (repainted.getX() < (int) std::ceil (left))
+        paintRulerModes (g);
 
     {
         juce::Graphics::ScopedSaveState state (g);
         g.reduceClipRegion (juce::Rectangle<float> (left - 40.0f, 0.0f, right - left + 80.0f, h).toNearestInt());
-        paintRulerTicks (g);
-        paintLoopStrip (g);
+        paintRulerTicks (g, index);
+        paintLoopStrip (g, index);
+        std::sort (index.underlay.begin(), index.underlay.end(),
+                   [] (const PaintState::Underlay& a, const PaintState::Underlay& b) { return a.x < b.x; });
     }
 
     {
@@ -140,7 +228,7 @@ void LabTimeline::paint (juce::Graphics& g)
         const auto last = std::min (view.trackCount() - 1, view.laneAt (std::min (area.getBottom(), h)));
         for (auto lane = first; lane <= last; ++lane)
             if (view.laneTop (lane) <= h && view.laneTop (lane) + laneHeight >= rulerBottom)
-                paintTrack (g, project()->tracks[(size_t) lane], lane);
+                paintTrack (g, index, project()->tracks[(size_t) lane], lane);
 
         if (view.trackCount() == 0)
             drawText (g, "Add a sound to start building. Each sound gets its own track on one shared timeline.",
@@ -148,7 +236,7 @@ void LabTimeline::paint (juce::Graphics& g)
                       colours::emptyText(), juce::Justification::centred);
 
         if (drag.kind == hitClipBody)
-            paintMoveGhost (g);
+            paintMoveGhost (g, index);
         if (drag.kind == hitMarquee && drag.dragging)
         {
             g.setColour (palette().accent.withAlpha (0.08f));
@@ -172,7 +260,7 @@ void LabTimeline::paint (juce::Graphics& g)
     if (showFocusRing && hasKeyboardFocus (false))
     {
         g.setColour (palette().accent.withAlpha (0.5f));
-        g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (1.0f), 6.0f, 1.0f);
+        outlineRoundedBox (g, getLocalBounds().toFloat().reduced (1.0f), 6.0f, 1.0f);
     }
 }
 
@@ -217,7 +305,7 @@ void LabTimeline::paintRulerModes (juce::Graphics& g) const
               visual::monoFont (10.0f), colours::tempoText(), juce::Justification::centredLeft);
 }
 
-void LabTimeline::paintRulerTicks (juce::Graphics& g) const
+void LabTimeline::paintRulerTicks (juce::Graphics& g, PaintState& state) const
 {
     const auto sy = view.scaleY;
     const auto rulerBottom = view.rulerBottom();
@@ -237,8 +325,13 @@ void LabTimeline::paintRulerTicks (juce::Graphics& g) const
 
         if (showGridLines && (bars ? tick.major || tick.barLine : tick.major))
         {
-            g.setColour (!bars ? colours::gridLine() : tick.barLine ? colours::barLine() : colours::beatLine());
+            // Grid lines lie under the loop range's wash: inside the range they take its tint.
+            auto line = !bars ? colours::gridLine() : tick.barLine ? colours::barLine() : colours::beatLine();
+            if (state.groundAt (x) != colours::ground())
+                line = line.overlaidWith (palette().accent.withAlpha (0.035f));
+            g.setColour (line);
             g.fillRect (juce::Rectangle<float> (x, rulerBottom, 1.0f, view.height - rulerBottom));
+            state.underlay.push_back ({(int) x, line});
         }
 
         const auto tickTop = rulerBottom - (tick.major ? 14.0f : 8.0f) * sy;
@@ -258,15 +351,20 @@ void LabTimeline::paintRulerTicks (juce::Graphics& g) const
     }
 }
 
-void LabTimeline::paintLoopStrip (juce::Graphics& g) const
+std::optional<RenderRange> LabTimeline::loopRangeShown() const
+{
+    if (drag.kind == hitLoopStrip && drag.dragging)
+        return RenderRange{drag.loopStartFrame, drag.loopEndFrame};
+    return project()->renderRange;
+}
+
+void LabTimeline::paintLoopStrip (juce::Graphics& g, PaintState& state) const
 {
     const auto strip = view.loopStrip();
     g.setColour (colours::loopStrip());
-    g.fillRoundedRectangle (strip, 3.0f);
+    fillRoundedBox (g, strip, 3.0f);
 
-    std::optional<RenderRange> range = project()->renderRange;
-    if (drag.kind == hitLoopStrip && drag.dragging)
-        range = RenderRange{drag.loopStartFrame, drag.loopEndFrame};
+    const auto range = loopRangeShown();
     if (!range.has_value())
     {
         drawText (g, "DRAG HERE TO SET A LOOP RANGE",
@@ -282,17 +380,18 @@ void LabTimeline::paintLoopStrip (juce::Graphics& g) const
         return;
 
     g.setColour (loopEnabled ? palette().accent.withAlpha (0.85f) : colours::loopOff().withAlpha (0.55f));
-    g.fillRoundedRectangle ({x1, strip.getY(), std::max (x2 - x1, 2.0f), strip.getHeight()}, 3.0f);
+    fillRoundedBox (g, {x1, strip.getY(), std::max (x2 - x1, 2.0f), strip.getHeight()}, 3.0f);
 
     if (loopEnabled)
     {
-        const auto rulerBottom = view.rulerBottom();
-        g.setColour (palette().accent.withAlpha (0.035f));
-        g.fillRect (juce::Rectangle<float> (x1, rulerBottom, x2 - x1, view.height - rulerBottom));
-        g.setColour (palette().accent.withAlpha (0.45f));
-        for (const auto x : {xs, xe})
+        const auto edge = palette().accent.withAlpha (0.45f);
+        g.setColour (edge);
+        for (const auto x : {std::round (xs), std::round (xe)})
             if (x >= left && x <= right)
-                g.fillRect (juce::Rectangle<float> (std::round (x), strip.getY(), 1.0f, view.height - strip.getY()));
+            {
+                g.fillRect (juce::Rectangle<float> (x, strip.getY(), 1.0f, view.height - strip.getY()));
+                state.underlay.push_back ({(int) x, state.groundAt (x).overlaidWith (edge)});
+            }
     }
 
     if (x2 - x1 > 70.0f)
@@ -302,10 +401,11 @@ void LabTimeline::paintLoopStrip (juce::Graphics& g) const
 }
 
 //==============================================================================
-void LabTimeline::paintTrack (juce::Graphics& g, const Track& track, int lane) const
+void LabTimeline::paintTrack (juce::Graphics& g, const PaintState& index, const Track& track, int lane) const
 {
     const auto colour = visual::colourForTrackToken (track.colorToken);
-    paintTrackHeader (g, track, lane, colour);
+    if (g.getClipBounds().getX() < (int) std::ceil (view.clipAreaLeft()))
+        paintTrackHeader (g, track, lane, colour);
 
     const auto left = view.clipAreaLeft(), right = view.clipAreaRight();
     const auto top = view.laneTop (lane);
@@ -326,6 +426,7 @@ void LabTimeline::paintTrack (juce::Graphics& g, const Track& track, int lane) c
 
     const auto crossfades = crossfadesOf (track);
     const auto moving = drag.kind == hitClipBody && drag.dragging && !drag.duplicate;
+    juce::int64 earlierEnd = 0; // the latest end of the clips drawn so far
     for (const auto* clip : byStart)
     {
         ClipShape shape{clip->timelineStartFrame, clip->timelineDurationFrames, clip->fadeInFrames,
@@ -345,8 +446,11 @@ void LabTimeline::paintTrack (juce::Graphics& g, const Track& track, int lane) c
                 shape.fadeOut = drag.previewFadeOut;
             }
         }
+        const auto overEarlier = std::min (earlierEnd, shape.start + shape.length);
+        earlierEnd = std::max (earlierEnd, shape.start + shape.length);
         if (!shows (view.clipRect (lane, shape.start, shape.length)))
             continue;
+        shape.overEarlierUntil = overEarlier > shape.start ? view.sampleToX (overEarlier) : 0.0f;
 
         shape.fadeIn = std::min (shape.fadeIn, shape.length);
         shape.fadeOut = std::min (shape.fadeOut, shape.length - shape.fadeIn);
@@ -356,11 +460,11 @@ void LabTimeline::paintTrack (juce::Graphics& g, const Track& track, int lane) c
             shape.fadeOutIsCrossfade = shape.fadeOutIsCrossfade || crossfade.outgoingClipId == clip->clipId;
         }
         const auto carried = moving && (clip->clipId == drag.clipId || drag.movingClipIds.contains (clip->clipId));
-        paintClip (g, *clip, lane, shape, carried ? 0.35f : 1.0f, colour);
+        paintClip (g, index, *clip, lane, shape, carried ? 0.35f : 1.0f, colour);
     }
 
     for (const auto& crossfade : crossfades)
-        paintCrossfade (g, crossfade, lane);
+        paintCrossfade (g, track, crossfade, lane);
 }
 
 void LabTimeline::paintTrackHeader (juce::Graphics& g, const Track& track, int lane, juce::Colour colour) const
@@ -430,9 +534,9 @@ void LabTimeline::paintTrackHeader (juce::Graphics& g, const Track& track, int l
     const auto y = layout.gainSliderY;
     const auto fill = layout.gainSliderWidth * trackGainSliderPosition (track.gainDb);
     g.setColour (colours::gainTrack());
-    g.fillRoundedRectangle ({layout.gainSliderLeft, y - 1.5f, layout.gainSliderWidth, 3.0f}, 1.5f);
+    fillRoundedBox (g, {layout.gainSliderLeft, y - 1.5f, layout.gainSliderWidth, 3.0f}, 1.5f);
     g.setColour (p.accent);
-    g.fillRoundedRectangle ({layout.gainSliderLeft, y - 1.5f, fill, 3.0f}, 1.5f);
+    fillRoundedBox (g, {layout.gainSliderLeft, y - 1.5f, fill, 3.0f}, 1.5f);
     g.setColour (colours::light());
     g.fillEllipse (juce::Rectangle<float> (14.0f, 14.0f).withCentre ({layout.gainSliderLeft + fill, y}));
 
@@ -447,8 +551,8 @@ const DecodedAsset* LabTimeline::decodedFor (const juce::String& mediaKey) const
     return found != decodedMedia->end() ? found->second.get() : nullptr;
 }
 
-void LabTimeline::paintClip (juce::Graphics& g, const Clip& clip, int lane, const ClipShape& shape, float opacity,
-                             juce::Colour colour) const
+void LabTimeline::paintClip (juce::Graphics& g, const PaintState& index, const Clip& clip, int lane,
+                             const ClipShape& shape, float opacity, juce::Colour colour) const
 {
     const auto r = view.clipRect (lane, shape.start, shape.length);
     const auto base = colour.withMultipliedAlpha (opacity);
@@ -477,18 +581,19 @@ void LabTimeline::paintClip (juce::Graphics& g, const Clip& clip, int lane, cons
             media = Media::missing;
     }
 
-    g.setColour (colour.withAlpha (0.2f * opacity));
-    g.fillRoundedRectangle (r, 6.0f);
-    g.setColour (colours::clipShade().withAlpha (0.15f));
-    g.fillRoundedRectangle (r, 6.0f);
+    // The track colour at 0.2 under the shade at 0.15, laid on at once as the one colour they make together.
+    paintClipBody (g, index, r, colour.withAlpha (0.2f * opacity).overlaidWith (colours::clipShade().withAlpha (0.15f)),
+                   shape.overEarlierUntil);
 
     if (media == Media::changed || media == Media::missing)
     {
         juce::Graphics::ScopedSaveState state (g);
         g.reduceClipRegion (r.getSmallestIntegerContainer());
-        g.setColour (colours::mediaErrorHatch().withAlpha (0.6f));
+        juce::Path hatch;
         for (auto x0 = r.getX() - r.getHeight(); x0 < r.getRight(); x0 += 10.0f)
-            g.drawLine (x0, r.getBottom(), x0 + r.getHeight(), r.getY(), 2.0f);
+            addLine (hatch, {x0, r.getBottom()}, {x0 + r.getHeight(), r.getY()}, 2.0f);
+        g.setColour (colours::mediaErrorHatch().withAlpha (0.6f));
+        g.fillPath (hatch);
         drawText (g, media == Media::changed ? "MEDIA CHANGED ON DISK - NOT PLAYED" : "MISSING MEDIA - NOT PLAYED",
                   textBox, visual::monoFont (10.5f, juce::Font::bold), colours::mediaErrorText(),
                   juce::Justification::centredLeft);
@@ -499,7 +604,7 @@ void LabTimeline::paintClip (juce::Graphics& g, const Clip& clip, int lane, cons
     else
     {
         if (const auto* decoded = decodedFor (key))
-            paintClipWaveform (g, *decoded, clip, r, opacity);
+            paintClipWaveform (g, index, *decoded, clip, r, opacity);
         if (media == Media::loading)
             drawText (g, "LOADING", textBox, visual::monoFont (10.0f), colours::loadingText(),
                       juce::Justification::centredLeft);
@@ -514,32 +619,42 @@ void LabTimeline::paintClip (juce::Graphics& g, const Clip& clip, int lane, cons
     // A crossfade side's shape is the crossfade's curve, drawn over the pair.
     const auto xi = view.sampleToX (shape.start + shape.fadeIn);
     const auto xo = view.sampleToX (shape.start + shape.length - shape.fadeOut);
-    const auto fadeLine = base.brighter (0.3f);
-    if (shape.fadeIn > 0 && !shape.fadeInIsCrossfade)
+    // A fade narrower than a pixel shows nothing of its shape; a narrow one is filled in bands, a wide one as paths.
+    const auto top = r.getY(), bottom = r.getBottom(), height = r.getHeight();
+    const auto shade = colours::fadeShade().withAlpha (0.55f), line = base.brighter (0.3f);
+    juce::Path shadePath, linePath;
+    if (shape.fadeIn > 0 && !shape.fadeInIsCrossfade && xi - r.getX() >= 1.0f)
     {
-        juce::Path shade;
-        shade.addTriangle (r.getX(), r.getY(), xi, r.getY(), r.getX(), r.getBottom());
-        g.setColour (colours::fadeShade().withAlpha (0.55f));
-        g.fillPath (shade);
-        g.setColour (fadeLine);
-        g.drawLine (r.getX(), r.getBottom(), xi, r.getY(), 1.2f);
+        g.setColour (shade);
+        if (!fillSteepSpan (g, top, bottom, r.getX(), r.getX(), xi, r.getX()))
+            shadePath.addTriangle (r.getX(), top, xi, top, r.getX(), bottom);
+        const auto halfWidth = 0.6f * std::hypot (xi - r.getX(), height) / height;
+        g.setColour (line);
+        if (!fillSteepSpan (g, top, bottom, xi - halfWidth, r.getX() - halfWidth, xi + halfWidth, r.getX() + halfWidth))
+            addLine (linePath, {r.getX(), bottom}, {xi, top}, 1.2f);
     }
-    if (shape.fadeOut > 0 && !shape.fadeOutIsCrossfade)
+    if (shape.fadeOut > 0 && !shape.fadeOutIsCrossfade && r.getRight() - xo >= 1.0f)
     {
-        juce::Path shade;
-        shade.addTriangle (xo, r.getY(), r.getRight(), r.getY(), r.getRight(), r.getBottom());
-        g.setColour (colours::fadeShade().withAlpha (0.55f));
-        g.fillPath (shade);
-        g.setColour (fadeLine);
-        g.drawLine (xo, r.getY(), r.getRight(), r.getBottom(), 1.2f);
+        g.setColour (shade);
+        if (!fillSteepSpan (g, top, bottom, xo, r.getRight(), r.getRight(), r.getRight()))
+            shadePath.addTriangle (xo, top, r.getRight(), top, r.getRight(), bottom);
+        const auto halfWidth = 0.6f * std::hypot (r.getRight() - xo, height) / height;
+        g.setColour (line);
+        if (!fillSteepSpan (g, top, bottom, xo - halfWidth, r.getRight() - halfWidth, xo + halfWidth,
+                            r.getRight() + halfWidth))
+            addLine (linePath, {xo, top}, {r.getRight(), bottom}, 1.2f);
     }
+    g.setColour (shade);
+    g.fillPath (shadePath);
+    g.setColour (line);
+    g.fillPath (linePath);
 
-    const auto selected = project()->uiState.selectedClipIds.contains (clip.clipId);
+    const auto selected = index.isSelected (clip.clipId);
     if (selected)
         g.setColour (base.brighter (0.15f));
     else
         g.setColour (base.withAlpha (0.82f * opacity));
-    g.drawRoundedRectangle (r.reduced (0.5f), 6.0f, selected ? 2.2f : 1.2f);
+    outlineRoundedBox (g, r.reduced (0.5f), 6.0f, selected ? 2.2f : 1.2f);
 
     if (!selected)
         return;
@@ -547,8 +662,8 @@ void LabTimeline::paintClip (juce::Graphics& g, const Clip& clip, int lane, cons
     const auto& p = palette();
     const auto middle = r.getCentreY();
     g.setColour (p.accent);
-    g.fillRoundedRectangle ({r.getX() - 2.0f, middle - 9.0f, 5.0f, 18.0f}, 2.0f);
-    g.fillRoundedRectangle ({r.getRight() - 3.0f, middle - 9.0f, 5.0f, 18.0f}, 2.0f);
+    fillRoundedBox (g, {r.getX() - 2.0f, middle - 9.0f, 5.0f, 18.0f}, 2.0f);
+    fillRoundedBox (g, {r.getRight() - 3.0f, middle - 9.0f, 5.0f, 18.0f}, 2.0f);
     g.setColour (colours::light());
     g.fillEllipse (xi - 3.5f, r.getY() - 1.0f, 7.0f, 7.0f);
     g.fillEllipse (xo - 3.5f, r.getY() - 1.0f, 7.0f, 7.0f);
@@ -564,24 +679,68 @@ void LabTimeline::paintClip (juce::Graphics& g, const Clip& clip, int lane, cons
     }
 }
 
-void LabTimeline::paintClipWaveform (juce::Graphics& g, const DecodedAsset& media, const Clip& clip,
-                                     juce::Rectangle<float> area, float opacity) const
+void LabTimeline::paintClipBody (juce::Graphics& g, const PaintState& state, juce::Rectangle<float> r,
+                                 juce::Colour body, float blendedUntil) const
 {
-    // Columns every 3 px over the clip's visible part only.
+    // Blending a translucent colour costs several times what laying on an opaque one does, and clip bodies cover
+    // most of the lanes. Where only the ground lies under a body (left of blendedUntil an earlier clip does), the
+    // body is laid on as the opaque colour it makes there, and the ground's lines under it are drawn again as they
+    // show through it. The parts meet on whole pixels.
+    std::vector<float> cuts{r.getX()};
+    for (const auto x : {std::round (blendedUntil), state.washFrom, state.washTo})
+        if (x > r.getX() && x < r.getRight())
+            cuts.push_back (x);
+    std::sort (cuts.begin() + 1, cuts.end());
+    cuts.push_back (r.getRight());
+
+    const auto whole = cuts.size() == 2;
+    for (size_t i = 0; i + 1 < cuts.size(); ++i)
+    {
+        const auto from = cuts[i], to = cuts[i + 1];
+        if (to <= from)
+            continue;
+        juce::Graphics::ScopedSaveState saved (g);
+        if (!whole)
+            g.reduceClipRegion (juce::Rectangle<float>::leftTopRightBottom (
+                                    i == 0 ? r.getX() - 1.0f : from, r.getY() - 1.0f,
+                                    i + 2 == cuts.size() ? r.getRight() + 1.0f : to, r.getBottom() + 1.0f)
+                                    .getSmallestIntegerContainer());
+        if (from < std::round (blendedUntil))
+        {
+            g.setColour (body);
+            fillRoundedBox (g, r, 6.0f);
+            continue;
+        }
+        g.setColour (state.groundAt (from).overlaidWith (body));
+        fillRoundedBox (g, r, 6.0f);
+
+        const auto first = std::lower_bound (state.underlay.begin(), state.underlay.end(), (int) std::floor (from),
+                                             [] (const PaintState::Underlay& u, int x) { return u.x < x; });
+        for (auto u = first; u != state.underlay.end() && (float) u->x < to; ++u)
+        {
+            g.setColour (u->colour.overlaidWith (body));
+            g.fillRect (juce::Rectangle<float> ((float) u->x, r.getY(), 1.0f, r.getHeight()));
+        }
+    }
+}
+
+void LabTimeline::paintClipWaveform (juce::Graphics& g, const PaintState& index, const DecodedAsset& media,
+                                     const Clip& clip, juce::Rectangle<float> area, float opacity) const
+{
+    // Columns every 3 px over the clip's visible part only, on whole pixels: a bar is one pixel and half the next.
     const auto visible = g.getClipBounds().toFloat();
-    auto cx = std::max (view.clipAreaLeft(), area.getX() + 6.0f);
+    auto cx = std::round (std::max (view.clipAreaLeft(), area.getX() + 6.0f));
     const auto end = std::min ({view.clipAreaRight(), area.getRight() - 6.0f, visible.getRight()});
     if (cx < visible.getX() - 3.0f)
         cx += std::floor ((visible.getX() - 3.0f - cx) / 3.0f) * 3.0f;
     if (cx >= end)
         return;
 
-    const auto* asset = project()->findAsset (clip.assetSha256);
-    const auto offset =
-        clipHasActivePitchTime (clip)
-            ? (juce::int64) 0
-            : convertFrameCount (clip.sourceInFrame, asset != nullptr ? asset->sampleRate : media.sampleRate,
-                                 project()->projectSampleRate);
+    const auto assetRate = index.assetRateOf (clip);
+    const auto offset = clipHasActivePitchTime (clip)
+                            ? (juce::int64) 0
+                            : convertFrameCount (clip.sourceInFrame, assetRate > 0 ? assetRate : media.sampleRate,
+                                                 project()->projectSampleRate);
     const auto shift = offset - clip.timelineStartFrame;
     const auto frames = std::min (media.frames, (juce::int64) media.audio.getNumSamples());
     const auto peakCount = (juce::int64) media.peaks.size();
@@ -608,25 +767,39 @@ void LabTimeline::paintClipWaveform (juce::Graphics& g, const DecodedAsset& medi
         return level;
     };
 
-    juce::RectangleList<float> bars;
-    bars.ensureStorageAllocated ((int) ((end - cx) / 3.0f) + 1);
+    juce::RectangleList<int> bars, halves;
+    const auto count = (int) ((end - cx) / 3.0f) + 1;
+    bars.ensureStorageAllocated (count);
+    halves.ensureStorageAllocated (count);
     auto from = view.xToFrame (cx) + shift;
     for (; cx < end; cx += 3.0f)
     {
         const auto to = view.xToFrame (cx + 3.0f) + shift;
         const auto level = levelOf (std::max ((juce::int64) 0, from), std::min (to, frames));
         const auto height = std::max (1.0f, tallest * std::min (level * gain, 1.0f));
-        bars.addWithoutMerging ({cx, centre - height / 2.0f, 1.5f, height});
+        const auto top = juce::roundToInt (centre - height / 2.0f);
+        const auto bottom = std::max (top + 1, juce::roundToInt (centre + height / 2.0f));
+        bars.addWithoutMerging ({(int) cx, top, 1, bottom - top});
+        halves.addWithoutMerging ({(int) cx + 1, top, 1, bottom - top});
         from = to;
     }
-    g.setColour (colours::waveform().withAlpha (0.92f * opacity));
+    const auto colour = colours::waveform().withAlpha (0.92f * opacity);
+    g.setColour (colour);
     g.fillRectList (bars);
+    g.setColour (colour.withMultipliedAlpha (0.5f));
+    g.fillRectList (halves);
 }
 
-void LabTimeline::paintCrossfade (juce::Graphics& g, const Crossfade& crossfade, int lane) const
+void LabTimeline::paintCrossfade (juce::Graphics& g, const Track& track, const Crossfade& crossfade, int lane) const
 {
-    const auto* outgoing = project()->findClip (crossfade.outgoingClipId);
-    const auto* incoming = project()->findClip (crossfade.incomingClipId);
+    const Clip *outgoing = nullptr, *incoming = nullptr;
+    for (const auto& clip : track.clips)
+    {
+        if (clip.clipId == crossfade.outgoingClipId)
+            outgoing = &clip;
+        else if (clip.clipId == crossfade.incomingClipId)
+            incoming = &clip;
+    }
     if (outgoing == nullptr || incoming == nullptr)
         return;
 
@@ -643,28 +816,22 @@ void LabTimeline::paintCrossfade (juce::Graphics& g, const Crossfade& crossfade,
 
     const auto n = std::max (2, std::min ((int) std::floor (r.getWidth() / 3.0f), 64));
     const auto outCurve = fadeCurveOf (outgoing->fadeCurve), inCurve = fadeCurveOf (incoming->fadeCurve);
-    juce::Path fadeOut, fadeIn;
-    for (int i = 0; i <= n; ++i)
+    auto pointAt = [&] (int i, int curve, bool out)
     {
         const auto s = (double) i / n;
-        const auto x = r.getX() + (float) s * r.getWidth();
-        const auto yOut = r.getBottom() - fadeCurveGain (outCurve, 1.0 - s) * r.getHeight();
-        const auto yIn = r.getBottom() - fadeCurveGain (inCurve, s) * r.getHeight();
-        if (i == 0)
-        {
-            fadeOut.startNewSubPath (x, yOut);
-            fadeIn.startNewSubPath (x, yIn);
-        }
-        else
-        {
-            fadeOut.lineTo (x, yOut);
-            fadeIn.lineTo (x, yIn);
-        }
+        return juce::Point<float> (r.getX() + (float) s * r.getWidth(),
+                                   r.getBottom() - fadeCurveGain (curve, out ? 1.0 - s : s) * r.getHeight());
+    };
+    juce::Path fadeOut, fadeIn;
+    for (int i = 0; i < n; ++i)
+    {
+        addLine (fadeOut, pointAt (i, outCurve, true), pointAt (i + 1, outCurve, true), 1.4f);
+        addLine (fadeIn, pointAt (i, inCurve, false), pointAt (i + 1, inCurve, false), 1.4f);
     }
     g.setColour (colours::light().withAlpha (0.85f));
-    g.strokePath (fadeOut, juce::PathStrokeType (1.4f));
+    g.fillPath (fadeOut);
     g.setColour (palette().accent);
-    g.strokePath (fadeIn, juce::PathStrokeType (1.4f));
+    g.fillPath (fadeIn);
 
     const auto dx = r.getX() + r.getWidth() / 2.0f - 5.0f, dy = r.getBottom() - 11.0f;
     juce::Path diamond;
@@ -682,7 +849,7 @@ void LabTimeline::paintCrossfade (juce::Graphics& g, const Crossfade& crossfade,
 }
 
 //==============================================================================
-void LabTimeline::paintMoveGhost (juce::Graphics& g) const
+void LabTimeline::paintMoveGhost (juce::Graphics& g, const PaintState& index) const
 {
     const auto ids = drag.movingClipIds.isEmpty() ? juce::StringArray (drag.clipId) : drag.movingClipIds;
     const auto mark = drag.overlaps ? colours::warning() : colours::light();
@@ -700,11 +867,11 @@ void LabTimeline::paintMoveGhost (juce::Graphics& g) const
         placed.timelineStartFrame = clip->timelineStartFrame + drag.previewFrame - drag.edgeFrameAtPress;
         const auto r = view.clipRect (lane, placed.timelineStartFrame, placed.timelineDurationFrames);
         g.setColour (mark.withAlpha (0.12f));
-        g.fillRoundedRectangle (r, 6.0f);
+        fillRoundedBox (g, r, 6.0f);
         g.setColour (mark);
-        g.drawRoundedRectangle (r.reduced (0.5f), 6.0f, 1.5f);
+        outlineRoundedBox (g, r.reduced (0.5f), 6.0f, 1.5f);
         if (const auto* decoded = decodedFor (clipAudioSha256 (placed)))
-            paintClipWaveform (g, *decoded, placed, r, 0.8f);
+            paintClipWaveform (g, index, *decoded, placed, r, 0.8f);
     }
 }
 
@@ -717,9 +884,9 @@ void LabTimeline::paintDropGhost (juce::Graphics& g) const
     const juce::Rectangle<float> r{x, view.laneTop (lane) + 3.0f * view.scaleY, width,
                                    view.laneHeight() - 12.0f * view.scaleY};
     g.setColour (colours::light().withAlpha (0.1f));
-    g.fillRoundedRectangle (r, 6.0f);
+    fillRoundedBox (g, r, 6.0f);
     g.setColour (colours::light());
-    g.drawRoundedRectangle (r.reduced (0.5f), 6.0f, 1.5f);
+    outlineRoundedBox (g, r.reduced (0.5f), 6.0f, 1.5f);
 }
 
 void LabTimeline::paintPlayhead (juce::Graphics& g) const
@@ -745,9 +912,9 @@ void LabTimeline::paintScrollBar (juce::Graphics& g) const
     if (!view.hasScrollBar())
         return;
     g.setColour (colours::scrollTrack());
-    g.fillRoundedRectangle (view.scrollBarTrack(), 1.5f);
+    fillRoundedBox (g, view.scrollBarTrack(), 1.5f);
     g.setColour (colours::scrollThumb());
-    g.fillRoundedRectangle (view.scrollBarThumb(), 1.5f);
+    fillRoundedBox (g, view.scrollBarThumb(), 1.5f);
 }
 
 void LabTimeline::paintDragLabel (juce::Graphics& g, const juce::String& text, juce::Point<float> pointer) const
@@ -761,7 +928,7 @@ void LabTimeline::paintDragLabel (juce::Graphics& g, const juce::String& text, j
         bubble.setY (pointer.y + 16.0f);
 
     g.setColour (colours::dragBubble());
-    g.fillRoundedRectangle (bubble, 5.0f);
+    fillRoundedBox (g, bubble, 5.0f);
     drawText (g, text, bubble, font, palette().accentInk, juce::Justification::centred);
 }
 } // namespace tonekiln::lab
