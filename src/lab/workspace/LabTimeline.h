@@ -151,6 +151,8 @@ private:
     void dragClipBody (juce::Point<float> position, juce::ModifierKeys modifiers);
     void dragHandle (juce::Point<float> position, bool bypassSnap);
     bool moveOverlaps (const Clip& grabbed, bool& crossfadeHint) const;
+    /** A clip the move carries and the lane it goes to (possibly outside the tracks); null when it is gone. */
+    const Clip* carriedClip (const juce::String& clipId, int& lane) const;
     void release (const TimelineHit& gesture, const juce::MouseEvent&);
     void releaseHandle (const TimelineHit& gesture);
     void setTrackGainFromX (float x, bool final, const juce::String& trackId);

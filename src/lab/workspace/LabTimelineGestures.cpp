@@ -390,11 +390,10 @@ bool LabTimeline::moveOverlaps (const Clip& grabbed, bool& crossfadeHint) const
     const auto d = drag.previewFrame - drag.edgeFrameAtPress;
     for (const auto& id : moving)
     {
-        const Track* owner = nullptr;
-        const auto* clip = project()->findClip (id, &owner);
+        int lane = 0;
+        const auto* clip = carriedClip (id, lane);
         if (clip == nullptr)
             continue;
-        const auto lane = project()->trackIndex (owner->trackId) + drag.laneDelta;
         if (lane < 0 || lane >= view.trackCount())
             return true;
 
@@ -406,6 +405,15 @@ bool LabTimeline::moveOverlaps (const Clip& grabbed, bool& crossfadeHint) const
                 return true;
     }
     return false;
+}
+
+const Clip* LabTimeline::carriedClip (const juce::String& clipId, int& lane) const
+{
+    const Track* owner = nullptr;
+    const auto* clip = project()->findClip (clipId, &owner);
+    if (clip != nullptr)
+        lane = project()->trackIndex (owner->trackId) + drag.laneDelta;
+    return clip;
 }
 
 void LabTimeline::dragHandle (juce::Point<float> position, bool bypassSnap)

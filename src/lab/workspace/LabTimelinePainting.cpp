@@ -5,6 +5,7 @@
 
 #include "lab/engine/DbToGain.h"
 #include "lab/engine/MixRender.h"
+#include "lab/engine/MixSnapshotBuilder.h"
 #include "lab/mixer/FaderLaw.h"
 #include "lab/mixer/FxBadge.h"
 #include "lab/model/PitchTimeEntry.h"
@@ -80,16 +81,6 @@ namespace
 const visual::Palette& palette()
 {
     return visual::currentPalette();
-}
-
-/** The fade curve of a clip's stored name, as the mix plays it. */
-int fadeCurveOf (const juce::String& name)
-{
-    if (name == "equal-power")
-        return EqualPower;
-    if (name == "s-curve")
-        return SCurve;
-    return Linear;
 }
 
 juce::String crossfadeCurveText (const Clip& outgoing, const Clip& incoming)
@@ -855,12 +846,9 @@ void LabTimeline::paintMoveGhost (juce::Graphics& g, const PaintState& index) co
     const auto mark = drag.overlaps ? colours::warning() : colours::light();
     for (const auto& id : ids)
     {
-        const Track* owner = nullptr;
-        const auto* clip = project()->findClip (id, &owner);
-        if (clip == nullptr)
-            continue;
-        const auto lane = project()->trackIndex (owner->trackId) + drag.laneDelta;
-        if (lane < 0 || lane >= view.trackCount())
+        int lane = 0;
+        const auto* clip = carriedClip (id, lane);
+        if (clip == nullptr || lane < 0 || lane >= view.trackCount())
             continue;
 
         auto placed = *clip;
