@@ -15,6 +15,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <utility>
@@ -170,8 +171,8 @@ private:
     struct ClipShape
     {
         juce::int64 start = 0, length = 0, fadeIn = 0, fadeOut = 0;
-        bool fadeInIsCrossfade = false, fadeOutIsCrossfade = false; // the crossfade draws that side's curve
-        float overEarlierUntil = 0;                                 // x up to which the clip lies over an earlier one
+        bool fadeInIsCrossfade = false, fadeOutIsCrossfade = false;    // the crossfade draws that side's curve
+        float overEarlierUntil = std::numeric_limits<float>::lowest(); // x up to which it lies over an earlier clip
     };
     void paintClip (juce::Graphics&, const PaintState&, const Clip& clip, int lane, const ClipShape& shape,
                     float opacity, juce::Colour colour) const;

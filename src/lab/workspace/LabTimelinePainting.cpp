@@ -94,16 +94,24 @@ juce::String crossfadeCurveText (const Clip& outgoing, const Clip& incoming)
     return "LINEAR";
 }
 
-/** A straight line of a width as a quadrilateral with square ends. Lines added to one path are filled together,
-    and where they overlap (the joints of a polyline) they are covered once. */
-void addLine (juce::Path& path, juce::Point<float> a, juce::Point<float> b, float width)
+/** The columns a paint may draw into: the repainted part and a margin, so that the cut ends of long shapes lie
+    out of view. */
+juce::Range<float> drawnColumns (const juce::Graphics& g)
+{
+    const auto area = g.getClipBounds().toFloat();
+    return {area.getX() - 50.0f, area.getRight() + 50.0f};
+}
+
+/** A straight line of a width as a quadrilateral with square ends, cut to the columns. Lines added to one path
+    are filled together, and where they overlap (the joints of a polyline) they are covered once. */
+void addLine (juce::Path& path, juce::Point<float> a, juce::Point<float> b, float width, juce::Range<float> columns)
 {
     const auto d = b - a;
     const auto length = d.getDistanceFromOrigin();
     if (length <= 0.0f)
         return;
     const auto n = juce::Point<float> (-d.y, d.x) * (width / 2.0f / length);
-    path.addQuadrilateral (a.x + n.x, a.y + n.y, b.x + n.x, b.y + n.y, b.x - n.x, b.y - n.y, a.x - n.x, a.y - n.y);
+    addPolygonWithin (path, {a + n, b + n, b - n, a - n}, columns.getStart(), columns.getEnd());
 }
 
 /** The inner text box of a clip rectangle. */
@@ -171,21 +179,21 @@ void LabTimeline::paint (juce::Graphics& g)
 
     const auto w = view.width, h = view.height;
     const auto left = view.clipAreaLeft(), right = view.clipAreaRight(), rulerBottom = view.rulerBottom();
-    PaintState index (*project());
+    PaintState shared (*project());
 
     // The loop range's wash over the lanes is laid into the ground: one opaque fill instead of a blend over a
     // large area. What the lanes draw over it looks the same.
-    index.washedGround = colours::ground().overlaidWith (palette().accent.withAlpha (0.035f));
+    shared.washedGround = colours::ground().overlaidWith (palette().accent.withAlpha (0.035f));
     if (const auto range = loopRangeShown(); range.has_value() && loopEnabled)
     {
         const auto x1 = std::max (view.sampleToX (range->startFrame), left);
         const auto x2 = std::min (view.sampleToX (range->endFrame), right);
         if (x1 < x2)
         {
-            g.setColour (index.washedGround);
+            g.setColour (shared.washedGround);
             g.fillRect (juce::Rectangle<float> (x1, rulerBottom, x2 - x1, h - rulerBottom));
-            index.washFrom = std::round (x1);
-            index.washTo = std::round (x2);
+            shared.washFrom = std::round (x1);
+            shared.washTo = std::round (x2);
         }
     }
 
@@ -202,9 +210,9 @@ void LabTimeline::paint (juce::Graphics& g)
     {
         juce::Graphics::ScopedSaveState state (g);
         g.reduceClipRegion (juce::Rectangle<float> (left - 40.0f, 0.0f, right - left + 80.0f, h).toNearestInt());
-        paintRulerTicks (g, index);
-        paintLoopStrip (g, index);
-        std::sort (index.underlay.begin(), index.underlay.end(),
+        paintRulerTicks (g, shared);
+        paintLoopStrip (g, shared);
+        std::sort (shared.underlay.begin(), shared.underlay.end(),
                    [] (const PaintState::Underlay& a, const PaintState::Underlay& b) { return a.x < b.x; });
     }
 
@@ -219,7 +227,7 @@ void LabTimeline::paint (juce::Graphics& g)
         const auto last = std::min (view.trackCount() - 1, view.laneAt (std::min (area.getBottom(), h)));
         for (auto lane = first; lane <= last; ++lane)
             if (view.laneTop (lane) <= h && view.laneTop (lane) + laneHeight >= rulerBottom)
-                paintTrack (g, index, project()->tracks[(size_t) lane], lane);
+                paintTrack (g, shared, project()->tracks[(size_t) lane], lane);
 
         if (view.trackCount() == 0)
             drawText (g, "Add a sound to start building. Each sound gets its own track on one shared timeline.",
@@ -227,7 +235,7 @@ void LabTimeline::paint (juce::Graphics& g)
                       colours::emptyText(), juce::Justification::centred);
 
         if (drag.kind == hitClipBody)
-            paintMoveGhost (g, index);
+            paintMoveGhost (g, shared);
         if (drag.kind == hitMarquee && drag.dragging)
         {
             g.setColour (palette().accent.withAlpha (0.08f));
@@ -392,7 +400,7 @@ void LabTimeline::paintLoopStrip (juce::Graphics& g, PaintState& state) const
 }
 
 //==============================================================================
-void LabTimeline::paintTrack (juce::Graphics& g, const PaintState& index, const Track& track, int lane) const
+void LabTimeline::paintTrack (juce::Graphics& g, const PaintState& shared, const Track& track, int lane) const
 {
     const auto colour = visual::colourForTrackToken (track.colorToken);
     if (g.getClipBounds().getX() < (int) std::ceil (view.clipAreaLeft()))
@@ -441,7 +449,8 @@ void LabTimeline::paintTrack (juce::Graphics& g, const PaintState& index, const 
         earlierEnd = std::max (earlierEnd, shape.start + shape.length);
         if (!shows (view.clipRect (lane, shape.start, shape.length)))
             continue;
-        shape.overEarlierUntil = overEarlier > shape.start ? view.sampleToX (overEarlier) : 0.0f;
+        if (overEarlier > shape.start)
+            shape.overEarlierUntil = view.sampleToX (overEarlier);
 
         shape.fadeIn = std::min (shape.fadeIn, shape.length);
         shape.fadeOut = std::min (shape.fadeOut, shape.length - shape.fadeIn);
@@ -451,7 +460,7 @@ void LabTimeline::paintTrack (juce::Graphics& g, const PaintState& index, const 
             shape.fadeOutIsCrossfade = shape.fadeOutIsCrossfade || crossfade.outgoingClipId == clip->clipId;
         }
         const auto carried = moving && (clip->clipId == drag.clipId || drag.movingClipIds.contains (clip->clipId));
-        paintClip (g, index, *clip, lane, shape, carried ? 0.35f : 1.0f, colour);
+        paintClip (g, shared, *clip, lane, shape, carried ? 0.35f : 1.0f, colour);
     }
 
     for (const auto& crossfade : crossfades)
@@ -542,13 +551,20 @@ const DecodedAsset* LabTimeline::decodedFor (const juce::String& mediaKey) const
     return found != decodedMedia->end() ? found->second.get() : nullptr;
 }
 
-void LabTimeline::paintClip (juce::Graphics& g, const PaintState& index, const Clip& clip, int lane,
+void LabTimeline::paintClip (juce::Graphics& g, const PaintState& shared, const Clip& clip, int lane,
                              const ClipShape& shape, float opacity, juce::Colour colour) const
 {
     const auto r = view.clipRect (lane, shape.start, shape.length);
     const auto base = colour.withMultipliedAlpha (opacity);
     const auto key = clipAudioSha256 (clip);
     const auto textBox = clipTextBox (r);
+
+    // A long clip at a close zoom reaches far out of view: its shapes are cut to the columns drawn (their cut ends
+    // lie outside them), and what stands at a far end is left out.
+    const auto columns = drawnColumns (g);
+    const auto shown = juce::Rectangle<float>::leftTopRightBottom (
+        std::max (r.getX(), columns.getStart()), r.getY(), std::min (r.getRight(), columns.getEnd()), r.getBottom());
+    const auto textsShown = textBox.getX() > columns.getStart() - 600.0f && textBox.getX() < columns.getEnd();
 
     enum class Media
     {
@@ -573,35 +589,45 @@ void LabTimeline::paintClip (juce::Graphics& g, const PaintState& index, const C
     }
 
     // The track colour at 0.2 under the shade at 0.15, laid on at once as the one colour they make together.
-    paintClipBody (g, index, r, colour.withAlpha (0.2f * opacity).overlaidWith (colours::clipShade().withAlpha (0.15f)),
+    paintClipBody (g, shared, shown,
+                   colour.withAlpha (0.2f * opacity).overlaidWith (colours::clipShade().withAlpha (0.15f)),
                    shape.overEarlierUntil);
 
     if (media == Media::changed || media == Media::missing)
     {
         juce::Graphics::ScopedSaveState state (g);
-        g.reduceClipRegion (r.getSmallestIntegerContainer());
+        g.reduceClipRegion (shown.getSmallestIntegerContainer());
+        // Stripes every 10 px from the clip's start, only those that cross the columns drawn; the start's x is taken
+        // in double, as a far one is in float only to the nearest many pixels.
+        const auto startX = (double) (shape.start - view.viewStartFrame) / view.sampleRate() * view.pixelsPerSecond +
+                            view.clipAreaLeft();
+        const auto skipped = std::max (0.0, std::floor (((double) shown.getX() - startX) / 10.0) - 1.0);
         juce::Path hatch;
-        for (auto x0 = r.getX() - r.getHeight(); x0 < r.getRight(); x0 += 10.0f)
-            addLine (hatch, {x0, r.getBottom()}, {x0 + r.getHeight(), r.getY()}, 2.0f);
+        for (auto x0 = (float) (startX + 10.0 * skipped - r.getHeight()); x0 < shown.getRight(); x0 += 10.0f)
+            addLine (hatch, {x0, r.getBottom()}, {x0 + r.getHeight(), r.getY()}, 2.0f, columns);
         g.setColour (colours::mediaErrorHatch().withAlpha (0.6f));
         g.fillPath (hatch);
-        drawText (g, media == Media::changed ? "MEDIA CHANGED ON DISK - NOT PLAYED" : "MISSING MEDIA - NOT PLAYED",
-                  textBox, visual::monoFont (10.5f, juce::Font::bold), colours::mediaErrorText(),
-                  juce::Justification::centredLeft);
+        if (textsShown)
+            drawText (g, media == Media::changed ? "MEDIA CHANGED ON DISK - NOT PLAYED" : "MISSING MEDIA - NOT PLAYED",
+                      textBox, visual::monoFont (10.5f, juce::Font::bold), colours::mediaErrorText(),
+                      juce::Justification::centredLeft);
     }
     else if (media == Media::pending)
-        drawText (g, "RENDERING PITCH/TIME...", textBox, visual::monoFont (10.0f), colours::renderingText(),
-                  juce::Justification::centredLeft);
+    {
+        if (textsShown)
+            drawText (g, "RENDERING PITCH/TIME...", textBox, visual::monoFont (10.0f), colours::renderingText(),
+                      juce::Justification::centredLeft);
+    }
     else
     {
         if (const auto* decoded = decodedFor (key))
-            paintClipWaveform (g, index, *decoded, clip, r, opacity);
-        if (media == Media::loading)
+            paintClipWaveform (g, shared, *decoded, clip, r, opacity);
+        if (media == Media::loading && textsShown)
             drawText (g, "LOADING", textBox, visual::monoFont (10.0f), colours::loadingText(),
                       juce::Justification::centredLeft);
     }
 
-    if (const auto settings = pitchTimeSettingsOf (clip); settings.has_value() && r.getWidth() > 90.0f)
+    if (const auto settings = pitchTimeSettingsOf (clip); settings.has_value() && r.getWidth() > 90.0f && textsShown)
         drawText (g, pitchTimeLine (*project(), clip, *settings),
                   {r.getX() + 8.0f, r.getY() + 3.0f, std::max (r.getWidth() - 16.0f, 0.0f), 13.0f},
                   visual::monoFont (9.5f), colours::light().withAlpha (settings->bypass ? 0.5f : 0.85f),
@@ -618,34 +644,36 @@ void LabTimeline::paintClip (juce::Graphics& g, const PaintState& index, const C
     {
         g.setColour (shade);
         if (!fillSteepSpan (g, top, bottom, r.getX(), r.getX(), xi, r.getX()))
-            shadePath.addTriangle (r.getX(), top, xi, top, r.getX(), bottom);
+            addPolygonWithin (shadePath, {{r.getX(), top}, {xi, top}, {r.getX(), bottom}}, columns.getStart(),
+                              columns.getEnd());
         const auto halfWidth = 0.6f * std::hypot (xi - r.getX(), height) / height;
         g.setColour (line);
         if (!fillSteepSpan (g, top, bottom, xi - halfWidth, r.getX() - halfWidth, xi + halfWidth, r.getX() + halfWidth))
-            addLine (linePath, {r.getX(), bottom}, {xi, top}, 1.2f);
+            addLine (linePath, {r.getX(), bottom}, {xi, top}, 1.2f, columns);
     }
     if (shape.fadeOut > 0 && !shape.fadeOutIsCrossfade && r.getRight() - xo >= 1.0f)
     {
         g.setColour (shade);
         if (!fillSteepSpan (g, top, bottom, xo, r.getRight(), r.getRight(), r.getRight()))
-            shadePath.addTriangle (xo, top, r.getRight(), top, r.getRight(), bottom);
+            addPolygonWithin (shadePath, {{xo, top}, {r.getRight(), top}, {r.getRight(), bottom}}, columns.getStart(),
+                              columns.getEnd());
         const auto halfWidth = 0.6f * std::hypot (r.getRight() - xo, height) / height;
         g.setColour (line);
         if (!fillSteepSpan (g, top, bottom, xo - halfWidth, r.getRight() - halfWidth, xo + halfWidth,
                             r.getRight() + halfWidth))
-            addLine (linePath, {xo, top}, {r.getRight(), bottom}, 1.2f);
+            addLine (linePath, {xo, top}, {r.getRight(), bottom}, 1.2f, columns);
     }
     g.setColour (shade);
     g.fillPath (shadePath);
     g.setColour (line);
     g.fillPath (linePath);
 
-    const auto selected = index.isSelected (clip.clipId);
+    const auto selected = shared.isSelected (clip.clipId);
     if (selected)
         g.setColour (base.brighter (0.15f));
     else
         g.setColour (base.withAlpha (0.82f * opacity));
-    outlineRoundedBox (g, r.reduced (0.5f), 6.0f, selected ? 2.2f : 1.2f);
+    outlineRoundedBox (g, shown.reduced (0.5f), 6.0f, selected ? 2.2f : 1.2f);
 
     if (!selected)
         return;
@@ -656,9 +684,10 @@ void LabTimeline::paintClip (juce::Graphics& g, const PaintState& index, const C
     fillRoundedBox (g, {r.getX() - 2.0f, middle - 9.0f, 5.0f, 18.0f}, 2.0f);
     fillRoundedBox (g, {r.getRight() - 3.0f, middle - 9.0f, 5.0f, 18.0f}, 2.0f);
     g.setColour (colours::light());
-    g.fillEllipse (xi - 3.5f, r.getY() - 1.0f, 7.0f, 7.0f);
-    g.fillEllipse (xo - 3.5f, r.getY() - 1.0f, 7.0f, 7.0f);
-    if (r.getWidth() > 30.0f)
+    for (const auto x : {xi, xo})
+        if (columns.contains (x))
+            g.fillEllipse (x - 3.5f, r.getY() - 1.0f, 7.0f, 7.0f);
+    if (r.getWidth() > 30.0f && columns.contains (r.getRight()))
     {
         const auto k = std::max (13.0f * view.scaleY, 10.0f);
         const auto m = std::max (k - 3.0f, 0.0f);
@@ -715,7 +744,7 @@ void LabTimeline::paintClipBody (juce::Graphics& g, const PaintState& state, juc
     }
 }
 
-void LabTimeline::paintClipWaveform (juce::Graphics& g, const PaintState& index, const DecodedAsset& media,
+void LabTimeline::paintClipWaveform (juce::Graphics& g, const PaintState& shared, const DecodedAsset& media,
                                      const Clip& clip, juce::Rectangle<float> area, float opacity) const
 {
     // Columns every 3 px over the clip's visible part only, on whole pixels: a bar is one pixel and half the next.
@@ -727,7 +756,7 @@ void LabTimeline::paintClipWaveform (juce::Graphics& g, const PaintState& index,
     if (cx >= end)
         return;
 
-    const auto assetRate = index.assetRateOf (clip);
+    const auto assetRate = shared.assetRateOf (clip);
     const auto offset = clipHasActivePitchTime (clip)
                             ? (juce::int64) 0
                             : convertFrameCount (clip.sourceInFrame, assetRate > 0 ? assetRate : media.sampleRate,
@@ -813,11 +842,12 @@ void LabTimeline::paintCrossfade (juce::Graphics& g, const Track& track, const C
         return juce::Point<float> (r.getX() + (float) s * r.getWidth(),
                                    r.getBottom() - fadeCurveGain (curve, out ? 1.0 - s : s) * r.getHeight());
     };
+    const auto columns = drawnColumns (g);
     juce::Path fadeOut, fadeIn;
     for (int i = 0; i < n; ++i)
     {
-        addLine (fadeOut, pointAt (i, outCurve, true), pointAt (i + 1, outCurve, true), 1.4f);
-        addLine (fadeIn, pointAt (i, inCurve, false), pointAt (i + 1, inCurve, false), 1.4f);
+        addLine (fadeOut, pointAt (i, outCurve, true), pointAt (i + 1, outCurve, true), 1.4f, columns);
+        addLine (fadeIn, pointAt (i, inCurve, false), pointAt (i + 1, inCurve, false), 1.4f, columns);
     }
     g.setColour (colours::light().withAlpha (0.85f));
     g.fillPath (fadeOut);
@@ -825,12 +855,15 @@ void LabTimeline::paintCrossfade (juce::Graphics& g, const Track& track, const C
     g.fillPath (fadeIn);
 
     const auto dx = r.getX() + r.getWidth() / 2.0f - 5.0f, dy = r.getBottom() - 11.0f;
-    juce::Path diamond;
-    diamond.addQuadrilateral (dx + 5.0f, dy, dx + 10.0f, dy + 5.0f, dx + 5.0f, dy + 10.0f, dx, dy + 5.0f);
-    g.setColour (colours::light());
-    g.fillPath (diamond);
+    if (columns.contains (dx))
+    {
+        juce::Path diamond;
+        diamond.addQuadrilateral (dx + 5.0f, dy, dx + 10.0f, dy + 5.0f, dx + 5.0f, dy + 10.0f, dx, dy + 5.0f);
+        g.setColour (colours::light());
+        g.fillPath (diamond);
+    }
 
-    if (r.getWidth() > 70.0f)
+    if (r.getWidth() > 70.0f && r.getX() > columns.getStart() - 600.0f && r.getX() < columns.getEnd())
     {
         const auto ms = std::llround ((double) crossfade.lengthFrames * 1000.0 / view.sampleRate());
         drawText (g, "XF " + juce::String (ms) + " ms " + crossfadeCurveText (*outgoing, *incoming),
@@ -840,7 +873,7 @@ void LabTimeline::paintCrossfade (juce::Graphics& g, const Track& track, const C
 }
 
 //==============================================================================
-void LabTimeline::paintMoveGhost (juce::Graphics& g, const PaintState& index) const
+void LabTimeline::paintMoveGhost (juce::Graphics& g, const PaintState& shared) const
 {
     const auto ids = drag.movingClipIds.isEmpty() ? juce::StringArray (drag.clipId) : drag.movingClipIds;
     const auto mark = drag.overlaps ? colours::warning() : colours::light();
@@ -859,7 +892,7 @@ void LabTimeline::paintMoveGhost (juce::Graphics& g, const PaintState& index) co
         g.setColour (mark);
         outlineRoundedBox (g, r.reduced (0.5f), 6.0f, 1.5f);
         if (const auto* decoded = decodedFor (clipAudioSha256 (placed)))
-            paintClipWaveform (g, index, *decoded, placed, r, 0.8f);
+            paintClipWaveform (g, shared, *decoded, placed, r, 0.8f);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "lab/workspace/LabTimelineShapes.h"
 
 #include <cmath>
+#include <vector>
 
 namespace tonekiln::lab
 {
@@ -129,5 +130,39 @@ bool fillSteepSpan (juce::Graphics& g, float top, float bottom, float leftAtTop,
                   bandBottom);
     }
     return true;
+}
+
+void addPolygonWithin (juce::Path& path, std::initializer_list<juce::Point<float>> corners, float left, float right)
+{
+    using Point = juce::Point<double>;
+    std::vector<Point> polygon;
+    for (const auto& corner : corners)
+        polygon.push_back (corner.toDouble());
+
+    // One side at a time: keep what lies inside, and where an edge crosses the side, the crossing.
+    auto cut = [&polygon] (double x, bool keepRight)
+    {
+        auto inside = [&] (const Point& p) { return keepRight ? p.x >= x : p.x <= x; };
+        std::vector<Point> kept;
+        for (size_t i = 0; i < polygon.size(); ++i)
+        {
+            const auto& a = polygon[i];
+            const auto& b = polygon[(i + 1) % polygon.size()];
+            if (inside (a))
+                kept.push_back (a);
+            if (inside (a) != inside (b))
+                kept.push_back ({x, a.y + (x - a.x) * (b.y - a.y) / (b.x - a.x)});
+        }
+        polygon = std::move (kept);
+    };
+    cut (left, true);
+    cut (right, false);
+    if (polygon.size() < 3)
+        return;
+
+    path.startNewSubPath (polygon[0].toFloat());
+    for (size_t i = 1; i < polygon.size(); ++i)
+        path.lineTo (polygon[i].toFloat());
+    path.closeSubPath();
 }
 } // namespace tonekiln::lab

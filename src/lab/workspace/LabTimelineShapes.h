@@ -21,4 +21,8 @@ void outlineRoundedBox (juce::Graphics& g, juce::Rectangle<float> area, float co
     false, so that the caller fills a path instead. */
 bool fillSteepSpan (juce::Graphics& g, float top, float bottom, float leftAtTop, float leftAtBottom, float rightAtTop,
                     float rightAtBottom);
+
+/** Adds the polygon to the path cut to the columns from left to right. A path is rasterised in a fixed-point range
+    that the far end of a long clip at a close zoom lies beyond, so shapes reaching out of view are cut first. */
+void addPolygonWithin (juce::Path& path, std::initializer_list<juce::Point<float>> corners, float left, float right);
 } // namespace tonekiln::lab

@@ -207,3 +207,47 @@ TEST (LabTimelinePainting, GesturePreviewsAndTheEmptyTimeline)
     TimelineRig empty (tktest::makeProject(), 1404, 300);
     tktest::saveSnapshot (empty.window->content(), "lab-timeline-empty");
 }
+
+TEST (LabTimelinePainting, AnHourLongClipAtTheClosestZoom)
+{
+    // Seen ten minutes in at 20000 px/s the clip reaches millions of pixels out on either side, its fade-in's line
+    // and the crossfade with its neighbour far beyond what a path can be rasterised at.
+    const juce::int64 hour = 3600 * 44100;
+    auto clip = tktest::makeClip (1, 0, hour);
+    clip.fadeInFrames = clip.fadeOutFrames = hour / 3;
+    auto next = tktest::makeClip (2, hour - 600 * 44100, hour);
+    auto project = tktest::withCrossfades (
+        tktest::makeProject ({makeTrack (0x101, {clip, next}), makeTrack (0x102, {tktest::makeClip (3, 0, hour)})}));
+    project.assets[0].frames = 2 * hour;
+    project.uiState.selectedClipIds = {tktest::fixedId (1)};
+
+    TimelineRig rig (project, 1404, 300);
+    rig.status[fixedSha ('a')] = 1; // missing: hatched over the whole length
+    auto& timeline = rig.timeline();
+    timeline.view.pixelsPerSecond = 20000.0;
+    timeline.view.viewStartFrame = 600 * 44100;
+    timeline.repaint();
+    tktest::pump (50);
+    tktest::saveSnapshot (rig.window->content(), "lab-timeline-hour-clip");
+
+    // The visible part is the clip's body, hatched (on the second track, without fades, as on the first), and the
+    // fade-in half done: its line crosses the lane halfway up, the shade lies above it.
+    const auto image = rig.window->content().createComponentSnapshot ({1404, 300}, true, 1.0f);
+    auto hatchedColumns = [&] (float y)
+    {
+        int hatched = 0;
+        for (int x = 400; x < 1300; ++x)
+            hatched += pixel (image, (float) x, y).getRed() > pixel (image, 375, y).getRed() + 8 ? 1 : 0;
+        return hatched;
+    };
+    EXPECT_GT (hatchedColumns (182), 100);
+    auto brightness = [&] (float y)
+    {
+        float sum = 0.0f;
+        for (int x = 400; x < 1300; ++x)
+            sum += pixel (image, (float) x, y).getBrightness();
+        return sum / 900.0f;
+    };
+    EXPECT_LT (brightness (100), brightness (132)); // the shade above the line
+    EXPECT_GT (brightness (116), brightness (132)); // the line itself
+}
