@@ -114,8 +114,7 @@ int runBenchmark (int repeats, const juce::StringArray& only)
     std::map<juce::String, int> status;
     makeProject (project, media, status);
 
-    LabTimeline timeline;
-    timeline.setProject (&project, &media, &status);
+    LabTimeline timeline (project, media, status);
     timeline.setSize (1920, 1080);
     juce::int64 playhead = 20 * rate;
     timeline.playheadFrame = [&playhead] { return playhead; };

@@ -55,8 +55,10 @@ juce::MouseCursor mouseCursorFor (TimelineCursor cursor)
 }
 } // namespace
 
-LabTimeline::LabTimeline()
+LabTimeline::LabTimeline (const Project& live, const MediaMap& decoded, const std::map<juce::String, int>& status)
+    : decodedMedia (decoded), mediaStatus (status)
 {
+    view.project = &live;
     setOpaque (true); // it paints the display card's ground under its lanes itself
     setWantsKeyboardFocus (true);
     setTitle ("LAB timeline");
@@ -65,19 +67,16 @@ LabTimeline::LabTimeline()
 
 LabTimeline::~LabTimeline() = default;
 
-void LabTimeline::setProject (const Project* live, const MediaMap* decoded, const std::map<juce::String, int>* status)
+void LabTimeline::setSelectedTrackId (const juce::String& trackId)
 {
-    view.project = live;
-    decodedMedia = decoded;
-    mediaStatus = status;
-    view.clampScroll();
+    if (selectedTrackId == trackId)
+        return;
+    selectedTrackId = trackId;
     repaint();
 }
 
-void LabTimeline::setLayoutScale (float scaleX, float scaleY)
+void LabTimeline::clampScroll()
 {
-    view.scaleX = scaleX;
-    view.scaleY = scaleY;
     view.clampScroll();
     repaint();
 }
@@ -98,7 +97,7 @@ std::optional<juce::int64> LabTimeline::playhead() const
 
 juce::StringArray LabTimeline::selection() const
 {
-    return project() != nullptr ? project()->uiState.selectedClipIds : juce::StringArray();
+    return project().uiState.selectedClipIds;
 }
 
 void LabTimeline::selectClips (const juce::StringArray& clipIds)
@@ -127,8 +126,8 @@ void LabTimeline::setZoom (double pixelsPerSecond, juce::int64 anchorFrame)
 
 void LabTimeline::ensureFrameVisible (juce::int64 frame)
 {
-    view.ensureFrameVisible (frame);
-    repaint();
+    if (view.ensureFrameVisible (frame))
+        repaint();
 }
 
 void LabTimeline::followPlayhead (juce::int64 frame)

@@ -33,7 +33,8 @@ struct TrackMeterReading
 class LabTimeline : public juce::Component, public juce::FileDragAndDropTarget, public juce::DragAndDropTarget
 {
 public:
-    LabTimeline();
+    /** The workspace's live project and media maps, which outlive the timeline; never changed by it. */
+    LabTimeline (const Project& project, const MediaMap& decodedMedia, const std::map<juce::String, int>& mediaStatus);
     ~LabTimeline() override;
 
     //==============================================================================
@@ -74,20 +75,19 @@ public:
     std::function<juce::int64 (const juce::String& sourceKey)> sourceLength;
 
     //==============================================================================
-    // View fields, written by the workspace (repaint after writing them)
-    juce::String selectedTrackId; // its header is highlighted
-    TimelineView view;            // zoom, left frame, scroll and scale; the size follows the component
-    TimelineSnapping snapping;    // snap switch and grid
+    // View fields, written by the workspace (repaint after writing them; clampScroll after a change of scale)
+    TimelineView view;         // zoom, left frame, scroll and scale; the size follows the component
+    TimelineSnapping snapping; // snap switch and grid
     bool showGridLines = true;
     bool barsRuler = false;
     bool loopEnabled = false;
 
-    /** The workspace's live project and its media maps, not owned; set once. */
-    void setProject (const Project* project, const MediaMap* decodedMedia,
-                     const std::map<juce::String, int>* mediaStatus);
+    /** The track whose header is highlighted; may name no track. */
+    void setSelectedTrackId (const juce::String& trackId);
+    const juce::String& getSelectedTrackId() const noexcept { return selectedTrackId; }
 
-    /** The layout's scale factors; the vertical scroll is clamped again. */
-    void setLayoutScale (float scaleX, float scaleY);
+    /** Keeps the vertical scroll inside the lanes, then repaints. */
+    void clampScroll();
 
     //==============================================================================
     // View commands
@@ -95,7 +95,7 @@ public:
     void zoomToFit();
     /** Zooms (2..20000 pixels per second) keeping the anchor frame under the same x; tells onZoomChanged. */
     void setZoom (double pixelsPerSecond, juce::int64 anchorFrame);
-    /** A frame outside the clip area goes to a tenth of it; the key map's jumps. */
+    /** A frame outside the clip area goes to a tenth of it (repainting when the view moved); the key map's jumps. */
     void ensureFrameVisible (juce::int64 frame);
     /** The playhead moved while playing: keeps it in view and repaints only where it was and is unless the view
         moved. */
@@ -135,7 +135,7 @@ public:
     void itemDropped (const SourceDetails&) override;
 
 private:
-    const Project* project() const noexcept { return view.project; }
+    const Project& project() const noexcept { return *view.project; }
     std::optional<juce::int64> playhead() const;
     juce::StringArray selection() const;
     PositionFormat positionFormat() const { return {view.project, barsRuler}; }
@@ -193,10 +193,11 @@ private:
     void clearDropGhost();
     void dropAt (const juce::StringArray& sourceKeys, juce::Point<float> position);
 
+    const MediaMap& decodedMedia;
+    const std::map<juce::String, int>& mediaStatus;
+    juce::String selectedTrackId;
     TimelineHit drag;
     DropGhost dropGhost;
-    const MediaMap* decodedMedia = nullptr;
-    const std::map<juce::String, int>* mediaStatus = nullptr;
     bool showFocusRing = false;
     mutable std::optional<float> paintedPlayheadX; // where the last paint drew the playhead
 

@@ -94,8 +94,8 @@ void LabTimeline::dropAt (const juce::StringArray& sourceKeys, juce::Point<float
     clearDropGhost();
 
     // Every source goes to the same track and start; the workspace places the later ones.
-    if (onDropSources && project() != nullptr)
-        onDropSources (sourceKeys, target.lane >= 0 ? project()->tracks[(size_t) target.lane].trackId : juce::String(),
+    if (onDropSources)
+        onDropSources (sourceKeys, target.lane >= 0 ? project().tracks[(size_t) target.lane].trackId : juce::String(),
                        target.startFrame);
 }
 } // namespace tonekiln::lab

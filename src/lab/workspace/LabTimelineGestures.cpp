@@ -29,8 +29,7 @@ void LabTimeline::mouseDown (const juce::MouseEvent& e)
     grabKeyboardFocus();
     drag = hitTestTimeline (view, e.position, getScreenPosition());
     drag.downPosition = drag.lastPosition = e.position;
-    const auto* clip =
-        drag.clipId.isNotEmpty() && project() != nullptr ? project()->findClip (drag.clipId) : (const Clip*) nullptr;
+    const auto* clip = drag.clipId.isNotEmpty() ? project().findClip (drag.clipId) : (const Clip*) nullptr;
 
     if (e.mods.isPopupMenu())
         pressRight (e, clip);
@@ -102,7 +101,7 @@ void LabTimeline::pressLeft (const juce::MouseEvent& e, const Clip* clip)
                 return;
             }
             drag.loopAnchorFrame = xToFrameSnapped (view, snapping, x, e.mods.isShiftDown(), playhead()).frame;
-            if (const auto& range = project()->renderRange)
+            if (const auto& range = project().renderRange)
             {
                 drag.loopStartAtPress = drag.loopStartFrame = range->startFrame;
                 drag.loopEndAtPress = drag.loopEndFrame = range->endFrame;
@@ -126,7 +125,7 @@ void LabTimeline::pressLeft (const juce::MouseEvent& e, const Clip* clip)
         case hitTrackHeader:
         {
             const auto trackId = drag.trackId;
-            const auto lane = project()->trackIndex (trackId);
+            const auto lane = project().trackIndex (trackId);
             if (!(onStemDrag && lane >= 0 && view.stemGripRect (lane).expanded (2.0f).contains (e.position)))
                 drag.reset();
             if (onSelectTrack)
@@ -195,9 +194,9 @@ void LabTimeline::pressClip (const juce::MouseEvent& e, const Clip& clip)
     drag.previewFadeOut = clip.fadeOutFrames;
 
     const Track* owner = nullptr;
-    project()->findClip (id, &owner);
+    project().findClip (id, &owner);
     drag.targetTrackId = owner->trackId;
-    drag.originLane = project()->trackIndex (owner->trackId);
+    drag.originLane = project().trackIndex (owner->trackId);
 }
 
 //==============================================================================
@@ -211,10 +210,10 @@ void LabTimeline::mouseDrag (const juce::MouseEvent& e)
     {
         case hitTrackHeader:
         {
-            if (!passedStemDragThreshold (distance) || !onStemDrag || project() == nullptr)
+            if (!passedStemDragThreshold (distance) || !onStemDrag)
                 return;
             const auto trackId = drag.trackId;
-            const auto lane = project()->trackIndex (trackId);
+            const auto lane = project().trackIndex (trackId);
             if (lane >= 0 && view.stemGripRect (lane).expanded (2.0f).contains (drag.downPosition))
             {
                 drag.reset();
@@ -277,7 +276,7 @@ void LabTimeline::dragMarquee (juce::Point<float> position)
 
     // Every lane counts, also those scrolled out of view; a marquee without area selects nothing new.
     auto chosen = drag.baseSelection;
-    const auto& tracks = project()->tracks;
+    const auto& tracks = project().tracks;
     for (size_t lane = 0; lane < tracks.size(); ++lane)
         for (const auto& clip : tracks[lane].clips)
             if (drag.marquee.intersects (
@@ -330,7 +329,7 @@ void LabTimeline::dragCrossfade (juce::Point<float> position)
 
 void LabTimeline::dragClipBody (juce::Point<float> position, juce::ModifierKeys modifiers)
 {
-    const auto* clip = project()->findClip (drag.clipId);
+    const auto* clip = project().findClip (drag.clipId);
     if (clip == nullptr)
         return;
 
@@ -346,14 +345,14 @@ void LabTimeline::dragClipBody (juce::Point<float> position, juce::ModifierKeys 
     }
 
     const auto lane = juce::jlimit (0, view.trackCount() - 1, view.laneAt (position.y));
-    drag.targetTrackId = project()->tracks[(size_t) lane].trackId;
+    drag.targetTrackId = project().tracks[(size_t) lane].trackId;
     drag.previewFrame = start;
     drag.laneDelta = lane - drag.originLane;
     drag.duplicate = modifiers.isAltDown();
 
     // No moved clip may start before 0.
     for (const auto& id : drag.movingClipIds)
-        if (const auto* moving = project()->findClip (id))
+        if (const auto* moving = project().findClip (id))
             drag.previewFrame = std::max (drag.previewFrame, drag.edgeFrameAtPress - moving->timelineStartFrame);
 
     bool crossfadeHint = false;
@@ -377,7 +376,7 @@ bool LabTimeline::moveOverlaps (const Clip& grabbed, bool& crossfadeHint) const
     // One clip moved alone: the target track's own rule tells a refusal from a crossfade.
     if (moving.size() == 1 && !drag.duplicate)
     {
-        const auto* target = project()->findTrack (drag.targetTrackId);
+        const auto* target = project().findTrack (drag.targetTrackId);
         const auto outcome = target != nullptr
                                  ? target->checkPlacement (grabbed.clipId, drag.previewFrame,
                                                            drag.previewFrame + grabbed.timelineDurationFrames)
@@ -399,7 +398,7 @@ bool LabTimeline::moveOverlaps (const Clip& grabbed, bool& crossfadeHint) const
 
         const auto start = clip->timelineStartFrame + d;
         const auto end = start + clip->timelineDurationFrames;
-        for (const auto& other : project()->tracks[(size_t) lane].clips)
+        for (const auto& other : project().tracks[(size_t) lane].clips)
             if ((drag.duplicate || !moving.contains (other.clipId)) && start < other.endFrame() &&
                 other.timelineStartFrame < end)
                 return true;
@@ -410,16 +409,16 @@ bool LabTimeline::moveOverlaps (const Clip& grabbed, bool& crossfadeHint) const
 const Clip* LabTimeline::carriedClip (const juce::String& clipId, int& lane) const
 {
     const Track* owner = nullptr;
-    const auto* clip = project()->findClip (clipId, &owner);
+    const auto* clip = project().findClip (clipId, &owner);
     if (clip != nullptr)
-        lane = project()->trackIndex (owner->trackId) + drag.laneDelta;
+        lane = project().trackIndex (owner->trackId) + drag.laneDelta;
     return clip;
 }
 
 void LabTimeline::dragHandle (juce::Point<float> position, bool bypassSnap)
 {
     const Track* owner = nullptr;
-    const auto* clip = project()->findClip (drag.clipId, &owner);
+    const auto* clip = project().findClip (drag.clipId, &owner);
     if (clip == nullptr)
         return;
 
@@ -438,11 +437,11 @@ void LabTimeline::dragHandle (juce::Point<float> position, bool bypassSnap)
     switch (drag.kind)
     {
         case hitClipStart:
-            drag.previewFrame = trimStartPreview (*project(), *owner, *clip, snapped (requested));
+            drag.previewFrame = trimStartPreview (project(), *owner, *clip, snapped (requested));
             drag.label = trimDragLabel (format, true, drag.previewFrame, drag.edgeFrameAtPress, snapLabel);
             break;
         case hitClipEnd:
-            drag.previewFrame = trimEndPreview (*project(), *owner, *clip, snapped (requested));
+            drag.previewFrame = trimEndPreview (project(), *owner, *clip, snapped (requested));
             drag.label = trimDragLabel (format, false, drag.previewFrame, drag.edgeFrameAtPress, snapLabel);
             break;
         case hitFadeIn:
@@ -454,7 +453,7 @@ void LabTimeline::dragHandle (juce::Point<float> position, bool bypassSnap)
             drag.label = fadeDragLabel (format, false, drag.previewFadeOut);
             break;
         case hitStretch:
-            drag.previewFrame = stretchPreview (*project(), *owner, *clip, snapped (requested));
+            drag.previewFrame = stretchPreview (project(), *owner, *clip, snapped (requested));
             drag.label = stretchDragLabel (format, *clip, drag.previewFrame, snapLabel);
             break;
         default:
@@ -539,7 +538,7 @@ void LabTimeline::releaseHandle (const TimelineHit& gesture)
                 onTrimClip (gesture.clipId, gesture.kind == hitClipStart, gesture.previewFrame);
             break;
         case hitStretch:
-            if (const auto* clip = project()->findClip (gesture.clipId);
+            if (const auto* clip = project().findClip (gesture.clipId);
                 clip != nullptr && gesture.previewFrame != gesture.edgeFrameAtPress && onStretchClip)
                 onStretchClip (gesture.clipId, gesture.previewFrame - clip->timelineStartFrame);
             break;
@@ -554,7 +553,7 @@ void LabTimeline::releaseHandle (const TimelineHit& gesture)
 void LabTimeline::setTrackGainFromX (float x, bool final, const juce::String& trackId)
 {
     const auto id = trackId.isNotEmpty() ? trackId : drag.trackId;
-    if (project() == nullptr || project()->findTrack (id) == nullptr || !onTrackGain)
+    if (project().findTrack (id) == nullptr || !onTrackGain)
         return;
     onTrackGain (id, trackGainAtX (view, x), final);
     repaint();

@@ -174,12 +174,10 @@ juce::String pitchTimeLine (const Project& project, const Clip& clip, const Pitc
 void LabTimeline::paint (juce::Graphics& g)
 {
     g.fillAll (colours::ground());
-    if (project() == nullptr)
-        return;
 
     const auto w = view.width, h = view.height;
     const auto left = view.clipAreaLeft(), right = view.clipAreaRight(), rulerBottom = view.rulerBottom();
-    PaintState shared (*project());
+    PaintState shared (project());
 
     // The loop range's wash over the lanes is laid into the ground: one opaque fill instead of a blend over a
     // large area. What the lanes draw over it looks the same.
@@ -227,7 +225,7 @@ void LabTimeline::paint (juce::Graphics& g)
         const auto last = std::min (view.trackCount() - 1, view.laneAt (std::min (area.getBottom(), h)));
         for (auto lane = first; lane <= last; ++lane)
             if (view.laneTop (lane) <= h && view.laneTop (lane) + laneHeight >= rulerBottom)
-                paintTrack (g, shared, project()->tracks[(size_t) lane], lane);
+                paintTrack (g, shared, project().tracks[(size_t) lane], lane);
 
         if (view.trackCount() == 0)
             drawText (g, "Add a sound to start building. Each sound gets its own track on one shared timeline.",
@@ -268,7 +266,7 @@ void LabTimeline::paintTitleRow (juce::Graphics& g) const
     const auto right = view.clipAreaRight();
     const auto rowHeight = 26.0f * view.scaleY;
     const auto font = visual::monoFont (10.5f);
-    drawText (g, "PROJECT / " + project()->title.toUpperCase(), {14.0f, 0.0f, right * 0.6f, rowHeight}, font,
+    drawText (g, "PROJECT / " + project().title.toUpperCase(), {14.0f, 0.0f, right * 0.6f, rowHeight}, font,
               colours::titleText(), juce::Justification::centredLeft);
 
     const auto tracks = view.trackCount();
@@ -284,8 +282,8 @@ void LabTimeline::paintTitleRow (juce::Graphics& g) const
 
 void LabTimeline::paintRulerModes (juce::Graphics& g) const
 {
-    const auto bars = isBarsRulerActive (barsRuler, project());
-    const auto hasTempo = project()->tempoGrid().has_value();
+    const auto bars = isBarsRulerActive (barsRuler, view.project);
+    const auto hasTempo = project().tempoGrid().has_value();
     for (const auto isBars : {false, true})
     {
         const auto pill = view.rulerModeButton (isBars);
@@ -300,7 +298,7 @@ void LabTimeline::paintRulerModes (juce::Graphics& g) const
     }
 
     const auto row = view.rulerModeButton (false);
-    drawText (g, rulerTempoText (project()), {146.0f * view.scaleX, row.getY(), 212.0f * view.scaleX, row.getHeight()},
+    drawText (g, rulerTempoText (view.project), {146.0f * view.scaleX, row.getY(), 212.0f * view.scaleX, row.getHeight()},
               visual::monoFont (10.0f), colours::tempoText(), juce::Justification::centredLeft);
 }
 
@@ -310,8 +308,8 @@ void LabTimeline::paintRulerTicks (juce::Graphics& g, PaintState& state) const
     const auto rulerBottom = view.rulerBottom();
     const auto labelTop = view.loopStrip().getBottom() + 1.0f;
     const auto labelHeight = std::max (rulerBottom - 16.0f * sy - labelTop, 0.0f);
-    const auto tempo = project()->tempoGrid();
-    const auto bars = isBarsRulerActive (barsRuler, project());
+    const auto tempo = project().tempoGrid();
+    const auto bars = isBarsRulerActive (barsRuler, view.project);
     const auto ticks = bars ? barsRulerTicks (view, *tempo) : timeRulerTicks (view);
 
     const auto clip = g.getClipBounds().toFloat();
@@ -354,7 +352,7 @@ std::optional<RenderRange> LabTimeline::loopRangeShown() const
 {
     if (drag.kind == hitLoopStrip && drag.dragging)
         return RenderRange{drag.loopStartFrame, drag.loopEndFrame};
-    return project()->renderRange;
+    return project().renderRange;
 }
 
 void LabTimeline::paintLoopStrip (juce::Graphics& g, PaintState& state) const
@@ -545,10 +543,10 @@ void LabTimeline::paintTrackHeader (juce::Graphics& g, const Track& track, int l
 
 const DecodedAsset* LabTimeline::decodedFor (const juce::String& mediaKey) const
 {
-    if (decodedMedia == nullptr || mediaKey.isEmpty())
+    if (mediaKey.isEmpty())
         return nullptr;
-    const auto found = decodedMedia->find (mediaKey);
-    return found != decodedMedia->end() ? found->second.get() : nullptr;
+    const auto found = decodedMedia.find (mediaKey);
+    return found != decodedMedia.end() ? found->second.get() : nullptr;
 }
 
 void LabTimeline::paintClip (juce::Graphics& g, const PaintState& shared, const Clip& clip, int lane,
@@ -575,18 +573,15 @@ void LabTimeline::paintClip (juce::Graphics& g, const PaintState& shared, const 
         missing
     };
     auto media = Media::normal;
-    if (mediaStatus != nullptr)
-    {
-        const auto entry = key.isNotEmpty() ? mediaStatus->find (key) : mediaStatus->end();
-        if (clipHasActivePitchTime (clip) && entry == mediaStatus->end())
-            media = Media::pending;
-        else if (entry == mediaStatus->end())
-            media = Media::loading;
-        else if (entry->second == 2)
-            media = Media::changed;
-        else if (entry->second != 0)
-            media = Media::missing;
-    }
+    const auto entry = key.isNotEmpty() ? mediaStatus.find (key) : mediaStatus.end();
+    if (clipHasActivePitchTime (clip) && entry == mediaStatus.end())
+        media = Media::pending;
+    else if (entry == mediaStatus.end())
+        media = Media::loading;
+    else if (entry->second == DecodeResult::hashMismatch)
+        media = Media::changed;
+    else if (entry->second != DecodeResult::success)
+        media = Media::missing;
 
     // The track colour at 0.2 under the shade at 0.15, laid on at once as the one colour they make together.
     paintClipBody (g, shared, shown,
@@ -628,7 +623,7 @@ void LabTimeline::paintClip (juce::Graphics& g, const PaintState& shared, const 
     }
 
     if (const auto settings = pitchTimeSettingsOf (clip); settings.has_value() && r.getWidth() > 90.0f && textsShown)
-        drawText (g, pitchTimeLine (*project(), clip, *settings),
+        drawText (g, pitchTimeLine (project(), clip, *settings),
                   {r.getX() + 8.0f, r.getY() + 3.0f, std::max (r.getWidth() - 16.0f, 0.0f), 13.0f},
                   visual::monoFont (9.5f), colours::light().withAlpha (settings->bypass ? 0.5f : 0.85f),
                   juce::Justification::topLeft);
@@ -760,7 +755,7 @@ void LabTimeline::paintClipWaveform (juce::Graphics& g, const PaintState& shared
     const auto offset = clipHasActivePitchTime (clip)
                             ? (juce::int64) 0
                             : convertFrameCount (clip.sourceInFrame, assetRate > 0 ? assetRate : media.sampleRate,
-                                                 project()->projectSampleRate);
+                                                 project().projectSampleRate);
     const auto shift = offset - clip.timelineStartFrame;
     const auto frames = std::min (media.frames, (juce::int64) media.audio.getNumSamples());
     const auto peakCount = (juce::int64) media.peaks.size();

@@ -12,11 +12,16 @@
 
 namespace tktest
 {
-/** What the workspace puts behind the timeline: its display card. */
+/** What the workspace puts around the timeline: its display card. */
 class TimelineCard : public juce::Component
 {
 public:
-    TimelineCard() { addAndMakeVisible (timeline); }
+    TimelineCard (const tonekiln::lab::Project& project, const tonekiln::lab::MediaMap& media,
+                  const std::map<juce::String, int>& status)
+        : timeline (project, media, status)
+    {
+        addAndMakeVisible (timeline);
+    }
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xFF141617)); }
     void resized() override { timeline.setBounds (getLocalBounds()); }
 
@@ -41,8 +46,7 @@ public:
     explicit TimelineRig (tonekiln::lab::Project initial, int width = 1404, int height = 400)
         : project (std::move (initial))
     {
-        auto card = std::make_unique<TimelineCard>();
-        card->timeline.setProject (&project, &media, &status);
+        auto card = std::make_unique<TimelineCard> (project, media, status);
         window = std::make_unique<ViewWindow> (std::move (card), width, height);
         wire();
     }

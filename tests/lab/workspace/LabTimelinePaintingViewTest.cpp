@@ -145,7 +145,7 @@ TEST (LabTimelinePainting, FiveLanesInBothAppearances)
         rig.status = five.status;
         rig.playhead = frameAtPixel (780);
         auto& timeline = rig.timeline();
-        timeline.selectedTrackId = tktest::fixedId (0x102);
+        timeline.setSelectedTrackId (tktest::fixedId (0x102));
         timeline.loopEnabled = true;
         timeline.trackMeter = [] (int lane) {
             return TrackMeterReading{-30.0f + 9.0f * (float) lane, -12.0f + 4.0f * (float) lane,
