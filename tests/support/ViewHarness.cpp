@@ -551,4 +551,95 @@ juce::File saveSnapshot (juce::Component& component, const juce::String& name)
         return {};
     return file;
 }
+namespace
+{
+juce::ModifierKeys heldButtons; // the buttons of the gesture in progress
+
+void sendPointer (juce::Component& target, juce::Point<float> local, juce::ModifierKeys keys,
+                  juce::ModifierKeys buttons)
+{
+    auto* peer = target.getPeer();
+    if (peer == nullptr)
+        return;
+    // The framework reads the keyboard's modifiers from its global state, not from the event.
+    juce::ModifierKeys::currentModifiers = keys.withoutMouseButtons();
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                            peer->globalToLocal (target.localPointToGlobal (local)),
+                            keys.withoutMouseButtons().withFlags (buttons.getRawFlags()),
+                            juce::MouseInputSource::defaultPressure, 0.0f, juce::Time::currentTimeMillis());
+    juce::ModifierKeys::currentModifiers = {};
+    pump (5);
+}
+} // namespace
+
+void pointerMove (juce::Component& target, juce::Point<float> local, juce::ModifierKeys keys)
+{
+    sendPointer (target, local, keys, {});
+}
+
+void pointerDown (juce::Component& target, juce::Point<float> local, juce::ModifierKeys keys)
+{
+    heldButtons = keys.isRightButtonDown() ? juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier)
+                                           : juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    sendPointer (target, local, keys, {});
+    sendPointer (target, local, keys, heldButtons);
+}
+
+void pointerDrag (juce::Component& target, juce::Point<float> local, juce::ModifierKeys keys)
+{
+    sendPointer (target, local, keys, heldButtons);
+}
+
+void pointerUp (juce::Component& target, juce::Point<float> local, juce::ModifierKeys keys)
+{
+    sendPointer (target, local, keys, heldButtons);
+    heldButtons = {};
+    sendPointer (target, local, keys, {});
+    pump (20);
+}
+
+void dragThrough (juce::Component& target, const std::vector<juce::Point<float>>& points, juce::ModifierKeys keys)
+{
+    if (points.empty())
+        return;
+    pointerDown (target, points.front(), keys);
+    for (size_t i = 1; i < points.size(); ++i)
+        pointerDrag (target, points[i], keys);
+    pointerUp (target, points.back(), keys);
+}
+
+void wheelAt (juce::Component& target, juce::Point<float> local, float deltaX, float deltaY, juce::ModifierKeys keys)
+{
+    auto* peer = target.getPeer();
+    if (peer == nullptr)
+        return;
+    pointerMove (target, local, keys);
+    juce::MouseWheelDetails wheel;
+    wheel.deltaX = deltaX;
+    wheel.deltaY = deltaY;
+    wheel.isReversed = false;
+    wheel.isSmooth = false;
+    wheel.isInertial = false;
+    juce::ModifierKeys::currentModifiers = keys.withoutMouseButtons();
+    peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse,
+                            peer->globalToLocal (target.localPointToGlobal (local)), juce::Time::currentTimeMillis(),
+                            wheel);
+    juce::ModifierKeys::currentModifiers = {};
+    pump (5);
+}
+
+
+bool dragFilesOver (juce::Component& target, const juce::StringArray& files, juce::Point<int> local)
+{
+    auto* peer = target.getPeer();
+    if (peer == nullptr)
+        return false;
+    juce::ComponentPeer::DragInfo info;
+    info.files = files;
+    info.position = peer->globalToLocal (target.localPointToGlobal (local));
+    const auto interested = peer->handleDragMove (info);
+    pump (20);
+    return interested;
+}
+
 } // namespace tktest

@@ -181,6 +181,21 @@ void hover (juce::Component& target);
     empty when none shows. */
 juce::String shownTooltip (int timeoutMs = 3000);
 
+/** The steps of a pointer gesture at points local to the component, as the window receives them from the
+    system. keys are the keyboard modifiers held (Shift, Ctrl, Alt) during the step; a press with the
+    right-button flag in keys presses the right button. */
+void pointerDown (juce::Component& target, juce::Point<float> local, juce::ModifierKeys keys = {});
+void pointerDrag (juce::Component& target, juce::Point<float> local, juce::ModifierKeys keys = {});
+void pointerUp (juce::Component& target, juce::Point<float> local, juce::ModifierKeys keys = {});
+void pointerMove (juce::Component& target, juce::Point<float> local, juce::ModifierKeys keys = {});
+
+/** A press at the first point, drag steps through the others and the release at the last, one set of keys held. */
+void dragThrough (juce::Component& target, const std::vector<juce::Point<float>>& points, juce::ModifierKeys keys = {});
+
+/** One wheel step at a point (positive deltaY away from the user, positive deltaX to the right). */
+void wheelAt (juce::Component& target, juce::Point<float> local, float deltaX, float deltaY,
+              juce::ModifierKeys keys = {});
+
 /** A key press delivered through the window to the component that has the keyboard focus. */
 void pressKey (juce::Component& anyInWindow, const juce::KeyPress& key);
 
@@ -195,6 +210,9 @@ bool realPointerDrag (const juce::Array<juce::Point<int>>& screenPoints, int pau
 /** What another program pastes from the CLIPBOARD selection for the target (xclip), read while the
     message loop serves it; empty when nothing was offered. */
 juce::String pasteFromClipboard (const juce::String& target);
+
+/** Drags files over a point of the component without dropping them; true when a target is interested. */
+bool dragFilesOver (juce::Component& target, const juce::StringArray& files, juce::Point<int> local);
 
 /** Drops files at a point of the component, as a file manager does; true when a target took them. */
 bool dropFiles (juce::Component& target, const juce::StringArray& files, juce::Point<int> local);

@@ -33,15 +33,6 @@ PanGains panLaw (float g, double pan, bool equalPower)
     return {(float) std::min (1.0, 1.0 - p) * g, (float) std::min (1.0, 1.0 + p) * g};
 }
 
-int curveOf (const juce::String& name)
-{
-    if (name == "equal-power")
-        return EqualPower;
-    if (name == "s-curve")
-        return SCurve;
-    return Linear;
-}
-
 float parameterValue (const EffectInstance& instance, const EffectKindSpec& spec, const char* key)
 {
     const auto index = spec.indexOf (key);
@@ -95,7 +86,7 @@ ClipSegment segmentOf (const Project& project, const MediaMap& media, const Clip
     segment.fadeInFrames = clip.fadeInFrames;
     segment.fadeOutFrames = clip.fadeOutFrames;
     segment.gain = dbToGain (clip.gainDb);
-    segment.curve = curveOf (clip.fadeCurve);
+    segment.curve = fadeCurveOf (clip.fadeCurve);
     for (const auto& crossfade : crossfades)
     {
         segment.fadeInIsCrossfade = segment.fadeInIsCrossfade || crossfade.incomingClipId == clip.clipId;
@@ -105,6 +96,15 @@ ClipSegment segmentOf (const Project& project, const MediaMap& media, const Clip
     return segment;
 }
 } // namespace
+
+int fadeCurveOf (const juce::String& curveName)
+{
+    if (curveName == "equal-power")
+        return EqualPower;
+    if (curveName == "s-curve")
+        return SCurve;
+    return Linear;
+}
 
 std::vector<EffectInstance> resolveTempoSyncedDelays (const std::vector<EffectInstance>& chain, const Project& project)
 {

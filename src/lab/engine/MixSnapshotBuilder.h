@@ -35,6 +35,9 @@ std::shared_ptr<MixSnapshot> buildDryMixSnapshot (const Project& project, const 
     no processing of its own. */
 std::shared_ptr<MixSnapshot> buildCutMixSnapshot (const Project& cut, const Project& whole, const MediaMap& media);
 
+/** The FadeCurve a clip's stored curve name plays: "equal-power", "s-curve", anything else linear. */
+int fadeCurveOf (const juce::String& curveName);
+
 /** A copy of the chain in which every tempo-synced delay carries its computed "timeMs". */
 std::vector<EffectInstance> resolveTempoSyncedDelays (const std::vector<EffectInstance>& chain, const Project& project);
 } // namespace tonekiln::lab

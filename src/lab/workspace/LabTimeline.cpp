@@ -1,19 +1,71 @@
 #include "lab/workspace/LabTimeline.h"
 
-#include "lab/model/MediaDecoding.h"
-#include "visual/Appearance.h"
-#include "visual/Fonts.h"
-#include "visual/NamedIcons.h"
-#include "visual/TrackColours.h"
+#include "lab/workspace/TimelineCursor.h"
+#include "lab/workspace/TimelineHitTest.h"
 
 namespace tonekiln::lab
 {
-LabTimeline::LabTimeline (const Project& p, const MediaMap& media, const std::map<juce::String, int>& status)
-    : project (p), decodedMedia (media), mediaStatus (status)
+namespace
 {
-    setTitle ("LAB timeline");
-    view.project = &project;
+/** Two crossed blades over two rings, black under white; its hot spot is where the blades cross. */
+juce::MouseCursor makeScissorsCursor()
+{
+    juce::Image image (juce::Image::ARGB, 24, 24, true);
+    juce::Graphics g (image);
+    juce::Path blades;
+    blades.startNewSubPath (5.0f, 3.0f);
+    blades.lineTo (17.0f, 17.0f);
+    blades.startNewSubPath (17.0f, 3.0f);
+    blades.lineTo (5.0f, 17.0f);
+    blades.addEllipse (2.0f, 16.0f, 6.0f, 6.0f);
+    blades.addEllipse (14.0f, 16.0f, 6.0f, 6.0f);
+    for (const auto& [colour, width] : {std::pair (juce::Colours::black, 3.2f), std::pair (juce::Colours::white, 1.6f)})
+    {
+        g.setColour (colour);
+        g.strokePath (blades, juce::PathStrokeType (width));
+    }
+    return {image, 11, 10};
 }
+
+juce::MouseCursor mouseCursorFor (TimelineCursor cursor)
+{
+    switch (cursor)
+    {
+        case TimelineCursor::leftRightResize:
+            return juce::MouseCursor::LeftRightResizeCursor;
+        case TimelineCursor::bottomRightCornerResize:
+            return juce::MouseCursor::BottomRightCornerResizeCursor;
+        case TimelineCursor::draggingHand:
+            return juce::MouseCursor::DraggingHandCursor;
+        case TimelineCursor::iBeam:
+            return juce::MouseCursor::IBeamCursor;
+        case TimelineCursor::crosshair:
+            return juce::MouseCursor::CrosshairCursor;
+        case TimelineCursor::pointingHand:
+            return juce::MouseCursor::PointingHandCursor;
+        case TimelineCursor::scissors:
+        {
+            static const auto scissors = makeScissorsCursor();
+            return scissors;
+        }
+        case TimelineCursor::normal:
+            break;
+    }
+    return juce::MouseCursor::NormalCursor;
+}
+} // namespace
+
+LabTimeline::LabTimeline (const Project& live, const MediaMap& decoded, const std::map<juce::String, int>& status)
+    : decodedMedia (decoded), mediaStatus (status)
+{
+    view.project = &live;
+    setOpaque (true); // it paints the display card's ground under its lanes itself
+    setWantsKeyboardFocus (true);
+    setTitle ("LAB timeline");
+    setDescription ("Clips and tracks. Drag a clip to move it, its edges to trim, its top corners to fade.");
+}
+
+LabTimeline::~LabTimeline() = default;
 
 void LabTimeline::setSelectedTrackId (const juce::String& trackId)
 {
@@ -21,12 +73,6 @@ void LabTimeline::setSelectedTrackId (const juce::String& trackId)
         return;
     selectedTrackId = trackId;
     repaint();
-}
-
-void LabTimeline::ensureFrameVisible (juce::int64 frame)
-{
-    if (view.ensureFrameVisible (frame))
-        repaint();
 }
 
 void LabTimeline::clampScroll()
@@ -42,52 +88,128 @@ void LabTimeline::resized()
     view.clampScroll();
 }
 
-void LabTimeline::paint (juce::Graphics& g)
+std::optional<juce::int64> LabTimeline::playhead() const
 {
-    const auto& p = visual::currentPalette();
-    auto inner = getLocalBounds().toFloat();
-    if (project.tracks.empty())
+    if (playheadFrame)
+        return playheadFrame();
+    return std::nullopt;
+}
+
+juce::StringArray LabTimeline::selection() const
+{
+    return project().uiState.selectedClipIds;
+}
+
+void LabTimeline::selectClips (const juce::StringArray& clipIds)
+{
+    if (onSelectionChanged)
+        onSelectionChanged (clipIds);
+    repaint();
+}
+
+//==============================================================================
+void LabTimeline::zoomToFit()
+{
+    view.zoomToFit();
+    if (onZoomChanged)
+        onZoomChanged();
+    repaint();
+}
+
+void LabTimeline::setZoom (double pixelsPerSecond, juce::int64 anchorFrame)
+{
+    view.setZoom (pixelsPerSecond, anchorFrame);
+    if (onZoomChanged)
+        onZoomChanged();
+    repaint();
+}
+
+void LabTimeline::ensureFrameVisible (juce::int64 frame)
+{
+    if (view.ensureFrameVisible (frame))
+        repaint();
+}
+
+void LabTimeline::followPlayhead (juce::int64 frame)
+{
+    if (view.ensureFrameVisible (frame))
     {
-        g.setColour (p.muted);
-        g.setFont (visual::uiFont (13.0f));
-        g.drawText ("Drop WAV files here to add them as tracks.", inner, juce::Justification::centred, true);
+        repaint();
         return;
     }
 
-    const auto end = (double) juce::jmax ((juce::int64) 1, project.endFrame());
-    const auto laneHeight = juce::jmin (54.0f, inner.getHeight() / (float) project.tracks.size());
-    for (const auto& track : project.tracks)
-    {
-        auto lane = inner.removeFromTop (laneHeight).reduced (0.0f, 3.0f);
-        g.setColour (track.trackId == selectedTrackId ? p.accent : p.ink);
-        g.setFont (visual::uiFont (12.0f, juce::Font::bold));
-        g.drawText (track.name, lane.removeFromLeft (160.0f), juce::Justification::centredLeft, true);
-        g.setColour (p.inset);
-        g.fillRoundedRectangle (lane, 6.0f);
-        for (const auto& clip : track.clips)
-        {
-            const auto x0 = lane.getX() + (float) (clip.timelineStartFrame / end) * lane.getWidth();
-            const auto x1 = lane.getX() + (float) (clip.endFrame() / end) * lane.getWidth();
-            const juce::Rectangle<float> block (x0, lane.getY() + 3.0f, juce::jmax (2.0f, x1 - x0),
-                                                lane.getHeight() - 6.0f);
-            const auto status = mediaStatus.find (clip.assetSha256);
-            const auto failed = status != mediaStatus.end() && status->second != DecodeResult::success;
-            g.setColour (failed ? p.muted.withAlpha (0.5f)
-                                : visual::colourForTrackToken (track.colorToken).withAlpha (0.85f));
-            g.fillRoundedRectangle (block, 5.0f);
+    // The playhead's line and its triangle are 12 px wide; a strip around each position is enough.
+    auto strip = [this] (float x) { return juce::Rectangle<float> (x - 8.0f, 0.0f, 16.0f, view.height); };
+    if (paintedPlayheadX.has_value())
+        repaint (strip (*paintedPlayheadX).getSmallestIntegerContainer());
+    repaint (strip (view.sampleToX (frame)).getSmallestIntegerContainer());
+}
 
-            const auto media = decodedMedia.find (clip.assetSha256);
-            if (media == decodedMedia.end() || media->second == nullptr || media->second->peaks.empty())
-                continue;
-            const auto& all = media->second->peaks;
-            const auto first =
-                (size_t) juce::jlimit ((juce::int64) 0, (juce::int64) all.size(), clip.sourceInFrame / 256);
-            const auto last =
-                (size_t) juce::jlimit ((juce::int64) first, (juce::int64) all.size(), clip.sourceOutFrame / 256);
-            const std::vector<float> shown (all.begin() + (long) first, all.begin() + (long) last);
-            visual::drawPeakBars (g, &shown, block.reduced (4.0f, 5.0f), p.accentInk,
-                                  juce::jmax (1, (int) (block.getWidth() / 4.0f)));
-        }
+void LabTimeline::scrollToLane (int lane)
+{
+    view.scrollToLane (lane);
+    repaint();
+}
+
+void LabTimeline::seekToX (float x)
+{
+    if (onSeek)
+        onSeek (view.frameAtOrRightOfHeader (x));
+    repaint();
+}
+
+bool LabTimeline::cancelDrag()
+{
+    if (drag.kind == hitNone)
+        return false;
+    drag.reset();
+    setMouseCursor (juce::MouseCursor::NormalCursor);
+    repaint();
+    return true;
+}
+
+//==============================================================================
+void LabTimeline::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    const auto outcome =
+        view.applyWheel (e.position.x, wheel.deltaX, wheel.deltaY, e.mods.isCommandDown(), e.mods.isShiftDown());
+    if (outcome == WheelOutcome::viewChanged && onZoomChanged)
+        onZoomChanged();
+    repaint();
+}
+
+void LabTimeline::updateCursor (juce::Point<float> position, juce::ModifierKeys modifiers)
+{
+    const auto hit = hitTestTimeline (view, position, getScreenPosition());
+    setMouseCursor (mouseCursorFor (cursorForHit (hit, modifiers.isAltDown())));
+}
+
+void LabTimeline::mouseMove (const juce::MouseEvent& e)
+{
+    updateCursor (e.position, e.mods);
+}
+
+void LabTimeline::modifierKeysChanged (const juce::ModifierKeys& modifiers)
+{
+    // Alt pressed or let go during a move turns it into a duplicate or back at once, not at the next step.
+    if (drag.kind == hitClipBody && drag.dragging)
+    {
+        dragClipBody (drag.lastPosition, modifiers);
+        repaint();
     }
+    if (isMouseOver())
+        updateCursor (getMouseXYRelative().toFloat(), modifiers);
+}
+
+void LabTimeline::focusGained (FocusChangeType cause)
+{
+    showFocusRing = cause == focusChangedByTabKey;
+    repaint();
+}
+
+void LabTimeline::focusLost (FocusChangeType)
+{
+    showFocusRing = false;
+    repaint();
 }
 } // namespace tonekiln::lab

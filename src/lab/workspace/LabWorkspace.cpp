@@ -36,6 +36,8 @@ LabWorkspace::LabWorkspace (juce::AudioDeviceManager& deviceManager)
 
     engine.setMonitorVolume (0.8f);
     timeline.clampScroll();
+    timeline.onDropSources = [this] (const juce::StringArray& keys, const juce::String& trackId, juce::int64 start)
+    { addSourcesByKey (keys, trackId, start); };
     wireChannelCallbacks();
     reopenLastProject();
     startTimerHz (30);
