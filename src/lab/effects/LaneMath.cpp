@@ -38,6 +38,10 @@ constexpr uint64_t expTable[32] = {
     0x3feeff76f2fb5e47, 0x3fef199bdd85529c, 0x3fef3720dcef9069, 0x3fef5818dcfba487, 0x3fef7c97337b9b5f,
     0x3fefa4afa2a490da, 0x3fefd0765b6e4540,
 };
+constexpr double powLog2Poly[5] = {0x1.27616c9496e0bp-2, -0x1.71969a075c67ap-2, 0x1.ec70a6ca7baddp-2,
+                                   -0x1.7154748bef6c8p-1, 0x1.71547652ab82bp+0};
+constexpr double exp2Shift = 0x1.8p+47;
+constexpr double exp2Poly[3] = {0x1.c6af84b912394p-5, 0x1.ebfce50fac4f3p-3, 0x1.62e42ff0c52d6p-1};
 constexpr double expInvLn2N = 0x1.71547652b82fep+5;
 constexpr double expShift = 0x1.8p+52;
 constexpr double expPoly[3] = {0x1.c6af84b912394p-20, 0x1.ebfce50fac4f3p-13, 0x1.62e42ff0c52d6p-6};
@@ -50,6 +54,17 @@ Lanes libraryExp (Lanes x) noexcept
 Lanes libraryLog2 (Lanes x) noexcept
 {
     return Lanes{std::log2 (x[0]), std::log2 (x[1]), std::log2 (x[2]), std::log2 (x[3])};
+}
+
+Lanes libraryPow10 (Lanes x) noexcept
+{
+    return Lanes{std::pow (10.0f, x[0]), std::pow (10.0f, x[1]), std::pow (10.0f, x[2]), std::pow (10.0f, x[3])};
+}
+
+void libraryPow10Array (const float* in, float* out, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = std::pow (10.0f, in[i]);
 }
 
 void libraryExpArray (const float* in, float* out, int n) noexcept
@@ -87,6 +102,26 @@ float libraryLog2One (float x) noexcept
     return std::log2 (x);
 }
 
+float libraryPow10One (float x) noexcept
+{
+    return std::pow (10.0f, x);
+}
+
+/** The logarithm that the library's power function takes of 10, in double precision. */
+double powLog2Of10() noexcept
+{
+    // 10 = 2^3 x 1.25; 1.25 falls in the interval of table entry 13, shared with the logarithm.
+    const auto r = std::fma (1.25, log2InvC[13], -1.0);
+    const auto y0 = 3.0 + log2LogC[13];
+    const auto y = std::fma (r, powLog2Poly[0], powLog2Poly[1]);
+    const auto p = std::fma (r, powLog2Poly[2], powLog2Poly[3]);
+    const auto r2 = r * r;
+    const auto q = std::fma (r2, p, std::fma (r, powLog2Poly[4], y0));
+    return std::fma (y, r2 * r2, q);
+}
+
+const double log2Of10 = powLog2Of10();
+
 TK_FUSED inline __m128 fusedExpCore (__m128 x, int& regular) noexcept
 {
     // Arguments of magnitude 88 and above, infinities and NaN take the library's own path.
@@ -107,6 +142,37 @@ TK_FUSED inline __m128 fusedExpCore (__m128 x, int& regular) noexcept
     const auto z = _mm256_fmadd_pd (r, _mm256_set1_pd (expPoly[0]), _mm256_set1_pd (expPoly[1]));
     const auto r2 = _mm256_mul_pd (r, r);
     auto y = _mm256_fmadd_pd (r, _mm256_set1_pd (expPoly[2]), _mm256_set1_pd (1.0));
+    y = _mm256_fmadd_pd (z, r2, y);
+    return _mm256_cvtpd_ps (_mm256_mul_pd (y, s));
+}
+
+TK_FUSED inline __m128 fusedPow10Core (__m128 x, int& regular) noexcept
+{
+    // Zero, infinite and NaN exponents and results beyond 2^126 either way take the library's path.
+    const auto bits = _mm_castps_si128 (x);
+    const auto twice = _mm_add_epi32 (bits, bits);
+    const auto ordinary =
+        _mm_cmpgt_epi32 (_mm_set1_epi32 ((int) (0xfeffffffu ^ 0x80000000u)),
+                         _mm_xor_si128 (_mm_sub_epi32 (twice, _mm_set1_epi32 (1)), _mm_set1_epi32 ((int) 0x80000000u)));
+    const auto ylogx = _mm256_mul_pd (_mm256_cvtps_pd (x), _mm256_set1_pd (log2Of10));
+    const auto magnitude =
+        _mm256_and_si256 (_mm256_srli_epi64 (_mm256_castpd_si256 (ylogx), 47), _mm256_set1_epi64x (0xffff));
+    const auto large = _mm256_cmpgt_epi64 (magnitude, _mm256_set1_epi64x (0x80be));
+    const auto largeLanes =
+        _mm256_castsi256_si128 (_mm256_permutevar8x32_epi32 (large, _mm256_setr_epi32 (0, 2, 4, 6, 0, 2, 4, 6)));
+    regular = _mm_movemask_ps (_mm_castsi128_ps (_mm_andnot_si128 (largeLanes, ordinary)));
+
+    const auto shift = _mm256_set1_pd (exp2Shift);
+    const auto kd = _mm256_add_pd (ylogx, shift);
+    const auto ki = _mm256_castpd_si256 (kd);
+    const auto r = _mm256_sub_pd (ylogx, _mm256_sub_pd (kd, shift));
+    const auto index = _mm256_and_si256 (ki, _mm256_set1_epi64x (31));
+    const auto table = _mm256_mask_i64gather_epi64 (_mm256_setzero_si256(), (const long long*) expTable, index,
+                                                    _mm256_set1_epi64x (-1), 8);
+    const auto s = _mm256_castsi256_pd (_mm256_add_epi64 (table, _mm256_slli_epi64 (ki, 47)));
+    const auto z = _mm256_fmadd_pd (r, _mm256_set1_pd (exp2Poly[0]), _mm256_set1_pd (exp2Poly[1]));
+    const auto r2 = _mm256_mul_pd (r, r);
+    auto y = _mm256_fmadd_pd (r, _mm256_set1_pd (exp2Poly[2]), _mm256_set1_pd (1.0));
     y = _mm256_fmadd_pd (z, r2, y);
     return _mm256_cvtpd_ps (_mm256_mul_pd (y, s));
 }
@@ -149,6 +215,13 @@ TK_FUSED Lanes fusedExp (Lanes x) noexcept
     return regular == 15 ? y : patch (y, x, regular, libraryExpOne);
 }
 
+TK_FUSED Lanes fusedPow10 (Lanes x) noexcept
+{
+    int regular;
+    const auto y = (Lanes) fusedPow10Core ((__m128) x, regular);
+    return regular == 15 ? y : patch (y, x, regular, libraryPow10One);
+}
+
 TK_FUSED Lanes fusedLog2 (Lanes x) noexcept
 {
     int regular;
@@ -187,7 +260,12 @@ TK_FUSED void fusedLog2Array (const float* in, float* out, int n) noexcept
     fusedArray<fusedLog2Core, libraryLog2One> (in, out, n);
 }
 
-constexpr Functions fusedForm{fusedExp, fusedLog2, fusedExpArray, fusedLog2Array, true};
+TK_FUSED void fusedPow10Array (const float* in, float* out, int n) noexcept
+{
+    fusedArray<fusedPow10Core, libraryPow10One> (in, out, n);
+}
+
+constexpr Functions fusedForm{fusedExp, fusedLog2, fusedPow10, fusedExpArray, fusedLog2Array, fusedPow10Array, true};
 
 /** True when the vector form gives what the library gives: on the two arguments whose exponential
     the library's unfused build rounds differently (its logarithm rounds every argument alike) and
@@ -210,10 +288,12 @@ bool fusedFormMatchesLibrary() noexcept
         const Lanes logArguments{unit * 2.0f, std::ldexp (unit + 0.5f, probe % 64 - 40), 1.0f + unit * 0.01f,
                                  unit * 1.0e-6f + 1.0e-9f};
 
-        const auto e = fusedExp (expArguments), l = fusedLog2 (logArguments);
-        const auto le = libraryExp (expArguments), ll = libraryLog2 (logArguments);
+        const auto e = fusedExp (expArguments), l = fusedLog2 (logArguments), p = fusedPow10 (expArguments * 0.1f);
+        const auto le = libraryExp (expArguments), ll = libraryLog2 (logArguments),
+                   lp = libraryPow10 (expArguments * 0.1f);
 
-        if (std::memcmp (&e, &le, sizeof e) != 0 || std::memcmp (&l, &ll, sizeof l) != 0)
+        if (std::memcmp (&e, &le, sizeof e) != 0 || std::memcmp (&l, &ll, sizeof l) != 0 ||
+            std::memcmp (&p, &lp, sizeof p) != 0)
             return false;
     }
 
@@ -221,7 +301,8 @@ bool fusedFormMatchesLibrary() noexcept
 }
 #endif
 
-constexpr Functions library{libraryExp, libraryLog2, libraryExpArray, libraryLog2Array, false};
+constexpr Functions library{libraryExp,       libraryLog2,       libraryPow10, libraryExpArray,
+                            libraryLog2Array, libraryPow10Array, false};
 
 Functions choose() noexcept
 {

@@ -93,11 +93,12 @@ void LatticeEngine::updateCoefficients (float size, float tone, float lowDecay) 
 
     designed = {size, tone, lowDecay, 0.0f};
 
+    float seconds[numLines];
+
     for (int i = 0; i < numLines; ++i)
-    {
-        const auto t = std::max (lines.currentDelay (i), 1.0f) / (float) sampleRate;
-        damping.setGains (i, decayGain (t, lowT60), decayGain (t, midT60), decayGain (t, highT60));
-    }
+        seconds[i] = std::max (lines.currentDelay (i), 1.0f) / (float) sampleRate;
+
+    damping.setDecayGains (seconds, numLines, lowT60, midT60, highT60);
 }
 
 void LatticeEngine::updateShimmer (float character, float freeze) noexcept
