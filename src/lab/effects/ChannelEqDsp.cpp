@@ -1,6 +1,7 @@
 #include "ChannelEqDsp.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "KernelValues.h"
 
@@ -40,6 +41,65 @@ void ChannelEqDsp::process (float* left, float* right, int numSamples)
     }
 }
 
+namespace
+{
+/** The sections in order over the block, each output held to the 32-bit output rule. Section j
+    takes sample t - j at step t, the output of section j - 1 from the step before, so all of them
+    advance at each step and their recursions overlap; each section still sees its samples in
+    order with the same arithmetic. */
+template <int count>
+void runSections (const BiquadCoefficients* const* coefficients, BiquadPairState* const* states, SamplePair* buffer,
+                  int n) noexcept
+{
+    BiquadCoefficients c[count];
+    BiquadPairState state[count];
+    SamplePair carried[count]{};
+
+    for (int j = 0; j < count; ++j)
+    {
+        c[j] = *coefficients[j];
+        state[j] = *states[j];
+    }
+
+    // Section j at step t, later sections first: each reads what the one before it gave at the
+    // previous step. The sections are unrolled so their states stay in registers.
+    const auto step = [&] (auto section, int t)
+    {
+        constexpr int j = decltype (section)::value;
+        const auto sample = t - j;
+        carried[j] = toOutputPair (state[j].process (c[j], j == 0 ? buffer[sample] : carried[j > 0 ? j - 1 : 0]));
+
+        if constexpr (j == count - 1)
+            buffer[sample] = carried[j];
+    };
+    const auto allSections = [&] (int t, bool guarded)
+    {
+        [&]<int... k> (std::integer_sequence<int, k...>)
+        {
+            ((!guarded || (t - (count - 1 - k) >= 0 && t - (count - 1 - k) < n)
+                  ? step (std::integral_constant<int, count - 1 - k>{}, t)
+                  : void()),
+             ...);
+        }
+        (std::make_integer_sequence<int, count>{});
+    };
+
+    int t = 0;
+
+    for (; t < count - 1; ++t)
+        allSections (t, true);
+
+    for (; t < n; ++t)
+        allSections (t, false);
+
+    for (; t < n + count - 1; ++t)
+        allSections (t, true);
+
+    for (int j = 0; j < count; ++j)
+        *states[j] = state[j];
+}
+} // namespace
+
 void ChannelEqDsp::processBlock (float* left, float* right, int n, bool flushStates) noexcept
 {
     // A 0 dB band is exactly the identity; once its state has drained it is skipped. A skipped
@@ -53,20 +113,41 @@ void ChannelEqDsp::processBlock (float* left, float* right, int n, bool flushSta
         for (int i = 0; i < n; ++i)
             buffer[i] = SamplePair{(double) left[i], (double) right[i]};
 
-    // Section by section over the block, so each keeps its state and coefficients in registers.
+    const BiquadCoefficients* coefficients[4];
+    BiquadPairState* states[4];
+    int active = 0;
+
     for (auto& section : sections)
     {
         if (isIdentity (section.coefficients) && section.state.isClear())
             continue;
 
-        const auto c = section.coefficients;
-        auto state = section.state;
-        for (int i = 0; i < n; ++i)
-            buffer[i] = toOutputPair (state.process (c, buffer[i]));
-        if (flushStates)
-            state.flushTiny();
-        section.state = state;
+        coefficients[active] = &section.coefficients;
+        states[active] = &section.state;
+        ++active;
     }
+
+    switch (active)
+    {
+        case 1:
+            runSections<1> (coefficients, states, buffer, n);
+            break;
+        case 2:
+            runSections<2> (coefficients, states, buffer, n);
+            break;
+        case 3:
+            runSections<3> (coefficients, states, buffer, n);
+            break;
+        case 4:
+            runSections<4> (coefficients, states, buffer, n);
+            break;
+        default:
+            break;
+    }
+
+    if (flushStates)
+        for (int j = 0; j < active; ++j)
+            states[j]->flushTiny();
 
     for (int i = 0; i < n; ++i)
     {

@@ -133,8 +133,8 @@ void DelayDsp::run (float* left, float* right, int numSamples) noexcept
         const auto inR = right[i];
         const auto writeL = crossFeed ? (inL + inR) * 0.5f + fb * fbR : inL + fb * fbL;
         const auto writeR = crossFeed ? fb * fbL : inR + fb * fbR;
-        lineL[index] = writeL > -1.0e-30f && writeL < 1.0e-30f ? 0.0f : writeL;
-        lineR[index] = writeR > -1.0e-30f && writeR < 1.0e-30f ? 0.0f : writeR;
+        lineL[index] = flushedTiny (writeL);
+        lineR[index] = flushedTiny (writeR);
         if (++index >= length)
         {
             index = 0;

@@ -15,17 +15,26 @@ inline int choiceIndex (float value) noexcept
 }
 
 /** Subnormal arithmetic is many times slower; decayed feedback and filter state is zeroed well
-    above that range, far below anything audible. */
+    above that range, far below anything audible. The magnitude is compared, with no branch on the
+    sign, which signals would make unpredictable. */
+inline double flushedTiny (double value) noexcept
+{
+    return std::abs (value) < 1.0e-30 ? 0.0 : value;
+}
+
+inline float flushedTiny (float value) noexcept
+{
+    return std::abs (value) < 1.0e-30f ? 0.0f : value;
+}
+
 inline void flushTiny (double& state) noexcept
 {
-    if (state > -1.0e-30 && state < 1.0e-30)
-        state = 0.0;
+    state = flushedTiny (state);
 }
 
 inline void flushTiny (float& state) noexcept
 {
-    if (state > -1.0e-30f && state < 1.0e-30f)
-        state = 0.0f;
+    state = flushedTiny (state);
 }
 
 /** A 64-bit filter state decaying within a block can pass below the 32-bit normal range before
