@@ -43,13 +43,14 @@ void ChannelEqDsp::process (float* left, float* right, int numSamples)
 
 namespace
 {
-/** The sections in order over the block, each output held to the 32-bit output rule. Section j
+/** The block through the sections in order, each output held to the 32-bit output rule, from the
+    input (held to that rule too when flushInput) to the output, which may be the input. Section j
     takes sample t - j at step t, the output of section j - 1 from the step before, so all of them
     advance at each step and their recursions overlap; each section still sees its samples in
-    order with the same arithmetic. */
+    order with the same arithmetic. The sections are unrolled so their states stay in registers. */
 template <int count>
-void runSections (const BiquadCoefficients* const* coefficients, BiquadPairState* const* states, SamplePair* buffer,
-                  int n) noexcept
+void runSections (const BiquadCoefficients* const* coefficients, BiquadPairState* const* states, float* left,
+                  float* right, int n, bool flushInput) noexcept
 {
     BiquadCoefficients c[count];
     BiquadPairState state[count];
@@ -61,16 +62,29 @@ void runSections (const BiquadCoefficients* const* coefficients, BiquadPairState
         state[j] = *states[j];
     }
 
-    // Section j at step t, later sections first: each reads what the one before it gave at the
-    // previous step. The sections are unrolled so their states stay in registers.
+    const auto input = [&] (int sample)
+    {
+        const SamplePair x{(double) left[sample], (double) right[sample]};
+        return flushInput ? toOutputPair (x) : x;
+    };
+
+    // Later sections first: each reads what the one before it gave at the previous step.
     const auto step = [&] (auto section, int t)
     {
         constexpr int j = decltype (section)::value;
         const auto sample = t - j;
-        carried[j] = toOutputPair (state[j].process (c[j], j == 0 ? buffer[sample] : carried[j > 0 ? j - 1 : 0]));
+        const auto y = state[j].process (c[j], j == 0 ? input (sample) : carried[j > 0 ? j - 1 : 0]);
 
         if constexpr (j == count - 1)
-            buffer[sample] = carried[j];
+        {
+            const auto out = toOutputFloats (y);
+            left[sample] = out[0];
+            right[sample] = out[1];
+        }
+        else
+        {
+            carried[j] = toOutputPair (y);
+        }
     };
     const auto allSections = [&] (int t, bool guarded)
     {
@@ -105,14 +119,6 @@ void ChannelEqDsp::processBlock (float* left, float* right, int n, bool flushSta
     // A 0 dB band is exactly the identity; once its state has drained it is skipped. A skipped
     // first band still applies its 32-bit output rule to the input.
     const auto flushInput = isIdentity (sections[0].coefficients) && sections[0].state.isClear();
-    SamplePair buffer[maxBlockSamples];
-    if (flushInput)
-        for (int i = 0; i < n; ++i)
-            buffer[i] = toOutputPair (SamplePair{(double) left[i], (double) right[i]});
-    else
-        for (int i = 0; i < n; ++i)
-            buffer[i] = SamplePair{(double) left[i], (double) right[i]};
-
     const BiquadCoefficients* coefficients[4];
     BiquadPairState* states[4];
     int active = 0;
@@ -129,30 +135,31 @@ void ChannelEqDsp::processBlock (float* left, float* right, int n, bool flushSta
 
     switch (active)
     {
+        case 0:
+            if (flushInput)
+                for (int i = 0; i < n; ++i)
+                {
+                    const auto out = toOutputFloats (SamplePair{(double) left[i], (double) right[i]});
+                    left[i] = out[0];
+                    right[i] = out[1];
+                }
+            break;
         case 1:
-            runSections<1> (coefficients, states, buffer, n);
+            runSections<1> (coefficients, states, left, right, n, flushInput);
             break;
         case 2:
-            runSections<2> (coefficients, states, buffer, n);
+            runSections<2> (coefficients, states, left, right, n, flushInput);
             break;
         case 3:
-            runSections<3> (coefficients, states, buffer, n);
-            break;
-        case 4:
-            runSections<4> (coefficients, states, buffer, n);
+            runSections<3> (coefficients, states, left, right, n, flushInput);
             break;
         default:
+            runSections<4> (coefficients, states, left, right, n, flushInput);
             break;
     }
 
     if (flushStates)
         for (int j = 0; j < active; ++j)
             states[j]->flushTiny();
-
-    for (int i = 0; i < n; ++i)
-    {
-        left[i] = (float) buffer[i][0];
-        right[i] = (float) buffer[i][1];
-    }
 }
 } // namespace tonekiln::lab

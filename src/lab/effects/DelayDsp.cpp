@@ -108,41 +108,43 @@ void DelayDsp::run (float* left, float* right, int numSamples) noexcept
     auto index = writeIndex;
     auto wrapped = filled;
     auto delay = smoothedDelay;
-    auto lpL = lowLeft, lpR = lowRight, hpL = highLeft, hpR = highRight;
     const auto lowPass = lowPassCoefficient;
     const auto hp = highPassCoefficient;
     const auto fb = feedback;
     const auto wet = mix;
 
+    // Both channels go as the two lanes of one register, each with the arithmetic of one channel.
+    using Pair = float __attribute__ ((vector_size (8)));
+    using PairMask = int __attribute__ ((vector_size (8)));
+    auto lp = Pair{lowLeft, lowRight}, hpState = Pair{highLeft, highRight};
+
     // One sample's feedback filter, line write and output from its tap.
     const auto feedAndMix = [&] (DelayLinePairTap tap, int i)
     {
-        lpL += (tap.left - lpL) * lowPass;
-        lpR += (tap.right - lpR) * lowPass;
-        auto fbL = lpL;
-        auto fbR = lpR;
+        const Pair taps{tap.left, tap.right};
+        lp += (taps - lp) * lowPass;
+        auto feed = lp;
         if constexpr (highPass)
         {
-            hpL += (lpL - hpL) * hp;
-            hpR += (lpR - hpR) * hp;
-            fbL = lpL - hpL;
-            fbR = lpR - hpR;
+            hpState += (lp - hpState) * hp;
+            feed = lp - hpState;
         }
 
-        const auto inL = left[i];
-        const auto inR = right[i];
-        const auto writeL = crossFeed ? (inL + inR) * 0.5f + fb * fbR : inL + fb * fbL;
-        const auto writeR = crossFeed ? fb * fbL : inR + fb * fbR;
-        lineL[index] = flushedTiny (writeL);
-        lineR[index] = flushedTiny (writeR);
+        const Pair in{left[i], right[i]};
+        const auto write = crossFeed ? Pair{(in[0] + in[1]) * 0.5f + fb * feed[1], fb * feed[0]} : in + fb * feed;
+        const auto magnitude = (Pair) ((PairMask) write & 0x7fffffff);
+        const auto kept = (Pair) ((PairMask) write & ~(magnitude < 1.0e-30f)); // flushedTiny of each lane
+        lineL[index] = kept[0];
+        lineR[index] = kept[1];
         if (++index >= length)
         {
             index = 0;
             wrapped = true;
         }
 
-        left[i] = inL + (tap.left - inL) * wet;
-        right[i] = inR + (tap.right - inR) * wet;
+        const auto out = in + (taps - in) * wet;
+        left[i] = out[0];
+        right[i] = out[1];
     };
 
     auto held = heldDelay (length, delay);
@@ -185,9 +187,9 @@ void DelayDsp::run (float* left, float* right, int numSamples) noexcept
     writeIndex = index;
     linesFilled = wrapped;
     smoothedDelay = delay;
-    lowLeft = lpL;
-    lowRight = lpR;
-    highLeft = hpL;
-    highRight = hpR;
+    lowLeft = lp[0];
+    lowRight = lp[1];
+    highLeft = hpState[0];
+    highRight = hpState[1];
 }
 } // namespace tonekiln::lab

@@ -78,9 +78,9 @@ void runSvf (const SvfCoefficients& c, float* left, float* right, int from, int 
         s2 = 2.0 * low - s2;
         const auto high = d - c.k * band - low;
         const auto y = selectOutput<type> (low, band, high);
-        const auto out = toOutputPair (x + (y - x) * c.wetMix);
-        left[i] = (float) out[0];
-        right[i] = (float) out[1];
+        const auto out = toOutputFloats (x + (y - x) * c.wetMix);
+        left[i] = out[0];
+        right[i] = out[1];
     }
     state1 = s1;
     state2 = s2;

@@ -52,14 +52,21 @@ inline void flushTiny (SamplePair& state) noexcept
     state = state > -1.0e-30 && state < 1.0e-30 ? SamplePair{} : state;
 }
 
-/** toOutputSample on both lanes, the result widened back to 64 bits. */
-inline SamplePair toOutputPair (SamplePair v) noexcept
+using FloatPair = float __attribute__ ((vector_size (8)));
+
+/** toOutputSample on both lanes. */
+inline FloatPair toOutputFloats (SamplePair v) noexcept
 {
-    using FloatPair = float __attribute__ ((vector_size (8)));
     using Bits = long long __attribute__ ((vector_size (16)));
     constexpr auto magnitudeBits = 0x7fffffffffffffffLL;
     const auto magnitude = (SamplePair) ((Bits) v & Bits{magnitudeBits, magnitudeBits});
     const SamplePair kept = magnitude < 1.0e-30 ? SamplePair{} : v;
-    return __builtin_convertvector (__builtin_convertvector (kept, FloatPair), SamplePair);
+    return __builtin_convertvector(kept, FloatPair);
+}
+
+/** toOutputSample on both lanes, the result widened back to 64 bits. */
+inline SamplePair toOutputPair (SamplePair v) noexcept
+{
+    return __builtin_convertvector(toOutputFloats (v), SamplePair);
 }
 } // namespace tonekiln::lab
