@@ -139,67 +139,76 @@ protected:
         constexpr auto maxRun = ModulatedDelayBank<numLines>::maxRun;
         static_assert (maxRun >= updateInterval);
 
-        for (int start = 0; start < numSamples;)
+        // The diffusers see only the input, so the input is diffused ahead, a piece at a time.
+        constexpr int piece = 256;
+        float diffusedLeft[piece], diffusedRight[piece];
+
+        for (int pieceStart = 0; pieceStart < numSamples; pieceStart += piece)
         {
-            // The run's first sample may be the one whose count makes an update due; the run ends
-            // before the next one that would.
-            auto counter = updateCounter + 1;
-            const auto due = counter == updateInterval;
+            const auto pieceEnd = std::min (numSamples, pieceStart + piece);
+            diffuseRun (left + pieceStart, (right != nullptr ? right : left) + pieceStart, diffusedLeft, diffusedRight,
+                        pieceEnd - pieceStart);
 
-            if (due)
-                counter = 0;
-
-            const auto run = std::min (numSamples - start, updateInterval - counter);
-            updateCounter = counter + run - 1;
-
-            Smoothed smoothed[maxRun];
-            float depths[maxRun];
-            nextValues (sizeSmoothed, smoothed, &Smoothed::size, run);
-            nextValues (toneSmoothed, smoothed, &Smoothed::tone, run);
-            nextValues (lowDecaySmoothed, smoothed, &Smoothed::lowDecay, run);
-            nextValues (characterSmoothed, smoothed, &Smoothed::character, run);
-            nextValues (freezeFade, smoothed, &Smoothed::freeze, run);
-
-            for (int s = 0; s < run; ++s)
-                depths[s] = depth (smoothed[s]);
-
-            if (due)
-                update (smoothed[0]);
-
-            lines.planRun (depths, run);
-            float y[maxRun][numLines], f[maxRun][numLines];
-            const auto whole = lines.runReadsOnlyOlderSamples (run);
-
-            if (whole)
-                lines.readRun (run, y);
-
-            // The diffusers see only the input, so the run's input is diffused ahead.
-            float diffusedLeft[maxRun], diffusedRight[maxRun];
-            diffuseRun (left + start, (right != nullptr ? right : left) + start, diffusedLeft, diffusedRight, run);
-
-            float outL[maxRun], outR[maxRun];
-
-            if (whole)
+            for (int start = pieceStart; start < pieceEnd;)
             {
-                network (diffusedLeft, diffusedRight, smoothed, y, f, outL, outR, run);
-                lines.writeRun (run, f);
-            }
-            else
-            {
+                // The run's first sample may be the one whose count makes an update due; the run ends
+                // before the next one that would.
+                auto counter = updateCounter + 1;
+                const auto due = counter == updateInterval;
+
+                if (due)
+                    counter = 0;
+
+                const auto run = std::min (pieceEnd - start, updateInterval - counter);
+                updateCounter = counter + run - 1;
+
+                Smoothed smoothed[maxRun];
+                float depths[maxRun];
+                nextValues (sizeSmoothed, smoothed, &Smoothed::size, run);
+                nextValues (toneSmoothed, smoothed, &Smoothed::tone, run);
+                nextValues (lowDecaySmoothed, smoothed, &Smoothed::lowDecay, run);
+                nextValues (characterSmoothed, smoothed, &Smoothed::character, run);
+                nextValues (freezeFade, smoothed, &Smoothed::freeze, run);
+
                 for (int s = 0; s < run; ++s)
+                    depths[s] = depth (smoothed[s]);
+
+                if (due)
+                    update (smoothed[0]);
+
+                lines.planRun (depths, run);
+                float y[maxRun][numLines], f[maxRun][numLines];
+                const auto whole = lines.runReadsOnlyOlderSamples (run);
+
+                if (whole)
+                    lines.readRun (run, y);
+
+                const auto* dL = diffusedLeft + (start - pieceStart);
+                const auto* dR = diffusedRight + (start - pieceStart);
+                float outL[maxRun], outR[maxRun];
+
+                if (whole)
                 {
-                    lines.readPlanned (s, y[s]);
-                    network (diffusedLeft + s, diffusedRight + s, smoothed + s, y + s, f + s, outL + s, outR + s, 1);
-                    lines.write (f[s]);
+                    network (dL, dR, smoothed, y, f, outL, outR, run);
+                    lines.writeRun (run, f);
                 }
+                else
+                {
+                    for (int s = 0; s < run; ++s)
+                    {
+                        lines.readPlanned (s, y[s]);
+                        network (dL + s, dR + s, smoothed + s, y + s, f + s, outL + s, outR + s, 1);
+                        lines.write (f[s]);
+                    }
+                }
+
+                std::copy (outL, outL + run, left + start);
+
+                if (right != nullptr)
+                    std::copy (outR, outR + run, right + start);
+
+                start += run;
             }
-
-            std::copy (outL, outL + run, left + start);
-
-            if (right != nullptr)
-                std::copy (outR, outR + run, right + start);
-
-            start += run;
         }
     }
 
@@ -222,25 +231,25 @@ protected:
             values[s].*field = smoother.getNextValue();
     }
 
-    /** Passes a run (at most updateInterval samples) of each side's input through its chain, each
+    /** Passes count samples of each side's input through its chain, each
         filter computing Diffuser::process. Filter k of both sides sits in lanes 0 and 1 (k even) or
         2 and 3 (k odd) of register k / 2. At step t filter k takes sample t - k, the output of
         filter k - 1 at the step before: every filter of the chain advances at each step on its own
         sample, so their recursions overlap. A filter with no sample at a step keeps its state. */
-    void diffuseRun (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int run) noexcept
+    void diffuseRun (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int count) noexcept
     {
         jassert (diffusersLeft.size() % 2 == 0 && diffusersLeft.size() <= 6);
 
         switch (diffusersLeft.size() / 2)
         {
             case 1:
-                diffusePairs<1> (inLeft, inRight, outLeft, outRight, run);
+                diffusePairs<1> (inLeft, inRight, outLeft, outRight, count);
                 break;
             case 2:
-                diffusePairs<2> (inLeft, inRight, outLeft, outRight, run);
+                diffusePairs<2> (inLeft, inRight, outLeft, outRight, count);
                 break;
             default:
-                diffusePairs<3> (inLeft, inRight, outLeft, outRight, run);
+                diffusePairs<3> (inLeft, inRight, outLeft, outRight, count);
                 break;
         }
     }
