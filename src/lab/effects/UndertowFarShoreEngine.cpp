@@ -173,7 +173,7 @@ void FarShoreEngine::processRun (const float* dL, const float* dR, const Smoothe
     lineAllpass.processRun (v[0], run);
     damping.processRun (v[0], d[0], run);
 
-    if (wideLanesNative)
+    if (tonekiln::lab::nativeWideVectors)
         feedbackNative (dL, dR, smoothed, v, d, f, run);
     else
         feedbackLanes (dL, dR, smoothed, v, d, f, run);
@@ -185,9 +185,9 @@ void FarShoreEngine::processRun (const float* dL, const float* dR, const Smoothe
     }
 }
 
-TK_WIDE_LANES void FarShoreEngine::feedbackNative (const float* dL, const float* dR, const Smoothed* smoothed,
-                                                   const float (*v)[numLines], const float (*d)[numLines],
-                                                   float (*f)[numLines], int run) const noexcept
+TK_NATIVE_WIDE void FarShoreEngine::feedbackNative (const float* dL, const float* dR, const Smoothed* smoothed,
+                                                    const float (*v)[numLines], const float (*d)[numLines],
+                                                    float (*f)[numLines], int run) const noexcept
 {
     feedbackLanes (dL, dR, smoothed, v, d, f, run);
 }

@@ -169,7 +169,7 @@ void LatticeEngine::processRun (const float* dL, const float* dR, const Smoothed
     lineAllpass.processRun (h[0], run);
     damping.processRun (h[0], d[0], run);
 
-    if (wideLanesNative)
+    if (tonekiln::lab::nativeWideVectors)
         feedbackNative (dL, dR, smoothed, h, d, f, run);
     else
         feedbackLanes (dL, dR, smoothed, h, d, f, run);
@@ -181,9 +181,9 @@ void LatticeEngine::processRun (const float* dL, const float* dR, const Smoothed
     }
 }
 
-TK_WIDE_LANES void LatticeEngine::feedbackNative (const float* dL, const float* dR, const Smoothed* smoothed,
-                                                  const float (*h)[bankLanes], const float (*d)[bankLanes],
-                                                  float (*f)[numLines], int run) const noexcept
+TK_NATIVE_WIDE void LatticeEngine::feedbackNative (const float* dL, const float* dR, const Smoothed* smoothed,
+                                                   const float (*h)[bankLanes], const float (*d)[bankLanes],
+                                                   float (*f)[numLines], int run) const noexcept
 {
     feedbackLanes (dL, dR, smoothed, h, d, f, run);
 }

@@ -94,7 +94,7 @@ public:
         advancing the glides and the LFOs as that many read() calls would. */
     void planRun (const float* depths, int run) noexcept
     {
-        if (wideLanesNative)
+        if (tonekiln::lab::nativeWideVectors)
             planRunNative (depths, run);
         else
             planRunLanes (depths, run);
@@ -205,7 +205,7 @@ public:
     }
 
 private:
-    TK_WIDE_LANES void planRunNative (const float* depths, int run) noexcept { planRunLanes (depths, run); }
+    TK_NATIVE_WIDE void planRunNative (const float* depths, int run) noexcept { planRunLanes (depths, run); }
 
     /** planRun with all the lanes in one wide vector, each lane computing what read() does. */
     [[gnu::always_inline]] inline void planRunLanes (const float* depths, int run) noexcept
