@@ -64,8 +64,8 @@ void runSections (const BiquadCoefficients* const* coefficients, BiquadPairState
 
     const auto input = [&] (int sample)
     {
-        const SamplePair x{(double) left[sample], (double) right[sample]};
-        return flushInput ? toOutputPair (x) : x;
+        return flushInput ? flushedPair (left[sample], right[sample])
+                          : SamplePair{(double) left[sample], (double) right[sample]};
     };
 
     // Later sections first: each reads what the one before it gave at the previous step.
@@ -139,9 +139,8 @@ void ChannelEqDsp::processBlock (float* left, float* right, int n, bool flushSta
             if (flushInput)
                 for (int i = 0; i < n; ++i)
                 {
-                    const auto out = toOutputFloats (SamplePair{(double) left[i], (double) right[i]});
-                    left[i] = out[0];
-                    right[i] = out[1];
+                    left[i] = flushedTiny (left[i]);
+                    right[i] = flushedTiny (right[i]);
                 }
             break;
         case 1:

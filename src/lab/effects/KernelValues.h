@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include <emmintrin.h>
+
 namespace tonekiln::lab
 {
 /** Nearest whole number, halves to even; values that are not choice indices at all become -1. */
@@ -54,19 +56,30 @@ inline void flushTiny (SamplePair& state) noexcept
 
 using FloatPair = float __attribute__ ((vector_size (8)));
 
+/** toOutputSample on both lanes, as the two lower floats of a register. */
+inline __m128 toOutputLanes (SamplePair v) noexcept
+{
+    const auto magnitude = _mm_and_pd ((__m128d) v, _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffLL)));
+    return _mm_cvtpd_ps (_mm_andnot_pd (_mm_cmplt_pd (magnitude, _mm_set1_pd (1.0e-30)), (__m128d) v));
+}
+
 /** toOutputSample on both lanes. */
 inline FloatPair toOutputFloats (SamplePair v) noexcept
 {
-    using Bits = long long __attribute__ ((vector_size (16)));
-    constexpr auto magnitudeBits = 0x7fffffffffffffffLL;
-    const auto magnitude = (SamplePair) ((Bits) v & Bits{magnitudeBits, magnitudeBits});
-    const SamplePair kept = magnitude < 1.0e-30 ? SamplePair{} : v;
-    return __builtin_convertvector(kept, FloatPair);
+    const auto lanes = toOutputLanes (v);
+    return FloatPair{lanes[0], lanes[1]};
 }
 
 /** toOutputSample on both lanes, the result widened back to 64 bits. */
 inline SamplePair toOutputPair (SamplePair v) noexcept
 {
-    return __builtin_convertvector(toOutputFloats (v), SamplePair);
+    return (SamplePair) _mm_cvtps_pd (toOutputLanes (v));
+}
+
+/** Two 32-bit samples widened, with toOutputSample's rule: for a 32-bit value it zeroes exactly
+    the magnitudes below 1e-30f, the smallest float not below 1e-30. */
+inline SamplePair flushedPair (float left, float right) noexcept
+{
+    return SamplePair{(double) flushedTiny (left), (double) flushedTiny (right)};
 }
 } // namespace tonekiln::lab
