@@ -151,15 +151,23 @@ void DelayDsp::run (float* left, float* right, int numSamples) noexcept
 
     // A settled delay that reaches back beyond the block reads nothing the block writes: the taps
     // are read first and the feedback runs over them, the same arithmetic without the stalls.
-    if (filled && numSamples <= maxBlockSamples && delay + (targetDelay - delay) * step == delay &&
-        held >= numSamples + 1.0)
+    if (numSamples <= maxBlockSamples && delay + (targetDelay - delay) * step == delay && held >= numSamples + 1.0)
     {
         DelayLinePairTap taps[maxBlockSamples];
-        for (int i = 0, at = index; i < numSamples; ++i)
+        auto at = index;
+        auto atWrapped = wrapped;
+        for (int i = 0; i < numSamples; ++i)
         {
-            taps[i] = readDelayLinePair (lineL, lineR, length, at, held);
+            // Before the first wrap the slots written since the reset are exactly those below the write index.
+            if constexpr (filled)
+                taps[i] = readDelayLinePair (lineL, lineR, length, at, held);
+            else
+                taps[i] = readWrittenPair (lineL, lineR, length, at, held, atWrapped ? length : at);
             if (++at >= length)
+            {
                 at = 0;
+                atWrapped = true;
+            }
         }
         for (int i = 0; i < numSamples; ++i)
             feedAndMix (taps[i], i);
