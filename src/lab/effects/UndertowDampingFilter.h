@@ -152,20 +152,43 @@ template <int numLines>
 void DampingFilterBank<numLines>::setDecayGains (const float* seconds, int count, float lowDecaySeconds,
                                                  float midDecaySeconds, float highDecaySeconds) noexcept
 {
-    // Lanes past count take a plain exponent, so all the powers go in whole groups of four.
-    float gains[3][numLines];
+    // Four lanes at a time, each computing decayGain; lanes past count take a plain exponent and
+    // keep their gains, so all the powers go in whole groups of four.
+    float padded[numLines], exponents[3][numLines];
 
     for (int i = 0; i < numLines; ++i)
+        padded[i] = i < count ? seconds[i] : 0.0f;
+
+    const float decays[3] = {lowDecaySeconds, midDecaySeconds, highDecaySeconds};
+    const LaneMask lane{0, 1, 2, 3};
+
+    for (int band = 0; band < 3; ++band)
     {
-        const auto held = i < count;
-        gains[0][i] = held ? decayExponent (seconds[i], lowDecaySeconds) : -1.0f;
-        gains[1][i] = held ? decayExponent (seconds[i], midDecaySeconds) : -1.0f;
-        gains[2][i] = held ? decayExponent (seconds[i], highDecaySeconds) : -1.0f;
+        const auto divisor = std::max (decays[band], 0.001f);
+
+        for (int i = 0; i < numLines; i += 4)
+        {
+            const auto t = loadLanes (padded + i);
+            const auto exponent = -3.0f * (t < 0.0f ? splat (0.0f) : t) / divisor;
+            storeLanes (exponents[band] + i, lane + i < count ? exponent : splat (-1.0f));
+        }
     }
 
-    tonekiln::lab::laneMath::pow10 (gains[0], gains[0], 3 * numLines);
+    tonekiln::lab::laneMath::pow10 (exponents[0], exponents[0], 3 * numLines);
 
-    for (int i = 0; i < count; ++i)
-        setGains (i, std::min (gains[0][i], 0.995f), std::min (gains[1][i], 0.995f), std::min (gains[2][i], 0.995f));
+    float* const gains[3] = {lowGain, midGain, highGain};
+
+    for (int band = 0; band < 3; ++band)
+    {
+        for (int i = 0; i < numLines; i += 4)
+        {
+            // std::min with 0.995, then std::clamp to 0 .. 0.995.
+            const auto power = loadLanes (exponents[band] + i);
+            const auto limited = 0.995f < power ? splat (0.995f) : power;
+            const auto low = limited < 0.0f ? splat (0.0f) : limited;
+            const auto gain = 0.995f < low ? splat (0.995f) : low;
+            storeLanes (gains[band] + i, lane + i < count ? gain : loadLanes (gains[band] + i));
+        }
+    }
 }
 } // namespace Undertow
