@@ -125,6 +125,13 @@ void ClipSegment::mixInto (juce::int64 blockStart, float* left, float* right, in
             const auto count = (int) (runEnd - f);
             addScaled (outLeft, l, gain, leftGain, count);
             addScaled (outRight, r, gain, rightGain, count);
+
+            // The next chunk's media is asked for from memory now, ready when this track comes round again.
+            for (int i = 0; i < count; i += 16)
+            {
+                __builtin_prefetch (l + count + i);
+                __builtin_prefetch (r + count + i);
+            }
             f = runEnd;
             continue;
         }
