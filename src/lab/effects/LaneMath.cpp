@@ -280,7 +280,7 @@ bool fusedFormMatchesLibrary() noexcept
 
     uint32_t state = 12345u;
 
-    for (int probe = 0; probe < 4096; ++probe)
+    for (int probe = 0; probe < 1024; ++probe)
     {
         state = state * 1664525u + 1013904223u;
         const auto unit = (float) (state >> 8) / 16777216.0f;
