@@ -80,6 +80,8 @@ inline SamplePair toOutputPair (SamplePair v) noexcept
     the magnitudes below 1e-30f, the smallest float not below 1e-30. */
 inline SamplePair flushedPair (float left, float right) noexcept
 {
-    return SamplePair{(double) flushedTiny (left), (double) flushedTiny (right)};
+    const auto pair = _mm_unpacklo_ps (_mm_set_ss (left), _mm_set_ss (right));
+    const auto magnitude = _mm_and_ps (pair, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)));
+    return (SamplePair) _mm_cvtps_pd (_mm_andnot_ps (_mm_cmplt_ps (magnitude, _mm_set1_ps (1.0e-30f)), pair));
 }
 } // namespace tonekiln::lab
