@@ -48,9 +48,9 @@ namespace
     takes sample t - j at step t, the output of section j - 1 from the step before, so all of them
     advance at each step and their recursions overlap; each section still sees its samples in
     order with the same arithmetic. The sections are unrolled so their states stay in registers. */
-template <int count>
+template <int count, bool flushInput>
 void runSections (const BiquadCoefficients* const* coefficients, BiquadPairState* const* states, float* left,
-                  float* right, int n, bool flushInput) noexcept
+                  float* right, int n) noexcept
 {
     BiquadCoefficients c[count];
     BiquadPairState state[count];
@@ -64,8 +64,10 @@ void runSections (const BiquadCoefficients* const* coefficients, BiquadPairState
 
     const auto input = [&] (int sample)
     {
-        return flushInput ? flushedPair (left[sample], right[sample])
-                          : SamplePair{(double) left[sample], (double) right[sample]};
+        if constexpr (flushInput)
+            return flushedPair (left[sample], right[sample]);
+        else
+            return SamplePair{(double) left[sample], (double) right[sample]};
     };
 
     // Later sections first: each reads what the one before it gave at the previous step.
@@ -144,16 +146,20 @@ void ChannelEqDsp::processBlock (float* left, float* right, int n, bool flushSta
                 }
             break;
         case 1:
-            runSections<1> (coefficients, states, left, right, n, flushInput);
+            flushInput ? runSections<1, true> (coefficients, states, left, right, n)
+                       : runSections<1, false> (coefficients, states, left, right, n);
             break;
         case 2:
-            runSections<2> (coefficients, states, left, right, n, flushInput);
+            flushInput ? runSections<2, true> (coefficients, states, left, right, n)
+                       : runSections<2, false> (coefficients, states, left, right, n);
             break;
         case 3:
-            runSections<3> (coefficients, states, left, right, n, flushInput);
+            flushInput ? runSections<3, true> (coefficients, states, left, right, n)
+                       : runSections<3, false> (coefficients, states, left, right, n);
             break;
         default:
-            runSections<4> (coefficients, states, left, right, n, flushInput);
+            flushInput ? runSections<4, true> (coefficients, states, left, right, n)
+                       : runSections<4, false> (coefficients, states, left, right, n);
             break;
     }
 
