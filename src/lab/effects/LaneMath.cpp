@@ -316,19 +316,16 @@ Functions choose() noexcept
 }
 } // namespace
 
-const Functions functions = choose();
+// The library form from the start (a constant initialisation), the checked vector form once the
+// choice has run before main.
+Functions functions = library;
 
-const Functions& libraryForm() noexcept
+namespace
 {
-    return library;
-}
-
-const Functions* vectorForm() noexcept
+[[maybe_unused]] const bool formChosen = []
 {
-#if defined(__x86_64__)
-    if (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"))
-        return &fusedForm;
-#endif
-    return nullptr;
-}
+    functions = choose();
+    return true;
+}();
+} // namespace
 } // namespace tonekiln::lab::laneMath

@@ -13,7 +13,7 @@ namespace tonekiln::lab::laneMath
 {
 using Lanes = Undertow::Lanes;
 
-/** The functions of the form in use. */
+/** The functions of one form. */
 struct Functions
 {
     Lanes (*exp) (Lanes) noexcept;
@@ -25,7 +25,8 @@ struct Functions
     bool vector;
 };
 
-extern const Functions functions;
+/** The form in use: the library's until the choice at start-up, which nothing else changes. */
+extern Functions functions;
 
 /** std::exp of every lane. */
 inline Lanes exp (Lanes x) noexcept
@@ -68,8 +69,4 @@ inline bool usesVectorForm() noexcept
 {
     return functions.vector;
 }
-
-/** The two forms, for the tests that hold them against each other. */
-const Functions& libraryForm() noexcept;
-const Functions* vectorForm() noexcept;
 } // namespace tonekiln::lab::laneMath
