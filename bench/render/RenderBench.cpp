@@ -1,7 +1,8 @@
 // Offline render benchmark: 16 stereo tracks of 60 s at 48 kHz bounced through the bounce writer,
 // (a) as a plain mix and (b) with a channel EQ and two inserts per track, against `sox -m` mixing
-// the same WAV files in the same run; then the LAB device callback's cost. Or, given a project
-// folder, one render of it through the same bounce writer, so renders can be checked from outside.
+// the same WAV files in the same run, each the best of three runs; then the LAB device callback's
+// cost. Or, given a project folder, one render of it through the same bounce writer, so renders can
+// be checked from outside.
 //
 //   bench_render [--inserts stereo-filter,delay]
 //   bench_render --project DIR --out FILE.wav [--start FRAME] [--end FRAME]
@@ -156,6 +157,49 @@ Timed timedBounce (const Project& project, const MediaMap& media, const juce::Fi
     return timed;
 }
 
+/** The best of three bounces (each into its own file, as a bounce never overwrites), so page faults
+    and frequency ramps do not count. */
+Timed bestOfThreeBounces (const Project& project, const MediaMap& media, const juce::File& folder,
+                          const juce::String& name)
+{
+    Timed best;
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        const auto timed =
+            timedBounce (project, media, folder.getChildFile (name + "-" + juce::String (pass) + ".wav"));
+        if (!timed.result.ok)
+            return timed;
+        if (pass == 0 || timed.cpuSeconds < best.cpuSeconds)
+        {
+            best.cpuSeconds = timed.cpuSeconds;
+            best.result = timed.result;
+        }
+        best.wallSeconds = pass == 0 ? timed.wallSeconds : std::min (best.wallSeconds, timed.wallSeconds);
+    }
+    return best;
+}
+
+/** CPU and wall seconds of the best of three runs of sox with these arguments; negative when it fails. */
+std::pair<double, double> bestOfThreeSox (const juce::StringArray& arguments)
+{
+    auto cpu = -1.0, wall = -1.0;
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        juce::StringArray command{"sox"};
+        command.addArray (arguments);
+        juce::ChildProcess sox;
+        const auto wallStart = juce::Time::getMillisecondCounterHiRes();
+        const auto cpuBefore = childrenCpuSeconds();
+        if (!sox.start (command, 0) || !sox.waitForProcessToFinish (600000) || sox.getExitCode() != 0)
+            return {-1.0, -1.0};
+        const auto used = childrenCpuSeconds() - cpuBefore;
+        const auto elapsed = (juce::Time::getMillisecondCounterHiRes() - wallStart) / 1000.0;
+        cpu = pass == 0 ? used : std::min (cpu, used);
+        wall = pass == 0 ? elapsed : std::min (wall, elapsed);
+    }
+    return {cpu, wall};
+}
+
 int runBenchmark (const Arguments& args)
 {
     juce::StringArray inserts{"stereo-filter", "delay"};
@@ -209,7 +253,7 @@ int runBenchmark (const Arguments& args)
     // Speeds are over the audio written, the effect tail included.
     auto writtenSeconds = [] (const Timed& t) { return (double) t.result.frames / benchRate; };
 
-    const auto plain = timedBounce (project, media, work.getChildFile ("plain.wav"));
+    const auto plain = bestOfThreeBounces (project, media, work, "plain");
     printResult ("plain render", plain.result);
 
     auto withEffects = project;
@@ -221,18 +265,12 @@ int runBenchmark (const Arguments& args)
         for (const auto& kind : inserts)
             track.inserts.push_back (insertOf (kind));
     }
-    const auto effects = timedBounce (withEffects, media, work.getChildFile ("effects.wav"));
+    const auto effects = bestOfThreeBounces (withEffects, media, work, "effects");
     printResult ("effects render", effects.result);
 
     soxArgs.addArray ({"-e", "floating-point", "-b", "32", work.getChildFile ("sox.wav").getFullPathName()});
-    juce::StringArray command{"sox"};
-    command.addArray (soxArgs);
-    juce::ChildProcess sox;
-    const auto soxWall = juce::Time::getMillisecondCounterHiRes();
-    const auto soxCpuBefore = childrenCpuSeconds();
-    const bool soxRan = sox.start (command, 0) && sox.waitForProcessToFinish (600000) && sox.getExitCode() == 0;
-    const auto soxCpu = childrenCpuSeconds() - soxCpuBefore;
-    const auto soxWallSeconds = (juce::Time::getMillisecondCounterHiRes() - soxWall) / 1000.0;
+    const auto [soxCpu, soxWallSeconds] = bestOfThreeSox (soxArgs);
+    const bool soxRan = soxCpu >= 0.0;
 
     std::cout << "# " << benchTracks << " stereo tracks x " << benchSeconds << " s at " << benchRate
               << " Hz; effects: channel EQ + " << inserts.joinIntoString (" + ") << " per track, "

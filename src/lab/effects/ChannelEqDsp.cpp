@@ -1,6 +1,7 @@
 #include "ChannelEqDsp.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "KernelValues.h"
 
@@ -40,38 +41,130 @@ void ChannelEqDsp::process (float* left, float* right, int numSamples)
     }
 }
 
+namespace
+{
+/** The block through the sections in order, each output held to the 32-bit output rule, from the
+    input (held to that rule too when flushInput) to the output, which may be the input. Section j
+    takes sample t - j at step t, the output of section j - 1 from the step before, so all of them
+    advance at each step and their recursions overlap; each section still sees its samples in
+    order with the same arithmetic. The sections are unrolled so their states stay in registers. */
+template <int count, bool flushInput>
+void runSections (const BiquadCoefficients* const* coefficients, BiquadPairState* const* states, float* left,
+                  float* right, int n) noexcept
+{
+    BiquadCoefficients c[count];
+    BiquadPairState state[count];
+    SamplePair carried[count]{};
+
+    for (int j = 0; j < count; ++j)
+    {
+        c[j] = *coefficients[j];
+        state[j] = *states[j];
+    }
+
+    const auto input = [&] (int sample)
+    {
+        if constexpr (flushInput)
+            return flushedPair (left[sample], right[sample]);
+        else
+            return SamplePair{(double) left[sample], (double) right[sample]};
+    };
+
+    // Later sections first: each reads what the one before it gave at the previous step.
+    const auto step = [&] (auto section, int t)
+    {
+        constexpr int j = decltype (section)::value;
+        const auto sample = t - j;
+        const auto y = state[j].process (c[j], j == 0 ? input (sample) : carried[j > 0 ? j - 1 : 0]);
+
+        if constexpr (j == count - 1)
+        {
+            const auto out = toOutputFloats (y);
+            left[sample] = out[0];
+            right[sample] = out[1];
+        }
+        else
+        {
+            carried[j] = toOutputPair (y);
+        }
+    };
+    const auto allSections = [&] (int t, bool guarded)
+    {
+        [&]<int... k> (std::integer_sequence<int, k...>)
+        {
+            ((!guarded || (t - (count - 1 - k) >= 0 && t - (count - 1 - k) < n)
+                  ? step (std::integral_constant<int, count - 1 - k>{}, t)
+                  : void()),
+             ...);
+        }
+        (std::make_integer_sequence<int, count>{});
+    };
+
+    int t = 0;
+
+    for (; t < count - 1; ++t)
+        allSections (t, true);
+
+    for (; t < n; ++t)
+        allSections (t, false);
+
+    for (; t < n + count - 1; ++t)
+        allSections (t, true);
+
+    for (int j = 0; j < count; ++j)
+        *states[j] = state[j];
+}
+} // namespace
+
 void ChannelEqDsp::processBlock (float* left, float* right, int n, bool flushStates) noexcept
 {
     // A 0 dB band is exactly the identity; once its state has drained it is skipped. A skipped
     // first band still applies its 32-bit output rule to the input.
     const auto flushInput = isIdentity (sections[0].coefficients) && sections[0].state.isClear();
-    SamplePair buffer[maxBlockSamples];
-    if (flushInput)
-        for (int i = 0; i < n; ++i)
-            buffer[i] = toOutputPair (SamplePair{(double) left[i], (double) right[i]});
-    else
-        for (int i = 0; i < n; ++i)
-            buffer[i] = SamplePair{(double) left[i], (double) right[i]};
+    const BiquadCoefficients* coefficients[4];
+    BiquadPairState* states[4];
+    int active = 0;
 
-    // Section by section over the block, so each keeps its state and coefficients in registers.
     for (auto& section : sections)
     {
         if (isIdentity (section.coefficients) && section.state.isClear())
             continue;
 
-        const auto c = section.coefficients;
-        auto state = section.state;
-        for (int i = 0; i < n; ++i)
-            buffer[i] = toOutputPair (state.process (c, buffer[i]));
-        if (flushStates)
-            state.flushTiny();
-        section.state = state;
+        coefficients[active] = &section.coefficients;
+        states[active] = &section.state;
+        ++active;
     }
 
-    for (int i = 0; i < n; ++i)
+    switch (active)
     {
-        left[i] = (float) buffer[i][0];
-        right[i] = (float) buffer[i][1];
+        case 0:
+            if (flushInput)
+                for (int i = 0; i < n; ++i)
+                {
+                    left[i] = flushedTiny (left[i]);
+                    right[i] = flushedTiny (right[i]);
+                }
+            break;
+        case 1:
+            flushInput ? runSections<1, true> (coefficients, states, left, right, n)
+                       : runSections<1, false> (coefficients, states, left, right, n);
+            break;
+        case 2:
+            flushInput ? runSections<2, true> (coefficients, states, left, right, n)
+                       : runSections<2, false> (coefficients, states, left, right, n);
+            break;
+        case 3:
+            flushInput ? runSections<3, true> (coefficients, states, left, right, n)
+                       : runSections<3, false> (coefficients, states, left, right, n);
+            break;
+        default:
+            flushInput ? runSections<4, true> (coefficients, states, left, right, n)
+                       : runSections<4, false> (coefficients, states, left, right, n);
+            break;
     }
+
+    if (flushStates)
+        for (int j = 0; j < active; ++j)
+            states[j]->flushTiny();
 }
 } // namespace tonekiln::lab

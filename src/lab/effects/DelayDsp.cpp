@@ -108,56 +108,66 @@ void DelayDsp::run (float* left, float* right, int numSamples) noexcept
     auto index = writeIndex;
     auto wrapped = filled;
     auto delay = smoothedDelay;
-    auto lpL = lowLeft, lpR = lowRight, hpL = highLeft, hpR = highRight;
     const auto lowPass = lowPassCoefficient;
     const auto hp = highPassCoefficient;
     const auto fb = feedback;
     const auto wet = mix;
 
+    // Both channels go as the two lanes of one register, each with the arithmetic of one channel.
+    using Pair = float __attribute__ ((vector_size (8)));
+    using PairMask = int __attribute__ ((vector_size (8)));
+    auto lp = Pair{lowLeft, lowRight}, hpState = Pair{highLeft, highRight};
+
     // One sample's feedback filter, line write and output from its tap.
     const auto feedAndMix = [&] (DelayLinePairTap tap, int i)
     {
-        lpL += (tap.left - lpL) * lowPass;
-        lpR += (tap.right - lpR) * lowPass;
-        auto fbL = lpL;
-        auto fbR = lpR;
+        const Pair taps{tap.left, tap.right};
+        lp += (taps - lp) * lowPass;
+        auto feed = lp;
         if constexpr (highPass)
         {
-            hpL += (lpL - hpL) * hp;
-            hpR += (lpR - hpR) * hp;
-            fbL = lpL - hpL;
-            fbR = lpR - hpR;
+            hpState += (lp - hpState) * hp;
+            feed = lp - hpState;
         }
 
-        const auto inL = left[i];
-        const auto inR = right[i];
-        const auto writeL = crossFeed ? (inL + inR) * 0.5f + fb * fbR : inL + fb * fbL;
-        const auto writeR = crossFeed ? fb * fbL : inR + fb * fbR;
-        lineL[index] = writeL > -1.0e-30f && writeL < 1.0e-30f ? 0.0f : writeL;
-        lineR[index] = writeR > -1.0e-30f && writeR < 1.0e-30f ? 0.0f : writeR;
+        const Pair in{left[i], right[i]};
+        const auto write = crossFeed ? Pair{(in[0] + in[1]) * 0.5f + fb * feed[1], fb * feed[0]} : in + fb * feed;
+        const auto magnitude = (Pair) ((PairMask) write & 0x7fffffff);
+        const auto kept = (Pair) ((PairMask) write & ~(magnitude < 1.0e-30f)); // flushedTiny of each lane
+        lineL[index] = kept[0];
+        lineR[index] = kept[1];
         if (++index >= length)
         {
             index = 0;
             wrapped = true;
         }
 
-        left[i] = inL + (tap.left - inL) * wet;
-        right[i] = inR + (tap.right - inR) * wet;
+        const auto out = in + (taps - in) * wet;
+        left[i] = out[0];
+        right[i] = out[1];
     };
 
     auto held = heldDelay (length, delay);
 
     // A settled delay that reaches back beyond the block reads nothing the block writes: the taps
     // are read first and the feedback runs over them, the same arithmetic without the stalls.
-    if (filled && numSamples <= maxBlockSamples && delay + (targetDelay - delay) * step == delay &&
-        held >= numSamples + 1.0)
+    if (numSamples <= maxBlockSamples && delay + (targetDelay - delay) * step == delay && held >= numSamples + 1.0)
     {
         DelayLinePairTap taps[maxBlockSamples];
-        for (int i = 0, at = index; i < numSamples; ++i)
+        auto at = index;
+        auto atWrapped = wrapped;
+        for (int i = 0; i < numSamples; ++i)
         {
-            taps[i] = readDelayLinePair (lineL, lineR, length, at, held);
+            // Before the first wrap the slots written since the reset are exactly those below the write index.
+            if constexpr (filled)
+                taps[i] = readDelayLinePair (lineL, lineR, length, at, held);
+            else
+                taps[i] = readWrittenPair (lineL, lineR, length, at, held, atWrapped ? length : at);
             if (++at >= length)
+            {
                 at = 0;
+                atWrapped = true;
+            }
         }
         for (int i = 0; i < numSamples; ++i)
             feedAndMix (taps[i], i);
@@ -185,9 +195,9 @@ void DelayDsp::run (float* left, float* right, int numSamples) noexcept
     writeIndex = index;
     linesFilled = wrapped;
     smoothedDelay = delay;
-    lowLeft = lpL;
-    lowRight = lpR;
-    highLeft = hpL;
-    highRight = hpR;
+    lowLeft = lp[0];
+    lowRight = lp[1];
+    highLeft = hpState[0];
+    highRight = hpState[1];
 }
 } // namespace tonekiln::lab

@@ -23,8 +23,7 @@ SamplePair clampPair (SamplePair u, double low, double high) noexcept
     return high < u ? SamplePair{high, high} : lows;
 }
 
-template <int character>
-SamplePair driveStage (SamplePair x, SamplePair u, double m) noexcept
+template <int character> SamplePair driveStage (SamplePair x, SamplePair u, double m) noexcept
 {
     if constexpr (character == 0)
         return x;
@@ -43,8 +42,7 @@ SamplePair driveStage (SamplePair x, SamplePair u, double m) noexcept
         return u * m;
 }
 
-template <int type>
-SamplePair selectOutput (SamplePair low, SamplePair band, SamplePair high) noexcept
+template <int type> SamplePair selectOutput (SamplePair low, SamplePair band, SamplePair high) noexcept
 {
     if constexpr (type == 0)
         return low;
@@ -78,9 +76,9 @@ void runSvf (const SvfCoefficients& c, float* left, float* right, int from, int 
         s2 = 2.0 * low - s2;
         const auto high = d - c.k * band - low;
         const auto y = selectOutput<type> (low, band, high);
-        const auto out = toOutputPair (x + (y - x) * c.wetMix);
-        left[i] = (float) out[0];
-        right[i] = (float) out[1];
+        const auto out = toOutputFloats (x + (y - x) * c.wetMix);
+        left[i] = out[0];
+        right[i] = out[1];
     }
     state1 = s1;
     state2 = s2;
@@ -88,8 +86,7 @@ void runSvf (const SvfCoefficients& c, float* left, float* right, int from, int 
 
 using SvfRun = void (*) (const SvfCoefficients&, float*, float*, int, int, SamplePair&, SamplePair&) noexcept;
 
-template <int character>
-SvfRun svfRunFor (int type) noexcept
+template <int character> SvfRun svfRunFor (int type) noexcept
 {
     switch (type)
     {

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include <emmintrin.h>
+
 namespace tonekiln::lab
 {
 /** Nearest whole number, halves to even; values that are not choice indices at all become -1. */
@@ -15,17 +17,26 @@ inline int choiceIndex (float value) noexcept
 }
 
 /** Subnormal arithmetic is many times slower; decayed feedback and filter state is zeroed well
-    above that range, far below anything audible. */
+    above that range, far below anything audible. The magnitude is compared, with no branch on the
+    sign, which signals would make unpredictable. */
+inline double flushedTiny (double value) noexcept
+{
+    return std::abs (value) < 1.0e-30 ? 0.0 : value;
+}
+
+inline float flushedTiny (float value) noexcept
+{
+    return std::abs (value) < 1.0e-30f ? 0.0f : value;
+}
+
 inline void flushTiny (double& state) noexcept
 {
-    if (state > -1.0e-30 && state < 1.0e-30)
-        state = 0.0;
+    state = flushedTiny (state);
 }
 
 inline void flushTiny (float& state) noexcept
 {
-    if (state > -1.0e-30f && state < 1.0e-30f)
-        state = 0.0f;
+    state = flushedTiny (state);
 }
 
 /** A 64-bit filter state decaying within a block can pass below the 32-bit normal range before
@@ -43,14 +54,34 @@ inline void flushTiny (SamplePair& state) noexcept
     state = state > -1.0e-30 && state < 1.0e-30 ? SamplePair{} : state;
 }
 
+using FloatPair = float __attribute__ ((vector_size (8)));
+
+/** toOutputSample on both lanes, as the two lower floats of a register. */
+inline __m128 toOutputLanes (SamplePair v) noexcept
+{
+    const auto magnitude = _mm_and_pd ((__m128d) v, _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffLL)));
+    return _mm_cvtpd_ps (_mm_andnot_pd (_mm_cmplt_pd (magnitude, _mm_set1_pd (1.0e-30)), (__m128d) v));
+}
+
+/** toOutputSample on both lanes. */
+inline FloatPair toOutputFloats (SamplePair v) noexcept
+{
+    const auto lanes = toOutputLanes (v);
+    return FloatPair{lanes[0], lanes[1]};
+}
+
 /** toOutputSample on both lanes, the result widened back to 64 bits. */
 inline SamplePair toOutputPair (SamplePair v) noexcept
 {
-    using FloatPair = float __attribute__ ((vector_size (8)));
-    using Bits = long long __attribute__ ((vector_size (16)));
-    constexpr auto magnitudeBits = 0x7fffffffffffffffLL;
-    const auto magnitude = (SamplePair) ((Bits) v & Bits{magnitudeBits, magnitudeBits});
-    const SamplePair kept = magnitude < 1.0e-30 ? SamplePair{} : v;
-    return __builtin_convertvector (__builtin_convertvector (kept, FloatPair), SamplePair);
+    return (SamplePair) _mm_cvtps_pd (toOutputLanes (v));
+}
+
+/** Two 32-bit samples widened, with toOutputSample's rule: for a 32-bit value it zeroes exactly
+    the magnitudes below 1e-30f, the smallest float not below 1e-30. */
+inline SamplePair flushedPair (float left, float right) noexcept
+{
+    const auto pair = _mm_unpacklo_ps (_mm_set_ss (left), _mm_set_ss (right));
+    const auto magnitude = _mm_and_ps (pair, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)));
+    return (SamplePair) _mm_cvtps_pd (_mm_andnot_ps (_mm_cmplt_ps (magnitude, _mm_set1_ps (1.0e-30f)), pair));
 }
 } // namespace tonekiln::lab

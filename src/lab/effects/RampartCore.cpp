@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include <xmmintrin.h>
+#include "LaneMath.h"
 
 namespace tonekiln::lab
 {
@@ -33,39 +33,56 @@ float timeCoefficient (float milliseconds, double sampleRate) noexcept
     return n > 1.0 ? (float) std::exp (-1.0 / n) : 0.0f;
 }
 
-/** tanh within a few float steps, at a fraction of the library's cost: a series near 0, where the
-    exponential form would cancel, and the exponential form elsewhere. */
-float saturate (float x) noexcept
+float copySignOf (float magnitude, float sign) noexcept
 {
-    const auto magnitude = std::abs (x);
+    return std::copysign (magnitude, sign);
+}
 
-    if (magnitude < 0.0625f)
+Lanes copySignOf (Lanes magnitude, Lanes sign) noexcept
+{
+    using Mask = Undertow::LaneMask;
+    return (Lanes) (((Mask) magnitude & 0x7fffffff) | ((Mask) sign & (int) 0x80000000u));
+}
+
+/** tanh within a few float steps, at a fraction of the library's cost, given e = exp (2 |x|): a
+    series near 0, where the exponential form would cancel, and the exponential form elsewhere. */
+template <typename V> V saturateWith (V x, V e) noexcept
+{
+    const auto magnitude = absOf (x);
+    const V x2 = x * x;
+    const V series = x * (1.0f + x2 * (-1.0f / 3.0f + x2 * (2.0f / 15.0f + x2 * (-17.0f / 315.0f))));
+    const V exponential = copySignOf (1.0f - 2.0f / (e + 1.0f), x);
+    const V clipped = copySignOf (V{} + 1.0f, x);
+    return magnitude < 0.0625f ? series : (magnitude > 9.0f ? clipped : exponential);
+}
+
+/** The saturation of every value, in place, with the exponentials taken scratchSize at a time. */
+template <int scratchSize> void saturateInPlace (float* values, int count, float (&scratch)[scratchSize]) noexcept
+{
+    for (int start = 0; start < count; start += scratchSize)
     {
-        const auto x2 = x * x;
-        return x * (1.0f + x2 * (-1.0f / 3.0f + x2 * (2.0f / 15.0f + x2 * (-17.0f / 315.0f))));
+        auto* x = values + start;
+        const auto n = std::min (scratchSize, count - start);
+
+        for (int i = 0; i < n; ++i)
+            scratch[i] = 2.0f * std::abs (x[i]);
+
+        laneMath::exp (scratch, scratch, n);
+        int i = 0;
+
+        for (; i + 4 <= n; i += 4)
+            Undertow::storeLanes (x + i, saturateWith (Undertow::loadLanes (x + i), Undertow::loadLanes (scratch + i)));
+
+        for (; i < n; ++i)
+            x[i] = saturateWith (x[i], scratch[i]);
     }
-
-    if (magnitude > 9.0f)
-        return std::copysign (1.0f, x);
-
-    return std::copysign (1.0f - 2.0f / (std::exp (2.0f * magnitude) + 1.0f), x);
 }
 
-float applyClip (float y, int clip) noexcept
-{
-    if (clip == RampartSettings::clipSoft)
-        return saturate (y);
-
-    if (clip == RampartSettings::clipHard)
-        return std::clamp (y, -1.0f, 1.0f);
-
-    return y;
-}
-
-float glue (float y, float amount) noexcept
+/** The GLUE saturation's mix of the saturated signal into the signal, for a saturated value of 1.5 y. */
+template <typename V> V glueWith (V y, V saturated, float amount) noexcept
 {
     const auto a = 0.15f * amount;
-    return saturate (1.5f * y) * a * (2.0f / 3.0f) + y * (1.0f - a);
+    return saturated * a * (2.0f / 3.0f) + y * (1.0f - a);
 }
 
 float bandLevelOf (float peak) noexcept
@@ -314,18 +331,23 @@ bool RampartCore::smoothersSettled() const noexcept
     return true;
 }
 
-RampartCore::Step RampartCore::targetStep() const noexcept
+void RampartCore::fillSteps (int n, bool settled) noexcept
 {
-    return {driveGain.getTargetValue(),   outputGain.getTargetValue(),  mixAmount.getTargetValue(),
-            thresholdDb.getTargetValue(), ratio.getTargetValue(),       kneeDb.getTargetValue(),
-            amount.getTargetValue(),      ceilingGain.getTargetValue(), makeupGain.getTargetValue()};
-}
+    auto& s = chunk.steps;
+    const std::pair<float*, Smoothed*> smoothers[] = {
+        {s.drive, &driveGain},       {s.output, &outputGain},   {s.mix, &mixAmount},
+        {s.threshold, &thresholdDb}, {s.ratio, &ratio},         {s.knee, &kneeDb},
+        {s.amount, &amount},         {s.ceiling, &ceilingGain}, {s.makeup, &makeupGain},
+    };
 
-forcedinline RampartCore::Step RampartCore::advanceSmoothers() noexcept
-{
-    return {driveGain.getNextValue(),   outputGain.getNextValue(),  mixAmount.getNextValue(),
-            thresholdDb.getNextValue(), ratio.getNextValue(),       kneeDb.getNextValue(),
-            amount.getNextValue(),      ceilingGain.getNextValue(), makeupGain.getNextValue()};
+    for (const auto& [values, smoother] : smoothers)
+    {
+        if (settled)
+            std::fill (values, values + n, smoother->getTargetValue());
+        else
+            for (int i = 0; i < n; ++i)
+                values[i] = smoother->getNextValue();
+    }
 }
 
 void RampartCore::process (float* const* channelData, int numChannels, int numSamples) noexcept
@@ -371,19 +393,13 @@ void RampartCore::process (float* const* channelData, int numChannels, int numSa
         settled ? processTwoBand<true> (left, right, numSamples, k)
                 : processTwoBand<false> (left, right, numSamples, k);
     else if (effective.bandMode == RampartSettings::threeBand)
-    {
-        if (k.mode == RampartSettings::upDown)
-            settled ? processThreeBand<true, false> (left, right, numSamples, k)
-                    : processThreeBand<false, false> (left, right, numSamples, k);
-        else
-            settled ? processThreeBand<true, true> (left, right, numSamples, k)
-                    : processThreeBand<false, true> (left, right, numSamples, k);
-    }
+        settled ? processThreeBand<true> (left, right, numSamples, k)
+                : processThreeBand<false> (left, right, numSamples, k);
     else if (effective.quality == RampartSettings::oversampled && effective.clip != RampartSettings::clipOff &&
              oversamplerReady && numSamples <= maxBlock && (k.stereo ? 2 : 1) <= channels)
-        processOversampled (left, right, numSamples, k);
+        processOversampled (left, right, numSamples, settled, k);
     else
-        processFullBand (left, right, numSamples, k);
+        processFullBand (left, right, numSamples, settled, k);
 
     ++blockCount;
 
@@ -413,145 +429,178 @@ void RampartCore::process (float* const* channelData, int numChannels, int numSa
     publishMeters();
 }
 
-forcedinline float RampartCore::fullBandGainDb (float driveLeft, float driveRight, const Step& s,
-                                                const BlockConstants& k) noexcept
+void RampartCore::fullBandDynamics (const float* left, const float* right, int n, const BlockConstants& k) noexcept
 {
-    auto detectLeft = driveLeft;
-    auto detectRight = driveRight;
+    auto& c = chunk;
+    const auto& s = c.steps;
+    auto* offsets = (float*) c.offsets;
+    auto* results = (float*) c.results;
+    auto* gainsDb = (float*) c.gainsDb;
 
-    if (k.highPassAlpha > 0.0f)
+    for (int i = 0; i < n; ++i)
     {
-        detectLeft = detectorHighPass (driveLeft, detector.hpOutLeft, detector.hpInLeft, k.highPassAlpha);
-        detectRight = detectorHighPass (driveRight, detector.hpOutRight, detector.hpInRight, k.highPassAlpha);
+        const auto dLeft = s.drive[i] * left[i];
+        const auto dRight = s.drive[i] * right[i];
+        inputPeak = std::max (inputPeak, std::max (std::abs (dLeft), std::abs (dRight)));
+        c.driveLeft[i] = dLeft;
+        c.driveRight[i] = dRight;
+        c.analysisInput[i] = (dLeft + dRight) * 0.5f;
+
+        auto detectLeft = dLeft;
+        auto detectRight = dRight;
+
+        if (k.highPassAlpha > 0.0f)
+        {
+            detectLeft = detectorHighPass (dLeft, detector.hpOutLeft, detector.hpInLeft, k.highPassAlpha);
+            detectRight = detectorHighPass (dRight, detector.hpOutRight, detector.hpInRight, k.highPassAlpha);
+        }
+
+        offsets[i] = levelOffset (detectorLevel (detectLeft, detectRight, detector.meanSquare, k.detector));
     }
 
-    const auto envelope = detectLevel (detectLeft, detectRight, detector, attackCoeff, releaseCoeff, k.detector);
-    const auto gainDb = computeGainDb (envelope, s.threshold, s.ratio, s.knee, k.mode, s.amount);
-    compressorReductionDb = std::min (compressorReductionDb, gainDb);
-    return gainDb;
-}
+    laneMath::log2 (offsets, results, n);
 
-forcedinline void RampartCore::compressBand (float& left, float& right, int band, const Step& s,
-                                             const BlockConstants& k) noexcept
-{
-    auto& state = bandDetectors[(size_t) band];
-    state.peak = std::max (std::abs (left), std::abs (right));
-    bandPeak[(size_t) band] = std::max (bandPeak[(size_t) band], state.peak);
-
-    auto detectLeft = left;
-    auto detectRight = right;
-
-    if (k.highPassAlpha > 0.0f)
+    for (int i = 0; i < n; ++i)
     {
-        detectLeft = detectorHighPass (left, state.hpOutLeft, state.hpInLeft, k.highPassAlpha);
-        detectRight = detectorHighPass (right, state.hpOutRight, state.hpInRight, k.highPassAlpha);
-    }
-
-    const auto envelope = detectLevel (detectLeft, detectRight, state, attackCoeff, releaseCoeff, k.detector);
-    auto gainDb = computeGainDb (envelope, s.threshold, s.ratio, s.knee, k.mode, s.amount);
-
-    if (k.mode == RampartSettings::upDown)
-        gainDb = balancedGainDb (gainDb, upwardGainDb (envelope, s.threshold, s.ratio, s.amount), k.balance);
-
-    state.gainDb = gainDb;
-
-    if (gainDb < 0.0f)
+        detector.envelopeDb =
+            followEnvelope (levelDbOf (offsets[i], results[i]), detector.envelopeDb, attackCoeff, releaseCoeff);
+        const auto gainDb =
+            computeGainDb (detector.envelopeDb, s.threshold[i], s.ratio[i], s.knee[i], k.mode, s.amount[i]);
         compressorReductionDb = std::min (compressorReductionDb, gainDb);
+        gainsDb[i] = gainDb;
+        results[i] = gainExponent (gainDb);
+    }
 
-    const auto gain = gainDbToGain (gainDb);
-    left *= gain;
-    right *= gain;
+    laneMath::exp (results, results, n);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto gain = gainOf (gainsDb[i], results[i]);
+        c.wetLeft[i] = gain * c.driveLeft[i];
+        c.wetRight[i] = gain * c.driveRight[i];
+    }
 
     if (k.mode == RampartSettings::glue)
     {
-        left = glue (left, s.amount);
-        right = glue (right, s.amount);
+        for (int i = 0; i < n; ++i)
+        {
+            results[i] = 1.5f * c.wetLeft[i];
+            results[n + i] = 1.5f * c.wetRight[i];
+        }
+
+        saturateInPlace (results, 2 * n, c.scratch);
+
+        for (int i = 0; i < n; ++i)
+        {
+            c.wetLeft[i] = glueWith (c.wetLeft[i], results[i], s.amount[i]);
+            c.wetRight[i] = glueWith (c.wetRight[i], results[n + i], s.amount[i]);
+        }
     }
-}
-
-forcedinline void RampartCore::finishSample (float yLeft, float yRight, float dryLeft, float dryRight,
-                                             float analysisInput, float outputGainValue, float mix, float ceiling,
-                                             const BlockConstants& k, float& outLeft, float& outRight) noexcept
-{
-    yLeft = applyClip (yLeft, k.clip) * outputGainValue;
-    yRight = applyClip (yRight, k.clip) * outputGainValue;
-    analysis.push (analysisInput, (yLeft + yRight) * 0.5f);
-
-    // The ceiling follows the parallel mix, so the dry signal is limited too.
-    const auto zLeft = dryLeft + (yLeft - dryLeft) * mix;
-    const auto zRight = dryRight + (yRight - dryRight) * mix;
-    auto factorLeft = 1.0f;
-    auto factorRight = 1.0f;
-
-    if (std::abs (zLeft) > ceiling && std::abs (zLeft) > 0.000000001f)
-    {
-        ceilingActive = true;
-        factorLeft = ceiling / std::abs (zLeft);
-    }
-
-    if (std::abs (zRight) > ceiling && std::abs (zRight) > 0.000000001f)
-    {
-        ceilingActive = true;
-        factorRight = ceiling / std::abs (zRight);
-    }
-
-    const auto g = std::min (factorLeft, factorRight);
-
-    if (g < 1.0f)
-        ceilingReductionDb = std::min (ceilingReductionDb, g <= 0.000000001f ? -180.0f : 20.0f * std::log10 (g));
-
-    outLeft = std::clamp (zLeft * g, -ceiling, ceiling);
-    outRight = std::clamp (zRight * g, -ceiling, ceiling);
-    outputPeak = std::max (outputPeak, std::max (std::abs (outLeft), std::abs (outRight)));
-}
-
-forcedinline RampartCore::Dynamics RampartCore::fullBandDynamics (float xLeft, float xRight, const Step& s,
-                                                                  const BlockConstants& k) noexcept
-{
-    constexpr float ln10Over20 = 0.115129254649702f;
-    const auto dLeft = s.drive * xLeft;
-    const auto dRight = s.drive * xRight;
-    inputPeak = std::max (inputPeak, std::max (std::abs (dLeft), std::abs (dRight)));
-
-    const auto gain = gainDbToGain (fullBandGainDb (dLeft, dRight, s, k));
-    auto yLeft = gain * dLeft;
-    auto yRight = gain * dRight;
-
-    if (k.mode == RampartSettings::glue)
-    {
-        yLeft = glue (yLeft, s.amount);
-        yRight = glue (yRight, s.amount);
-    }
-
-    auto post = s.makeup;
 
     if (k.mode == RampartSettings::limit)
-        post *= std::exp (k.limitBoostDb * s.amount * ln10Over20);
+    {
+        for (int i = 0; i < n; ++i)
+            results[i] = k.limitBoostDb * s.amount[i] * ln10Over20;
 
-    return {yLeft * post, yRight * post, (dLeft + dRight) * 0.5f};
+        laneMath::exp (results, results, n);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto post = s.makeup[i] * results[i];
+            c.wetLeft[i] *= post;
+            c.wetRight[i] *= post;
+        }
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            c.wetLeft[i] *= s.makeup[i];
+            c.wetRight[i] *= s.makeup[i];
+        }
+    }
 }
 
-void RampartCore::processFullBand (float* left, float* right, int numSamples, const BlockConstants& k) noexcept
+void RampartCore::finishChunk (float* wetLeft, float* wetRight, const float* analysisInput, const float* dryLeft,
+                               const float* dryRight, const float* outputGains, const float* mixes,
+                               const float* ceilings, int clip, bool stereo, float* left, float* right, int n) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
+    if (clip == RampartSettings::clipSoft)
     {
-        const auto s = advanceSmoothers();
-        const auto xLeft = left[i];
-        const auto xRight = right[i];
-        const auto d = fullBandDynamics (xLeft, xRight, s, k);
+        saturateInPlace (wetLeft, n, chunk.scratch);
+        saturateInPlace (wetRight, n, chunk.scratch);
+    }
+    else if (clip == RampartSettings::clipHard)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            wetLeft[i] = std::clamp (wetLeft[i], -1.0f, 1.0f);
+            wetRight[i] = std::clamp (wetRight[i], -1.0f, 1.0f);
+        }
+    }
 
-        float outLeft, outRight;
-        finishSample (d.wetLeft, d.wetRight, xLeft, xRight, d.analysisInput, s.output, s.mix, s.ceiling, k, outLeft,
-                      outRight);
+    for (int i = 0; i < n; ++i)
+    {
+        const auto yLeft = wetLeft[i] * outputGains[i];
+        const auto yRight = wetRight[i] * outputGains[i];
+        analysis.push (analysisInput[i], (yLeft + yRight) * 0.5f);
+
+        // The ceiling follows the parallel mix, so the dry signal is limited too.
+        const auto mix = mixes[i];
+        const auto ceiling = ceilings[i];
+        const auto zLeft = dryLeft[i] + (yLeft - dryLeft[i]) * mix;
+        const auto zRight = dryRight[i] + (yRight - dryRight[i]) * mix;
+        auto factorLeft = 1.0f;
+        auto factorRight = 1.0f;
+
+        if (std::abs (zLeft) > ceiling && std::abs (zLeft) > 0.000000001f)
+        {
+            ceilingActive = true;
+            factorLeft = ceiling / std::abs (zLeft);
+        }
+
+        if (std::abs (zRight) > ceiling && std::abs (zRight) > 0.000000001f)
+        {
+            ceilingActive = true;
+            factorRight = ceiling / std::abs (zRight);
+        }
+
+        const auto g = std::min (factorLeft, factorRight);
+
+        if (g < 1.0f)
+            ceilingReductionDb = std::min (ceilingReductionDb, g <= 0.000000001f ? -180.0f : 20.0f * std::log10 (g));
+
+        const auto outLeft = std::clamp (zLeft * g, -ceiling, ceiling);
+        const auto outRight = std::clamp (zRight * g, -ceiling, ceiling);
+        outputPeak = std::max (outputPeak, std::max (std::abs (outLeft), std::abs (outRight)));
         left[i] = outLeft;
 
-        if (k.stereo)
+        if (stereo)
             right[i] = outRight;
     }
 }
 
-void RampartCore::processOversampled (float* left, float* right, int numSamples, const BlockConstants& k) noexcept
+void RampartCore::processFullBand (float* left, float* right, int numSamples, bool settled,
+                                   const BlockConstants& k) noexcept
 {
+    auto& c = chunk;
+
+    for (int start = 0; start < numSamples; start += chunkSize)
+    {
+        const auto n = std::min (chunkSize, numSamples - start);
+        auto* l = left + start;
+        auto* r = right + start;
+        fillSteps (n, settled);
+        fullBandDynamics (l, r, n, k);
+        finishChunk (c.wetLeft, c.wetRight, c.analysisInput, l, r, c.steps.output, c.steps.mix, c.steps.ceiling, k.clip,
+                     k.stereo, l, r, n);
+    }
+}
+
+void RampartCore::processOversampled (float* left, float* right, int numSamples, bool settled,
+                                      const BlockConstants& k) noexcept
+{
+    auto& c = chunk;
     const auto clipChannels = std::min (2, channels);
     auto* wetLeft = processingBuffer.getWritePointer (0);
     auto* wetRight = processingBuffer.getWritePointer (clipChannels - 1);
@@ -562,20 +611,24 @@ void RampartCore::processOversampled (float* left, float* right, int numSamples,
     auto* ceilings = sideBuffer.getWritePointer (4);
     auto* analysisInputs = sideBuffer.getWritePointer (5);
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples; start += chunkSize)
     {
-        const auto s = advanceSmoothers();
-        const auto xLeft = left[i];
-        const auto xRight = right[i];
-        const auto d = fullBandDynamics (xLeft, xRight, s, k);
-        analysisInputs[i] = d.analysisInput;
-        wetLeft[i] = d.wetLeft;
-        wetRight[i] = d.wetRight;
-        dryLeft[i] = xLeft;
-        dryRight[i] = xRight;
-        outputGains[i] = s.output;
-        mixes[i] = s.mix;
-        ceilings[i] = s.ceiling;
+        const auto n = std::min (chunkSize, numSamples - start);
+        fillSteps (n, settled);
+        fullBandDynamics (left + start, right + start, n, k);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto at = start + i;
+            analysisInputs[at] = c.analysisInput[i];
+            wetLeft[at] = c.wetLeft[i];
+            wetRight[at] = c.wetRight[i];
+            dryLeft[at] = left[at];
+            dryRight[at] = right[at];
+            outputGains[at] = c.steps.output[i];
+            mixes[at] = c.steps.mix[i];
+            ceilings[at] = c.steps.ceiling[i];
+        }
     }
 
     juce::dsp::AudioBlock<float> block (processingBuffer.getArrayOfWritePointers(), (size_t) clipChannels, 0,
@@ -585,37 +638,28 @@ void RampartCore::processOversampled (float* left, float* right, int numSamples,
     for (size_t channel = 0; channel < upsampled.getNumChannels(); ++channel)
     {
         auto* samples = upsampled.getChannelPointer (channel);
+        const auto count = (int) upsampled.getNumSamples();
 
-        for (size_t i = 0; i < upsampled.getNumSamples(); ++i)
-            samples[i] = applyClip (samples[i], k.clip);
+        if (k.clip == RampartSettings::clipSoft)
+            saturateInPlace (samples, count, c.scratch);
+        else
+            for (int i = 0; i < count; ++i)
+                samples[i] = std::clamp (samples[i], -1.0f, 1.0f);
     }
 
     oversampler->processSamplesDown (block);
 
-    const BlockConstants unclipped{k.mode,
-                                   k.detector,
-                                   RampartSettings::clipOff,
-                                   k.highPassAlpha,
-                                   k.balance,
-                                   k.limitBoostDb,
-                                   {k.trims[0], k.trims[1], k.trims[2]},
-                                   k.stereo};
-
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples; start += chunkSize)
     {
-        float outLeft, outRight;
-        finishSample (wetLeft[i], wetRight[i], dryLeft[i], dryRight[i], analysisInputs[i], outputGains[i], mixes[i],
-                      ceilings[i], unclipped, outLeft, outRight);
-        left[i] = outLeft;
-
-        if (k.stereo)
-            right[i] = outRight;
+        const auto n = std::min (chunkSize, numSamples - start);
+        finishChunk (wetLeft + start, wetRight + start, analysisInputs + start, dryLeft + start, dryRight + start,
+                     outputGains + start, mixes + start, ceilings + start, RampartSettings::clipOff, k.stereo,
+                     left + start, right + start, n);
     }
 }
 
 RampartCore::BandLanes RampartCore::loadBandLanes() const noexcept
 {
-    using Lanes = rampart::CrossoverPair::Lanes;
     const auto& d = bandDetectors;
     const auto gather = [&] (float rampart::DetectorState::*field) {
         return Lanes{d[0].*field, d[1].*field, d[2].*field, 0.0f};
@@ -634,10 +678,13 @@ RampartCore::BandLanes RampartCore::loadBandLanes() const noexcept
     return b;
 }
 
-void RampartCore::storeBandLanes (const BandLanes& b) noexcept
+void RampartCore::storeBandLanes (const BandLanes& b, bool twoBand) noexcept
 {
     for (int band = 0; band < 3; ++band)
     {
+        if (twoBand && band == 1)
+            continue;
+
         auto& d = bandDetectors[(size_t) band];
         d.envelopeDb = b.envelopeDb[band];
         d.meanSquare = b.meanSquare[band];
@@ -652,102 +699,78 @@ void RampartCore::storeBandLanes (const BandLanes& b) noexcept
     }
 }
 
-forcedinline void RampartCore::compressBandLanes (rampart::CrossoverPair::Lanes& left,
-                                                  rampart::CrossoverPair::Lanes& right, BandLanes& b, const Step& s,
-                                                  const BlockConstants& k) noexcept
+void RampartCore::compressBands (int n, BandLanes& b, const BlockConstants& k) noexcept
 {
-    using Lanes = rampart::CrossoverPair::Lanes;
-    using Mask = Undertow::LaneMask;
-    const auto splat = [] (float x) { return Lanes{x, x, x, x}; };
-    const auto abs = [] (Lanes x) { return (Lanes) ((Mask) x & 0x7fffffff); };
-    const auto max = [] (Lanes a, Lanes c) { return a < c ? c : a; }; // std::max, lane by lane
-    const auto zero = splat (0.0f);
+    auto& c = chunk;
+    const auto& s = c.steps;
 
-    b.peak = max (abs (left), abs (right));
-    b.blockPeak = max (b.blockPeak, b.peak);
-
-    auto detectLeft = left;
-    auto detectRight = right;
-
-    if (k.highPassAlpha > 0.0f)
+    for (int i = 0; i < n; ++i)
     {
-        detectLeft = k.highPassAlpha * (b.hpOutLeft + left - b.hpInLeft);
-        detectRight = k.highPassAlpha * (b.hpOutRight + right - b.hpInRight);
-        b.hpOutLeft = detectLeft;
-        b.hpOutRight = detectRight;
-        b.hpInLeft = left;
-        b.hpInRight = right;
+        const auto left = c.bandsLeft[i];
+        const auto right = c.bandsRight[i];
+        b.peak = maxOf (absOf (left), absOf (right));
+        b.blockPeak = maxOf (b.blockPeak, b.peak);
+
+        auto detectLeft = left;
+        auto detectRight = right;
+
+        if (k.highPassAlpha > 0.0f)
+        {
+            detectLeft = detectorHighPass (left, b.hpOutLeft, b.hpInLeft, k.highPassAlpha);
+            detectRight = detectorHighPass (right, b.hpOutRight, b.hpInRight, k.highPassAlpha);
+        }
+
+        c.offsets[i] = levelOffset (detectorLevel (detectLeft, detectRight, b.meanSquare, k.detector));
     }
 
-    // detectLevel
-    const auto peak = max (abs (detectLeft), abs (detectRight));
-    auto level = peak;
-    const auto power = detectLeft * detectLeft + detectRight * detectRight;
+    laneMath::log2 ((const float*) c.offsets, (float*) c.results, 4 * n);
 
-    if (k.detector == RampartSettings::rmsDetector)
+    for (int i = 0; i < n; ++i)
     {
-        b.meanSquare = 0.995f * b.meanSquare + 0.005f * power * 0.5f;
-        level = (Lanes) _mm_sqrt_ps ((__m128) max (b.meanSquare, zero));
-    }
-    else if (k.detector == RampartSettings::hybridDetector)
-    {
-        b.meanSquare = 0.99f * b.meanSquare + 0.01f * power * 0.5f;
-        level = 0.6f * peak + 0.4f * (Lanes) _mm_sqrt_ps ((__m128) max (b.meanSquare, zero));
-    }
+        b.envelopeDb = followEnvelope (levelDbOf (c.offsets[i], c.results[i]), b.envelopeDb, attackCoeff, releaseCoeff);
+        auto gainDb = computeGainDb (b.envelopeDb, s.threshold[i], s.ratio[i], s.knee[i], k.mode, s.amount[i]);
 
-    const Lanes levelDb{levelToDb (level[0]), levelToDb (level[1]), levelToDb (level[2]), 0.0f};
-    const auto coeff = levelDb > b.envelopeDb ? splat (attackCoeff) : splat (releaseCoeff);
-    b.envelopeDb = (1.0f - coeff) * levelDb + coeff * b.envelopeDb;
+        if (k.mode == RampartSettings::upDown)
+            gainDb = balancedGainDb (gainDb, upwardGainDb (b.envelopeDb, s.threshold[i], s.ratio[i], s.amount[i]),
+                                     k.balance);
 
-    // computeGainDb (never LIMIT here: LIMIT is always full band)
-    auto width = s.knee;
-
-    if (k.mode == RampartSettings::clean)
-        width = s.knee * (1.0f + 0.5f * s.amount);
-
-    const auto halfKnee = std::max (width, 0.0f) * 0.5f;
-    const auto x = b.envelopeDb - s.threshold;
-    const auto slope = 1.0f - 1.0f / std::max (s.ratio, 1.0f);
-    const auto linear = slope * x;
-    Lanes reduction;
-
-    if (halfKnee > 0.0f)
-    {
-        const auto t = (x + halfKnee) / std::max (width, 0.000001f);
-        const auto knee = slope * x * t * (t + 1.0f) * 0.5f;
-        reduction = x >= halfKnee ? linear : knee;
-    }
-    else
-    {
-        reduction = x > 0.0f ? linear : zero;
+        b.gainDb = gainDb;
+        b.reductionDb = gainDb < b.reductionDb ? gainDb : b.reductionDb;
+        c.gainsDb[i] = gainDb;
+        c.results[i] = gainExponent (gainDb);
     }
 
-    reduction = x <= -halfKnee ? zero : reduction;
-    const auto scaled = reduction * s.amount;
-    const auto gainDb = -(scaled < 0.0f ? zero : scaled);
+    laneMath::exp ((const float*) c.results, (float*) c.results, 4 * n);
 
-    b.gainDb = gainDb;
-    b.reductionDb = gainDb < b.reductionDb ? gainDb : b.reductionDb;
-
-    const Lanes gain{gainDbToGain (gainDb[0]), gainDbToGain (gainDb[1]), gainDbToGain (gainDb[2]), 1.0f};
-    left *= gain;
-    right *= gain;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto gain = gainOf (c.gainsDb[i], c.results[i]);
+        c.bandsLeft[i] *= gain;
+        c.bandsRight[i] *= gain;
+    }
 
     if (k.mode == RampartSettings::glue)
-        for (int band = 0; band < 3; ++band)
+    {
+        for (auto* bands : {c.bandsLeft, c.bandsRight})
         {
-            left[band] = glue (left[band], s.amount);
-            right[band] = glue (right[band], s.amount);
+            for (int i = 0; i < n; ++i)
+                c.results[i] = 1.5f * bands[i];
+
+            saturateInPlace ((float*) c.results, 4 * n, c.scratch);
+
+            for (int i = 0; i < n; ++i)
+                bands[i] = glueWith (bands[i], c.results[i], s.amount[i]);
         }
+    }
 }
 
 // The multiband paths split the band pairs two sections at a time in the four lanes of a
 // CrossoverPair. With every smoother settled, each step gives the targets and only the first sample's
-// crossover check can redesign, so the block runs on one step.
+// crossover check can redesign.
 template <bool settled>
 void RampartCore::processTwoBand (float* left, float* right, int numSamples, const BlockConstants& k) noexcept
 {
-    using Lanes = rampart::CrossoverPair::Lanes;
+    auto& c = chunk;
     auto& lp1 = crossovers[lowSplitLowPass1];
     auto& lp2 = crossovers[lowSplitLowPass2];
     auto& hp1 = crossovers[lowSplitHighPass1];
@@ -759,50 +782,57 @@ void RampartCore::processTwoBand (float* left, float* right, int numSamples, con
     rampart::CrossoverPair first, second;
     first.load (lp1, &hp1);
     second.load (lp2, &hp2);
-    const auto steady = targetStep();
+    auto lanes = loadBandLanes();
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples; start += chunkSize)
     {
-        const auto s = settled ? steady : advanceSmoothers();
+        const auto n = std::min (chunkSize, numSamples - start);
+        auto* l = left + start;
+        auto* r = right + start;
+        fillSteps (n, settled);
 
-        if (!settled && advanceCrossovers())
+        for (int i = 0; i < n; ++i)
         {
-            first.loadCoefficients (lp1, &hp1);
-            second.loadCoefficients (lp2, &hp2);
+            if (!settled && advanceCrossovers())
+            {
+                first.loadCoefficients (lp1, &hp1);
+                second.loadCoefficients (lp2, &hp2);
+            }
+
+            const auto dLeft = c.steps.drive[i] * l[i];
+            const auto dRight = c.steps.drive[i] * r[i];
+            inputPeak = std::max (inputPeak, std::max (std::abs (dLeft), std::abs (dRight)));
+            c.analysisInput[i] = (dLeft + dRight) * 0.5f;
+
+            // Low band in lane 0, high band in lane 2.
+            const auto split = second.process (first.process (Lanes{dLeft, dRight, dLeft, dRight}));
+            c.bandsLeft[i] = Lanes{split[0], 0.0f, split[2], 0.0f};
+            c.bandsRight[i] = Lanes{split[1], 0.0f, split[3], 0.0f};
         }
 
-        const auto xLeft = left[i];
-        const auto xRight = right[i];
-        const auto dLeft = s.drive * xLeft;
-        const auto dRight = s.drive * xRight;
-        inputPeak = std::max (inputPeak, std::max (std::abs (dLeft), std::abs (dRight)));
+        compressBands (n, lanes, k);
 
-        const auto split = second.process (first.process (Lanes{dLeft, dRight, dLeft, dRight}));
-        auto lowLeft = split[0], lowRight = split[1], highLeft = split[2], highRight = split[3];
+        for (int i = 0; i < n; ++i)
+        {
+            const auto& bl = c.bandsLeft[i];
+            const auto& br = c.bandsRight[i];
+            c.wetLeft[i] = (bl[0] * k.trims[0] + bl[2] * k.trims[2]) * c.steps.makeup[i];
+            c.wetRight[i] = (br[0] * k.trims[0] + br[2] * k.trims[2]) * c.steps.makeup[i];
+        }
 
-        compressBand (lowLeft, lowRight, 0, s, k);
-        compressBand (highLeft, highRight, 2, s, k);
-
-        const auto yLeft = (lowLeft * k.trims[0] + highLeft * k.trims[2]) * s.makeup;
-        const auto yRight = (lowRight * k.trims[0] + highRight * k.trims[2]) * s.makeup;
-
-        float outLeft, outRight;
-        finishSample (yLeft, yRight, xLeft, xRight, (dLeft + dRight) * 0.5f, s.output, s.mix, s.ceiling, k, outLeft,
-                      outRight);
-        left[i] = outLeft;
-
-        if (k.stereo)
-            right[i] = outRight;
+        finishChunk (c.wetLeft, c.wetRight, c.analysisInput, l, r, c.steps.output, c.steps.mix, c.steps.ceiling, k.clip,
+                     k.stereo, l, r, n);
     }
 
+    storeBandLanes (lanes, true);
     first.store (lp1, &hp1);
     second.store (lp2, &hp2);
 }
 
-template <bool settled, bool bandLanes>
+template <bool settled>
 void RampartCore::processThreeBand (float* left, float* right, int numSamples, const BlockConstants& k) noexcept
 {
-    using Lanes = rampart::CrossoverPair::Lanes;
+    auto& c = chunk;
     auto& lowLp1 = crossovers[lowSplitLowPass1];
     auto& lowLp2 = crossovers[lowSplitLowPass2];
     auto& lowHp1 = crossovers[lowSplitHighPass1];
@@ -832,62 +862,51 @@ void RampartCore::processThreeBand (float* left, float* right, int numSamples, c
                              : pair->load (*sections.first, sections.second);
     };
     loadAll (false);
-    const auto steady = targetStep();
     auto lanes = loadBandLanes();
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples; start += chunkSize)
     {
-        const auto s = settled ? steady : advanceSmoothers();
+        const auto n = std::min (chunkSize, numSamples - start);
+        auto* l = left + start;
+        auto* r = right + start;
+        fillSteps (n, settled);
 
-        if (!settled && advanceCrossovers())
-            loadAll (true);
-
-        const auto xLeft = left[i];
-        const auto xRight = right[i];
-        const auto dLeft = s.drive * xLeft;
-        const auto dRight = s.drive * xRight;
-        inputPeak = std::max (inputPeak, std::max (std::abs (dLeft), std::abs (dRight)));
-
-        // Lanes: low left, low right, rest left, rest right; then the phased low band and the first
-        // high-split low-pass of the rest, the first high-split high-pass of the rest, and mid and high.
-        const auto lowAndRest = lowSplit2.process (lowSplit1.process (Lanes{dLeft, dRight, dLeft, dRight}));
-        const auto lowAndMid = lowPhaseAndMid1.process (lowAndRest);
-        const auto highHalf = high1.process (__builtin_shufflevector (lowAndRest, lowAndRest, 2, 3, 2, 3));
-        const auto midAndHigh = highSplit2.process (__builtin_shufflevector (lowAndMid, highHalf, 2, 3, 4, 5));
-
-        auto lowLeft = lowAndMid[0], lowRight = lowAndMid[1];
-        auto midLeft = midAndHigh[0], midRight = midAndHigh[1];
-        auto highLeft = midAndHigh[2], highRight = midAndHigh[3];
-
-        if constexpr (bandLanes)
+        for (int i = 0; i < n; ++i)
         {
-            Lanes bandsLeft{lowLeft, midLeft, highLeft, 0.0f}, bandsRight{lowRight, midRight, highRight, 0.0f};
-            compressBandLanes (bandsLeft, bandsRight, lanes, s, k);
-            lowLeft = bandsLeft[0], midLeft = bandsLeft[1], highLeft = bandsLeft[2];
-            lowRight = bandsRight[0], midRight = bandsRight[1], highRight = bandsRight[2];
-        }
-        else
-        {
-            compressBand (lowLeft, lowRight, 0, s, k);
-            compressBand (midLeft, midRight, 1, s, k);
-            compressBand (highLeft, highRight, 2, s, k);
+            if (!settled && advanceCrossovers())
+                loadAll (true);
+
+            const auto dLeft = c.steps.drive[i] * l[i];
+            const auto dRight = c.steps.drive[i] * r[i];
+            inputPeak = std::max (inputPeak, std::max (std::abs (dLeft), std::abs (dRight)));
+            c.analysisInput[i] = (dLeft + dRight) * 0.5f;
+
+            // Lanes: low left, low right, rest left, rest right; then the phased low band and the
+            // first high-split low-pass of the rest, the first high-split high-pass of the rest, and
+            // mid and high.
+            const auto lowAndRest = lowSplit2.process (lowSplit1.process (Lanes{dLeft, dRight, dLeft, dRight}));
+            const auto lowAndMid = lowPhaseAndMid1.process (lowAndRest);
+            const auto highHalf = high1.process (__builtin_shufflevector (lowAndRest, lowAndRest, 2, 3, 2, 3));
+            const auto midAndHigh = highSplit2.process (__builtin_shufflevector (lowAndMid, highHalf, 2, 3, 4, 5));
+            c.bandsLeft[i] = Lanes{lowAndMid[0], midAndHigh[0], midAndHigh[2], 0.0f};
+            c.bandsRight[i] = Lanes{lowAndMid[1], midAndHigh[1], midAndHigh[3], 0.0f};
         }
 
-        const auto yLeft = (lowLeft * k.trims[0] + midLeft * k.trims[1] + highLeft * k.trims[2]) * s.makeup;
-        const auto yRight = (lowRight * k.trims[0] + midRight * k.trims[1] + highRight * k.trims[2]) * s.makeup;
+        compressBands (n, lanes, k);
 
-        float outLeft, outRight;
-        finishSample (yLeft, yRight, xLeft, xRight, (dLeft + dRight) * 0.5f, s.output, s.mix, s.ceiling, k, outLeft,
-                      outRight);
-        left[i] = outLeft;
+        for (int i = 0; i < n; ++i)
+        {
+            const auto& bl = c.bandsLeft[i];
+            const auto& br = c.bandsRight[i];
+            c.wetLeft[i] = (bl[0] * k.trims[0] + bl[1] * k.trims[1] + bl[2] * k.trims[2]) * c.steps.makeup[i];
+            c.wetRight[i] = (br[0] * k.trims[0] + br[1] * k.trims[1] + br[2] * k.trims[2]) * c.steps.makeup[i];
+        }
 
-        if (k.stereo)
-            right[i] = outRight;
+        finishChunk (c.wetLeft, c.wetRight, c.analysisInput, l, r, c.steps.output, c.steps.mix, c.steps.ceiling, k.clip,
+                     k.stereo, l, r, n);
     }
 
-    if constexpr (bandLanes)
-        storeBandLanes (lanes);
-
+    storeBandLanes (lanes, false);
     lowSplit1.store (lowLp1, &lowHp1);
     lowSplit2.store (lowLp2, &lowHp2);
     lowPhaseAndMid1.store (allPass, &highLp1);

@@ -45,11 +45,7 @@ private:
     using Smoothed = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
     using Biquad = rampart::CrossoverBiquad;
 
-    struct Step
-    {
-        float drive, output, mix, threshold, ratio, knee, amount, ceiling, makeup;
-    };
-
+    /** How a block runs: its settings in force, read once. */
     struct BlockConstants
     {
         int mode, detector, clip;
@@ -73,48 +69,71 @@ private:
         numCrossoverFilters
     };
 
+    /** Blocks run in chunks of at most this many samples, stage by stage: each stage runs over the
+        whole chunk before the next, so the library functions run on many values at once while every
+        sample goes through the same arithmetic as it would alone. */
+    static constexpr int chunkSize = 64;
+    using Lanes = rampart::Lanes;
+
+    /** The smoothed values of each sample of a chunk. */
+    struct Steps
+    {
+        float drive[chunkSize], output[chunkSize], mix[chunkSize], threshold[chunkSize], ratio[chunkSize],
+            knee[chunkSize], amount[chunkSize], ceiling[chunkSize], makeup[chunkSize];
+    };
+
+    /** What the stages of a chunk hand on: the driven input, the bands (band b in lane b), the
+        wet signal before the clip, and room for the library functions' arguments. */
+    struct Chunk
+    {
+        Steps steps;
+        float driveLeft[chunkSize], driveRight[chunkSize], analysisInput[chunkSize];
+        float wetLeft[chunkSize], wetRight[chunkSize];
+        Lanes bandsLeft[chunkSize], bandsRight[chunkSize];
+        Lanes offsets[chunkSize], results[chunkSize], gainsDb[chunkSize];
+        float scratch[8 * chunkSize];
+    };
+
+    /** The three band detectors of a multiband block, band b in lane b (lane 3 runs unused). */
+    struct BandLanes
+    {
+        Lanes envelopeDb, meanSquare, hpOutLeft, hpOutRight, hpInLeft, hpInRight, gainDb, peak, blockPeak, reductionDb;
+    };
+
     void applySettings() noexcept;
     void updateTimeConstants() noexcept;
     void designCrossovers() noexcept;
     bool advanceCrossovers() noexcept;
     void clearSignalState() noexcept;
-    Step advanceSmoothers() noexcept;
 
     /** True when no smoother (crossovers included) has a ramp pending: every step then gives the targets. */
     bool smoothersSettled() const noexcept;
-    Step targetStep() const noexcept;
 
-    void processFullBand (float* left, float* right, int numSamples, const BlockConstants& k) noexcept;
-    void processOversampled (float* left, float* right, int numSamples, const BlockConstants& k) noexcept;
+    /** The smoothed values of the chunk's n samples: the targets when settled, else one step each. */
+    void fillSteps (int n, bool settled) noexcept;
+
+    void processFullBand (float* left, float* right, int numSamples, bool settled, const BlockConstants& k) noexcept;
+    void processOversampled (float* left, float* right, int numSamples, bool settled, const BlockConstants& k) noexcept;
     template <bool settled>
     void processTwoBand (float* left, float* right, int numSamples, const BlockConstants& k) noexcept;
-    template <bool settled, bool bandLanes>
+    template <bool settled>
     void processThreeBand (float* left, float* right, int numSamples, const BlockConstants& k) noexcept;
 
-    float fullBandGainDb (float driveLeft, float driveRight, const Step& s, const BlockConstants& k) noexcept;
+    /** The full-band dynamics of a chunk: drive, detector, gain computer, GLUE saturation, make-up
+        and LIMIT push, into the wet signal and the analysis input. */
+    void fullBandDynamics (const float* left, const float* right, int n, const BlockConstants& k) noexcept;
 
-    /** The full-band dynamics of one sample: drive, gain computer, GLUE saturation, make-up and LIMIT push. */
-    struct Dynamics
-    {
-        float wetLeft, wetRight, analysisInput;
-    };
-    Dynamics fullBandDynamics (float xLeft, float xRight, const Step& s, const BlockConstants& k) noexcept;
-    void compressBand (float& left, float& right, int band, const Step& s, const BlockConstants& k) noexcept;
+    /** The detectors, gain computers and GLUE saturation of the bands of a chunk, in place. In a
+        2-band block the mid lane carries no band and its detector is not stored. */
+    void compressBands (int n, BandLanes& b, const BlockConstants& k) noexcept;
 
-    /** The three band detectors of a 3-band block, band b in lane b (lane 3 runs unused). */
-    struct BandLanes
-    {
-        rampart::CrossoverPair::Lanes envelopeDb, meanSquare, hpOutLeft, hpOutRight, hpInLeft, hpInRight, gainDb, peak,
-            blockPeak, reductionDb;
-    };
+    /** Clip, output gain, output analysis, parallel mix and ceiling of a chunk. */
+    void finishChunk (float* wetLeft, float* wetRight, const float* analysisInput, const float* dryLeft,
+                      const float* dryRight, const float* outputGains, const float* mixes, const float* ceilings,
+                      int clip, bool stereo, float* left, float* right, int n) noexcept;
+
     BandLanes loadBandLanes() const noexcept;
-    void storeBandLanes (const BandLanes& lanes) noexcept;
-
-    /** compressBand for the three bands at once, lane by lane the same arithmetic; not for UP/DOWN. */
-    void compressBandLanes (rampart::CrossoverPair::Lanes& left, rampart::CrossoverPair::Lanes& right, BandLanes& b,
-                            const Step& s, const BlockConstants& k) noexcept;
-    void finishSample (float yLeft, float yRight, float dryLeft, float dryRight, float analysisInput, float outputGain,
-                       float mix, float ceiling, const BlockConstants& k, float& outLeft, float& outRight) noexcept;
+    void storeBandLanes (const BandLanes& lanes, bool twoBand) noexcept;
     void publishMeters() noexcept;
 
     RampartSettings requested;
@@ -142,6 +161,7 @@ private:
     float compressorReductionDb = 0.0f, ceilingReductionDb = 0.0f;
     std::array<float, 3> bandGainDb{}, bandLevel{}, bandPeak{};
 
+    Chunk chunk;
     juce::AudioBuffer<float> processingBuffer;
     juce::AudioBuffer<float> sideBuffer;
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;

@@ -2,15 +2,21 @@
 
 // RAMPART's level detector and gain computer: the detector high-pass, the stereo-linked
 // attack/release envelope in decibels, the downward gain computer with its knee and the upward
-// gain of the multiband up/down mode. Real-time: every function here is called per sample.
+// gain of the multiband up/down mode. Each runs on one value or on four lanes (one band per lane)
+// with the same arithmetic lane by lane. Real-time: every function here is called per sample.
 
 #include <algorithm>
 #include <cmath>
 
+#include <xmmintrin.h>
+
 #include "RampartSettings.h"
+#include "UndertowLanes.h"
 
 namespace tonekiln::lab::rampart
 {
+using Lanes = Undertow::Lanes;
+
 /** The detector state of the full-band path or of one band. */
 struct DetectorState
 {
@@ -26,20 +32,76 @@ struct DetectorState
     void clear() noexcept { *this = DetectorState{}; }
 };
 
-inline float gainDbToGain (float gainDb) noexcept
+// std::max, std::abs, std::sqrt and std::clamp on one value or lane by lane.
+inline float maxOf (float a, float b) noexcept
 {
-    // Below the threshold there is no gain change, and the exponential is skipped.
-    constexpr float ln10Over20 = 0.115129254649702f;
-    return gainDb == 0.0f ? 1.0f : std::exp (gainDb * ln10Over20);
+    return std::max (a, b);
+}
+
+inline Lanes maxOf (Lanes a, Lanes b) noexcept
+{
+    return a < b ? b : a;
+}
+
+inline float absOf (float x) noexcept
+{
+    return std::abs (x);
+}
+
+inline Lanes absOf (Lanes x) noexcept
+{
+    return (Lanes) ((Undertow::LaneMask) x & 0x7fffffff);
+}
+
+inline float sqrtOf (float x) noexcept
+{
+    return std::sqrt (x);
+}
+
+inline Lanes sqrtOf (Lanes x) noexcept
+{
+    return (Lanes) _mm_sqrt_ps ((__m128) x);
+}
+
+template <typename V> V clampOf (V x, float low, float high) noexcept
+{
+    const V lows = x < low ? V{} + low : x;
+    return high < lows ? V{} + high : lows;
+}
+
+constexpr float ln10Over20 = 0.115129254649702f;
+
+/** The argument whose exponential is the gain of a gain change in dB. */
+template <typename V> V gainExponent (V gainDb) noexcept
+{
+    return gainDb * ln10Over20;
+}
+
+/** The gain of a gain change, given the exponential of its gainExponent: exactly 1 for no change. */
+template <typename V> V gainOf (V gainDb, V exponential) noexcept
+{
+    return gainDb == 0.0f ? V{} + 1.0f : exponential;
+}
+
+/** What levelToDb takes the logarithm of. */
+template <typename V> V levelOffset (V level) noexcept
+{
+    return level + 0.000000001f;
+}
+
+/** Level in dB from levelOffset (level) and its base-2 logarithm, with -180 for silence. */
+template <typename V> V levelDbOf (V offset, V log2Offset) noexcept
+{
+    constexpr float dbPerOctave = 6.02059991327962f;
+    return offset > 0.000000001f ? dbPerOctave * log2Offset : V{} - 180.0f;
 }
 
 /** Level in dB with -180 for silence. */
 inline float levelToDb (float level) noexcept
 {
     // 20 log10 (x) through the cheaper base-2 logarithm.
-    constexpr float dbPerOctave = 6.02059991327962f;
-    const auto offset = level + 0.000000001f;
-    return offset > 0.000000001f ? dbPerOctave * std::log2 (offset) : -180.0f;
+    const auto offset = levelOffset (level);
+    return offset > 0.000000001f ? levelDbOf (offset, std::log2 (offset)) : -180.0f;
 }
 
 /** The detector high-pass coefficient; 0 means the detector reads the signal unfiltered. */
@@ -55,45 +117,49 @@ inline float detectorHighPassAlpha (float detectorHpfHz, double sampleRate) noex
 }
 
 /** One sample of the one-pole RC high-pass that feeds the detector only. */
-inline float detectorHighPass (float x, float& outputMemory, float& inputMemory, float alpha) noexcept
+template <typename V> V detectorHighPass (V x, V& outputMemory, V& inputMemory, float alpha) noexcept
 {
-    const auto y = alpha * (outputMemory + x - inputMemory);
+    const V y = alpha * (outputMemory + x - inputMemory);
     outputMemory = y;
     inputMemory = x;
     return y;
 }
 
-/** Runs the detector on one stereo sample and returns the new envelope in dB. */
-inline float detectLevel (float left, float right, DetectorState& state, float attackCoeff, float releaseCoeff,
-                          int detector) noexcept
+/** The stereo-linked level of one sample by detector type; the RMS and HYBRID types update the
+    running mean square. */
+template <typename V> V detectorLevel (V left, V right, V& meanSquare, int detector) noexcept
 {
-    const auto peak = std::max (std::abs (left), std::abs (right));
-    auto level = peak;
+    const auto peak = maxOf (absOf (left), absOf (right));
 
     if (detector == RampartSettings::rmsDetector)
     {
-        state.meanSquare = 0.995f * state.meanSquare + 0.005f * (left * left + right * right) * 0.5f;
-        level = std::sqrt (std::max (state.meanSquare, 0.0f));
-    }
-    else if (detector == RampartSettings::hybridDetector)
-    {
-        state.meanSquare = 0.99f * state.meanSquare + 0.01f * (left * left + right * right) * 0.5f;
-        level = 0.6f * peak + 0.4f * std::sqrt (std::max (state.meanSquare, 0.0f));
+        meanSquare = 0.995f * meanSquare + 0.005f * (left * left + right * right) * 0.5f;
+        return sqrtOf (maxOf (meanSquare, V{}));
     }
 
-    const auto levelDb = levelToDb (level);
-    const auto coeff = levelDb > state.envelopeDb ? attackCoeff : releaseCoeff;
-    state.envelopeDb = (1.0f - coeff) * levelDb + coeff * state.envelopeDb;
-    return state.envelopeDb;
+    if (detector == RampartSettings::hybridDetector)
+    {
+        meanSquare = 0.99f * meanSquare + 0.01f * (left * left + right * right) * 0.5f;
+        return 0.6f * peak + 0.4f * sqrtOf (maxOf (meanSquare, V{}));
+    }
+
+    return peak;
+}
+
+/** The attack/release envelope in dB after one sample of level. */
+template <typename V> V followEnvelope (V levelDb, V envelopeDb, float attackCoeff, float releaseCoeff) noexcept
+{
+    const V coeff = levelDb > envelopeDb ? V{} + attackCoeff : V{} + releaseCoeff;
+    return (1.0f - coeff) * levelDb + coeff * envelopeDb;
 }
 
 /** Downward gain change in dB (0 or less). Below the threshold there is no reduction; amount scales
     the whole reduction and, in CLEAN and UP/DOWN, widens the knee by up to half. */
-inline float computeGainDb (float levelDb, float thresholdDb, float ratio, float kneeDb, int mode,
-                            float amount) noexcept
+template <typename V>
+V computeGainDb (V levelDb, float thresholdDb, float ratio, float kneeDb, int mode, float amount) noexcept
 {
     if (mode == RampartSettings::limit)
-        return 0.0f;
+        return V{};
 
     auto width = kneeDb;
 
@@ -101,38 +167,37 @@ inline float computeGainDb (float levelDb, float thresholdDb, float ratio, float
         width = kneeDb * (1.0f + 0.5f * amount);
 
     const auto halfKnee = std::max (width, 0.0f) * 0.5f;
-    const auto x = levelDb - thresholdDb;
+    const V x = levelDb - thresholdDb;
     const auto slope = 1.0f - 1.0f / std::max (ratio, 1.0f);
-    auto reduction = 0.0f;
+    const V linear = slope * x;
+    V reduction;
 
-    if (x <= -halfKnee)
-        reduction = 0.0f;
-    else if (halfKnee > 0.0f && x >= halfKnee)
-        reduction = slope * x;
-    else if (halfKnee <= 0.0f)
-        reduction = x > 0.0f ? slope * x : 0.0f;
+    if (halfKnee > 0.0f)
+    {
+        const V t = (x + halfKnee) / std::max (width, 0.000001f);
+        const V knee = slope * x * t * (t + 1.0f) * 0.5f;
+        reduction = x >= halfKnee ? linear : knee;
+    }
     else
     {
-        const auto t = (x + halfKnee) / std::max (width, 0.000001f);
-        reduction = slope * x * t * (t + 1.0f) * 0.5f;
+        reduction = x > 0.0f ? linear : V{};
     }
 
-    return -std::max (reduction * amount, 0.0f);
+    reduction = x <= -halfKnee ? V{} : reduction;
+    return -maxOf (reduction * amount, V{});
 }
 
 /** Upward gain in dB (0..24) below the threshold, faded out towards -60 dB so that silence is not lifted. */
-inline float upwardGainDb (float levelDb, float thresholdDb, float ratio, float amount) noexcept
+template <typename V> V upwardGainDb (V levelDb, float thresholdDb, float ratio, float amount) noexcept
 {
-    if (levelDb >= thresholdDb)
-        return 0.0f;
-
-    const auto weight = std::clamp ((levelDb + 60.0f) / std::max (thresholdDb + 60.0f, 1.0f), 0.0f, 1.0f);
+    const V weight = clampOf ((levelDb + 60.0f) / std::max (thresholdDb + 60.0f, 1.0f), 0.0f, 1.0f);
     const auto slope = 1.0f - 1.0f / std::max (ratio, 1.0f);
-    return std::clamp (slope * (thresholdDb - levelDb) * weight * amount, 0.0f, 24.0f);
+    const V up = clampOf (slope * (thresholdDb - levelDb) * weight * amount, 0.0f, 24.0f);
+    return levelDb >= thresholdDb ? V{} : up;
 }
 
 /** The up/down mode's band gain: -1 purely downward, +1 purely upward. */
-inline float balancedGainDb (float downDb, float upDb, float balance) noexcept
+template <typename V> V balancedGainDb (V downDb, V upDb, float balance) noexcept
 {
     return (1.0f - balance) * 0.5f * downDb + (1.0f + balance) * 0.5f * upDb;
 }

@@ -1,5 +1,6 @@
 #include "RampartSpectrum.h"
 
+#include "LaneMath.h"
 #include "RampartDetector.h"
 
 #include <algorithm>
@@ -11,10 +12,10 @@ namespace tonekiln::lab
 {
 namespace
 {
-/** A bin magnitude in dB over half the frame size; -180 for silence. */
-float magnitudeDb (float magnitude) noexcept
+/** What the dB of a bin magnitude over half the frame size is taken from (rampart::levelDbOf). */
+float magnitudeOffset (float magnitude) noexcept
 {
-    return rampart::levelToDb (magnitude / 256.0f);
+    return rampart::levelOffset (magnitude / 256.0f);
 }
 } // namespace
 
@@ -78,6 +79,9 @@ void RampartSpectrum::analyseSpectra() noexcept
 
     fft.perform (real.data(), imag.data());
 
+    // Both spectra's band levels in one array, their logarithms taken all at once.
+    float offsets[2 * numBands], logs[2 * numBands];
+
     for (int k = 0; k < numBands; ++k)
     {
         auto inputSquared = 0.0f;
@@ -93,8 +97,16 @@ void RampartSpectrum::analyseSpectra() noexcept
             outputSquared = std::max (outputSquared, differenceR * differenceR + differenceI * differenceI);
         }
 
-        inputSpectrum[(size_t) k] = magnitudeDb (std::sqrt (inputSquared) * 0.5f);
-        outputSpectrum[(size_t) k] = magnitudeDb (std::sqrt (outputSquared) * 0.5f);
+        offsets[k] = magnitudeOffset (std::sqrt (inputSquared) * 0.5f);
+        offsets[numBands + k] = magnitudeOffset (std::sqrt (outputSquared) * 0.5f);
+    }
+
+    laneMath::log2 (offsets, logs, 2 * numBands);
+
+    for (int k = 0; k < numBands; ++k)
+    {
+        inputSpectrum[(size_t) k] = rampart::levelDbOf (offsets[k], logs[k]);
+        outputSpectrum[(size_t) k] = rampart::levelDbOf (offsets[numBands + k], logs[numBands + k]);
     }
 }
 } // namespace tonekiln::lab

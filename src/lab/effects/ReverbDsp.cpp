@@ -3,6 +3,7 @@
 #include "KernelValues.h"
 #include "UndertowFarShoreEngine.h"
 #include "UndertowKeystoneEngine.h"
+#include "UndertowLanes.h"
 #include "UndertowLatticeEngine.h"
 #include "UndertowLegacyEngine.h"
 
@@ -81,65 +82,86 @@ void ReverbDsp::process (float* left, float* right, int numSamples)
         processBlock (left + start, right + start, std::min (maxBlockSamples, numSamples - start));
 }
 
-float ReverbDsp::readPreDelay (const std::vector<float>& line) const noexcept
+template <bool filled> void ReverbDsp::delayInput (const float* left, const float* right, int n) noexcept
 {
-    const auto length = (int) line.size();
+    const auto length = (int) preDelayLeft.size();
+    auto* lineLeft = preDelayLeft.data();
+    auto* lineRight = preDelayRight.data();
     const auto delay = juce::jlimit (1.0, (double) (length - 2), preDelay + 1.0);
-    auto position = (double) writeIndex - delay;
+    auto at = writeIndex;
+    auto written = preDelayFilled;
 
-    if (position < 0.0)
-        position += length;
+    // Both lines are read at one position; until every slot has been written since the reset,
+    // slots at or beyond the count read as silence.
+    for (int i = 0; i < n; ++i)
+    {
+        lineLeft[at] = left[i];
+        lineRight[at] = right[i];
 
-    const auto i0 = (int) position;
-    const auto fraction = (float) (position - i0);
-    const auto i1 = i0 + 1 == length ? 0 : i0 + 1;
-    const auto a = i0 < preDelayFilled ? line[(size_t) i0] : 0.0f;
-    const auto b = i1 < preDelayFilled ? line[(size_t) i1] : 0.0f;
-    return a + (b - a) * fraction;
+        if (++at == length)
+            at = 0;
+
+        if (!filled && written < length)
+            ++written;
+
+        auto position = (double) at - delay;
+
+        if (position < 0.0)
+            position += length;
+
+        const auto i0 = (int) position;
+        const auto fraction = (float) (position - i0);
+        const auto i1 = i0 + 1 == length ? 0 : i0 + 1;
+        const auto l0 = filled || i0 < written ? lineLeft[i0] : 0.0f, l1 = filled || i1 < written ? lineLeft[i1] : 0.0f;
+        const auto r0 = filled || i0 < written ? lineRight[i0] : 0.0f,
+                   r1 = filled || i1 < written ? lineRight[i1] : 0.0f;
+        scratchLeft[(size_t) i] = l0 + (l1 - l0) * fraction;
+        scratchRight[(size_t) i] = r0 + (r1 - r0) * fraction;
+    }
+
+    writeIndex = at;
+    preDelayFilled = written;
 }
 
 void ReverbDsp::processBlock (float* left, float* right, int n) noexcept
 {
     const auto length = (int) preDelayLeft.size();
 
-    for (int i = 0; i < n; ++i)
+    if (preDelay >= 1.0)
     {
-        preDelayLeft[(size_t) writeIndex] = left[i];
-        preDelayRight[(size_t) writeIndex] = right[i];
-
-        if (++writeIndex == length)
-            writeIndex = 0;
-
-        if (preDelayFilled < length)
-            ++preDelayFilled;
-
-        if (preDelay >= 1.0)
-        {
-            scratchLeft[(size_t) i] = readPreDelay (preDelayLeft);
-            scratchRight[(size_t) i] = readPreDelay (preDelayRight);
-        }
+        if (preDelayFilled == length)
+            delayInput<true> (left, right, n);
         else
+            delayInput<false> (left, right, n);
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
         {
-            scratchLeft[(size_t) i] = left[i];
-            scratchRight[(size_t) i] = right[i];
+            preDelayLeft[(size_t) writeIndex] = left[i];
+            preDelayRight[(size_t) writeIndex] = right[i];
+
+            if (++writeIndex == length)
+                writeIndex = 0;
+
+            if (preDelayFilled < length)
+                ++preDelayFilled;
         }
+
+        std::copy (left, left + n, scratchLeft.begin());
+        std::copy (right, right + n, scratchRight.begin());
     }
 
     float* channels[] = {scratchLeft.data(), scratchRight.data()};
     juce::dsp::AudioBlock<float> block (channels, 2, (size_t) n);
     engines[(size_t) algorithm]->process (juce::dsp::ProcessContextReplacing<float> (block));
 
+    // The engines' states can idle just above the smallest normal float; scaled here (outside
+    // their flush-to-zero scope) such values would come out subnormal, so they become zeros. Four
+    // samples go at a time, the rest one by one, with the same arithmetic.
     const auto applyWidth = algorithm != heritage;
-
-    for (int i = 0; i < n; ++i)
+    const auto mixInto = [&] (auto wetL, auto wetR, auto& dryL, auto& dryR)
     {
-        // The engines' states can idle just above the smallest normal float; scaled here (outside
-        // their flush-to-zero scope) such values would come out subnormal.
-        auto wetL = scratchLeft[(size_t) i];
-        auto wetR = scratchRight[(size_t) i];
-        flushTiny (wetL);
-        flushTiny (wetR);
-
         if (applyWidth)
         {
             const auto mid = (wetL + wetR) * 0.5f;
@@ -148,8 +170,24 @@ void ReverbDsp::processBlock (float* left, float* right, int n) noexcept
             wetR = mid - side;
         }
 
-        left[i] = (1.0f - mix) * left[i] + mix * wetL;
-        right[i] = (1.0f - mix) * right[i] + mix * wetR;
+        dryL = (1.0f - mix) * dryL + mix * wetL;
+        dryR = (1.0f - mix) * dryR + mix * wetR;
+    };
+
+    int i = 0;
+
+    for (; i + 4 <= n; i += 4)
+    {
+        auto dryL = Undertow::loadLanes (left + i), dryR = Undertow::loadLanes (right + i);
+        mixInto (Undertow::zeroBelow (Undertow::loadLanes (scratchLeft.data() + i), 1.0e-30f),
+                 Undertow::zeroBelow (Undertow::loadLanes (scratchRight.data() + i), 1.0e-30f), dryL, dryR);
+        Undertow::storeLanes (left + i, dryL);
+        Undertow::storeLanes (right + i, dryR);
     }
+
+    const auto flushed = [] (float x) { return std::abs (x) < 1.0e-30f ? 0.0f : x; };
+
+    for (; i < n; ++i)
+        mixInto (flushed (scratchLeft[(size_t) i]), flushed (scratchRight[(size_t) i]), left[i], right[i]);
 }
 } // namespace tonekiln::lab

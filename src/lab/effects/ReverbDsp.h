@@ -35,7 +35,9 @@ public:
 
 private:
     void processBlock (float* left, float* right, int numSamples) noexcept;
-    float readPreDelay (const std::vector<float>& line) const noexcept;
+    /** Writes the block into the pre-delay lines and reads it back delayed into the scratch
+        channels; filled when every slot has been written since the reset. */
+    template <bool filled> void delayInput (const float* left, const float* right, int n) noexcept;
 
     double sampleRate = 44100.0;
     double preDelay = 0.0;

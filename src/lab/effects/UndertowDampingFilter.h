@@ -8,6 +8,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include "LaneMath.h"
 #include "UndertowLanes.h"
 
 namespace Undertow
@@ -50,6 +51,11 @@ template <int numLines> struct DampingFilterBank
         highGain[i] = std::clamp (high, 0.0f, 0.995f);
     }
 
+    /** Sets the band gains of lanes 0 .. count - 1 to those of a path of seconds[i] seconds for the
+        three decay times (decayGain of each), the powers of ten taken all at once. */
+    void setDecayGains (const float* seconds, int count, float lowDecaySeconds, float midDecaySeconds,
+                        float highDecaySeconds) noexcept;
+
     void clearState() noexcept
     {
         for (int i = 0; i < numLines; ++i)
@@ -57,26 +63,37 @@ template <int numLines> struct DampingFilterBank
     }
 
     /** out[i] = filter i of in[i] for each of run rows of numLines values, sample after sample;
-        the state stays in registers through the run. */
+        the state stays in registers through the run, and the groups of four lines go side by side
+        so their recursions overlap. */
     void processRun (const float* in, float* out, int run) noexcept
     {
-        for (int i = 0; i < numLines; i += 4)
+        constexpr int groups = numLines / 4;
+        Lanes lc[groups], hc[groups], lg[groups], mg[groups], hg[groups], low[groups], high[groups];
+
+        for (int g = 0; g < groups; ++g)
         {
-            const auto lc = loadLanes (lowCoeff + i), hc = loadLanes (highCoeff + i);
-            const auto lg = loadLanes (lowGain + i), mg = loadLanes (midGain + i), hg = loadLanes (highGain + i);
-            auto low = loadLanes (lowState + i), high = loadLanes (highState + i);
+            const auto i = 4 * g;
+            lc[g] = loadLanes (lowCoeff + i), hc[g] = loadLanes (highCoeff + i);
+            lg[g] = loadLanes (lowGain + i), mg[g] = loadLanes (midGain + i), hg[g] = loadLanes (highGain + i);
+            low[g] = loadLanes (lowState + i), high[g] = loadLanes (highState + i);
+        }
 
-            for (int s = 0; s < run; ++s)
+        for (int s = 0; s < run; ++s)
+        {
+            for (int g = 0; g < groups; ++g)
             {
-                const auto offset = s * numLines + i;
+                const auto offset = s * numLines + 4 * g;
                 const auto x = loadLanes (in + offset);
-                low += (x - low) * lc;
-                high += (x - high) * hc;
-                storeLanes (out + offset, low * lg + (high - low) * mg + (x - high) * hg);
+                low[g] += (x - low[g]) * lc[g];
+                high[g] += (x - high[g]) * hc[g];
+                storeLanes (out + offset, low[g] * lg[g] + (high[g] - low[g]) * mg[g] + (x - high[g]) * hg[g]);
             }
+        }
 
-            storeLanes (lowState + i, low);
-            storeLanes (highState + i, high);
+        for (int g = 0; g < groups; ++g)
+        {
+            storeLanes (lowState + 4 * g, low[g]);
+            storeLanes (highState + 4 * g, high[g]);
         }
     }
 
@@ -118,11 +135,60 @@ inline void designDamping (DampingFilter& filter, double sampleRate, float lowHz
     setDampingGains (filter, lowGain, midGain, highGain);
 }
 
+/** The power of ten that is decayGain before its limit. */
+inline float decayExponent (float seconds, float decaySeconds) noexcept
+{
+    return -3.0f * std::max (seconds, 0.0f) / std::max (decaySeconds, 0.001f);
+}
+
 /** The gain per pass of a path t seconds long that makes a recirculating signal fall by 60 dB in
     decaySeconds, at most 0.995. */
 inline float decayGain (float seconds, float decaySeconds) noexcept
 {
-    const auto gain = std::pow (10.0f, -3.0f * std::max (seconds, 0.0f) / std::max (decaySeconds, 0.001f));
-    return std::min (gain, 0.995f);
+    return std::min (std::pow (10.0f, decayExponent (seconds, decaySeconds)), 0.995f);
+}
+
+template <int numLines>
+void DampingFilterBank<numLines>::setDecayGains (const float* seconds, int count, float lowDecaySeconds,
+                                                 float midDecaySeconds, float highDecaySeconds) noexcept
+{
+    // Four lanes at a time, each computing decayGain; lanes past count take a plain exponent and
+    // keep their gains, so all the powers go in whole groups of four.
+    float padded[numLines], exponents[3][numLines];
+
+    for (int i = 0; i < numLines; ++i)
+        padded[i] = i < count ? seconds[i] : 0.0f;
+
+    const float decays[3] = {lowDecaySeconds, midDecaySeconds, highDecaySeconds};
+    const LaneMask lane{0, 1, 2, 3};
+
+    for (int band = 0; band < 3; ++band)
+    {
+        const auto divisor = std::max (decays[band], 0.001f);
+
+        for (int i = 0; i < numLines; i += 4)
+        {
+            const auto t = loadLanes (padded + i);
+            const auto exponent = -3.0f * (t < 0.0f ? splat (0.0f) : t) / divisor;
+            storeLanes (exponents[band] + i, lane + i < count ? exponent : splat (-1.0f));
+        }
+    }
+
+    tonekiln::lab::laneMath::pow10 (exponents[0], exponents[0], 3 * numLines);
+
+    float* const gains[3] = {lowGain, midGain, highGain};
+
+    for (int band = 0; band < 3; ++band)
+    {
+        for (int i = 0; i < numLines; i += 4)
+        {
+            // std::min with 0.995, then std::clamp to 0 .. 0.995.
+            const auto power = loadLanes (exponents[band] + i);
+            const auto limited = 0.995f < power ? splat (0.995f) : power;
+            const auto low = limited < 0.0f ? splat (0.0f) : limited;
+            const auto gain = 0.995f < low ? splat (0.995f) : low;
+            storeLanes (gains[band] + i, lane + i < count ? gain : loadLanes (gains[band] + i));
+        }
+    }
 }
 } // namespace Undertow

@@ -130,11 +130,12 @@ void FarShoreEngine::updateCoefficients (float size, float tone, float lowDecay,
 
     designed = {size, tone, lowDecay, c};
 
+    float seconds[numLines];
+
     for (int i = 0; i < numLines; ++i)
-    {
-        const auto t = std::max (lines.currentDelay (i), 1.0f) / (float) sampleRate;
-        damping.setGains (i, decayGain (t, lowT60), decayGain (t, midT60), decayGain (t, highT60));
-    }
+        seconds[i] = std::max (lines.currentDelay (i), 1.0f) / (float) sampleRate;
+
+    damping.setDecayGains (seconds, numLines, lowT60, midT60, highT60);
 }
 
 void FarShoreEngine::process (const juce::dsp::ProcessContextReplacing<float>& context)
@@ -172,25 +173,37 @@ void FarShoreEngine::processRun (const float* dL, const float* dR, const Smoothe
     lineAllpass.processRun (v[0], run);
     damping.processRun (v[0], d[0], run);
 
+    if (tonekiln::lab::nativeWideVectors)
+        feedbackNative (dL, dR, smoothed, v, d, f, run);
+    else
+        feedbackLanes (dL, dR, smoothed, v, d, f, run);
+
+    for (int s = 0; s < run; ++s)
+    {
+        outL[s] = (y[s][0] - y[s][1] + y[s][2] - y[s][3]) * 0.5f;
+        outR[s] = (y[s][4] - y[s][5] + y[s][6] - y[s][7]) * 0.5f;
+    }
+}
+
+TK_NATIVE_WIDE void FarShoreEngine::feedbackNative (const float* dL, const float* dR, const Smoothed* smoothed,
+                                                    const float (*v)[numLines], const float (*d)[numLines],
+                                                    float (*f)[numLines], int run) const noexcept
+{
+    feedbackLanes (dL, dR, smoothed, v, d, f, run);
+}
+
+[[gnu::always_inline]] inline void FarShoreEngine::feedbackLanes (const float* dL, const float* dR,
+                                                                  const Smoothed* smoothed, const float (*v)[numLines],
+                                                                  const float (*d)[numLines], float (*f)[numLines],
+                                                                  int run) const noexcept
+{
+    // Lines 0 to 3 take the left input, 4 to 7 the right.
     for (int s = 0; s < run; ++s)
     {
         const auto fz = smoothed[s].freeze;
-        const auto crossfade = splat (juce::jlimit (0.0f, 1.0f, fz));
-        const auto freeze = splat (fz);
         const auto inputGain = 0.25f * (frozen ? 0.0f : 1.0f - fz);
-        const Lanes input[] = {splat (inputGain * dL[s]), splat (inputGain * dR[s])};
-
-        for (int j = 0; j < numLines; j += 4)
-        {
-            const auto u = loadLanes (v[s] + j);
-            const auto dj = loadLanes (d[s] + j);
-            const auto z = dj + (u - dj) * crossfade;
-            const auto sat = tanhApprox (z);
-            storeLanes (f[s] + j, zeroBelow (sat + (z - sat) * freeze + input[j / 4], 1.0e-30f));
-        }
-
-        outL[s] = (y[s][0] - y[s][1] + y[s][2] - y[s][3]) * 0.5f;
-        outR[s] = (y[s][4] - y[s][5] + y[s][6] - y[s][7]) * 0.5f;
+        const auto left = inputGain * dL[s], right = inputGain * dR[s];
+        saturatedFeedback (v[s], d[s], WideLanes{left, left, left, left, right, right, right, right}, fz, f[s]);
     }
 }
 } // namespace Undertow

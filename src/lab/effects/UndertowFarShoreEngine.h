@@ -31,6 +31,13 @@ private:
     void processRun (const float* dL, const float* dR, const Smoothed* smoothed, const float (*y)[numLines],
                      float (*f)[numLines], float* outL, float* outR, int run) noexcept;
 
+    /** The saturated feedback of every line for each sample of a run, from the all-pass outputs v
+        and their damped values d, with the diffused input. */
+    void feedbackLanes (const float* dL, const float* dR, const Smoothed* smoothed, const float (*v)[numLines],
+                        const float (*d)[numLines], float (*f)[numLines], int run) const noexcept;
+    void feedbackNative (const float* dL, const float* dR, const Smoothed* smoothed, const float (*v)[numLines],
+                         const float (*d)[numLines], float (*f)[numLines], int run) const noexcept;
+
     static constexpr int maxRun = ModulatedDelayBank<numLines>::maxRun;
 
     ModulatedDelayBank<numLines> lines;

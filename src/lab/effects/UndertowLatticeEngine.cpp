@@ -93,11 +93,12 @@ void LatticeEngine::updateCoefficients (float size, float tone, float lowDecay) 
 
     designed = {size, tone, lowDecay, 0.0f};
 
+    float seconds[numLines];
+
     for (int i = 0; i < numLines; ++i)
-    {
-        const auto t = std::max (lines.currentDelay (i), 1.0f) / (float) sampleRate;
-        damping.setGains (i, decayGain (t, lowT60), decayGain (t, midT60), decayGain (t, highT60));
-    }
+        seconds[i] = std::max (lines.currentDelay (i), 1.0f) / (float) sampleRate;
+
+    damping.setDecayGains (seconds, numLines, lowT60, midT60, highT60);
 }
 
 void LatticeEngine::updateShimmer (float character, float freeze) noexcept
@@ -168,29 +169,39 @@ void LatticeEngine::processRun (const float* dL, const float* dR, const Smoothed
     lineAllpass.processRun (h[0], run);
     damping.processRun (h[0], d[0], run);
 
+    if (tonekiln::lab::nativeWideVectors)
+        feedbackNative (dL, dR, smoothed, h, d, f, run);
+    else
+        feedbackLanes (dL, dR, smoothed, h, d, f, run);
+
+    for (int s = 0; s < run; ++s)
+    {
+        outL[s] = (y[s][0] - y[s][2] + y[s][4]) * outputScale;
+        outR[s] = (y[s][1] - y[s][3] + y[s][5]) * outputScale;
+    }
+}
+
+TK_NATIVE_WIDE void LatticeEngine::feedbackNative (const float* dL, const float* dR, const Smoothed* smoothed,
+                                                   const float (*h)[bankLanes], const float (*d)[bankLanes],
+                                                   float (*f)[numLines], int run) const noexcept
+{
+    feedbackLanes (dL, dR, smoothed, h, d, f, run);
+}
+
+[[gnu::always_inline]] inline void LatticeEngine::feedbackLanes (const float* dL, const float* dR,
+                                                                 const Smoothed* smoothed, const float (*h)[bankLanes],
+                                                                 const float (*d)[bankLanes], float (*f)[numLines],
+                                                                 int run) const noexcept
+{
+    // Lines 0 to 2 take the left input, 3 to 5 the right; the two spare lanes none.
     for (int s = 0; s < run; ++s)
     {
         const auto fz = smoothed[s].freeze;
-        const auto crossfade = splat (juce::jlimit (0.0f, 1.0f, fz));
-        const auto freeze = splat (fz);
         const auto inputGain = 0.22f * (frozen ? 0.0f : 1.0f - fz);
-        const auto left = inputGain * dL[s], right = inputGain * dR[s];
-        const Lanes input[] = {{left, left, left, right}, {right, right, inputGain * 0.0f, inputGain * 0.0f}};
+        const auto left = inputGain * dL[s], right = inputGain * dR[s], none = inputGain * 0.0f;
         float feedback[bankLanes];
-
-        for (int j = 0; j < bankLanes; j += 4)
-        {
-            const auto u = loadLanes (h[s] + j);
-            const auto dj = loadLanes (d[s] + j);
-            const auto z = dj + (u - dj) * crossfade;
-            const auto sat = tanhApprox (z);
-            storeLanes (feedback + j, zeroBelow (sat + (z - sat) * freeze + input[j / 4], 1.0e-30f));
-        }
-
+        saturatedFeedback (h[s], d[s], WideLanes{left, left, left, right, right, right, none, none}, fz, feedback);
         std::copy (feedback, feedback + numLines, f[s]);
-
-        outL[s] = (y[s][0] - y[s][2] + y[s][4]) * outputScale;
-        outR[s] = (y[s][1] - y[s][3] + y[s][5]) * outputScale;
     }
 }
 } // namespace Undertow

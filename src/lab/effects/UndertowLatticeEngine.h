@@ -30,15 +30,22 @@ private:
     void applySize (float size) noexcept;
     void updateCoefficients (float size, float tone, float lowDecay) noexcept;
     void updateShimmer (float character, float freeze) noexcept;
+    // The banks have two idle lanes (always fed 0) so their loops vectorise without a remainder.
+    static constexpr int bankLanes = 8;
+    static constexpr int maxRun = ModulatedDelayBank<numLines>::maxRun;
+
     void processRun (const float* dL, const float* dR, const Smoothed* smoothed, const float (*y)[numLines],
                      float (*f)[numLines], float* outL, float* outR, int run) noexcept;
 
-    static constexpr int maxRun = ModulatedDelayBank<numLines>::maxRun;
+    /** The saturated feedback of every line for each sample of a run, from the all-pass outputs h
+        and their damped values d, with the diffused input. */
+    void feedbackLanes (const float* dL, const float* dR, const Smoothed* smoothed, const float (*h)[bankLanes],
+                        const float (*d)[bankLanes], float (*f)[numLines], int run) const noexcept;
+    void feedbackNative (const float* dL, const float* dR, const Smoothed* smoothed, const float (*h)[bankLanes],
+                         const float (*d)[bankLanes], float (*f)[numLines], int run) const noexcept;
 
     PitchShifter fifthShifter, octaveShifter;
     ModulatedDelayBank<numLines> lines;
-    // The banks have two idle lanes (always fed 0) so their loops vectorise without a remainder.
-    static constexpr int bankLanes = 8;
     LineAllpassBank<bankLanes> lineAllpass;
     DampingFilterBank<bankLanes> damping;
     DesignedSettings designed;

@@ -54,4 +54,30 @@ inline juce::dsp::SIMDRegister<float> lfoSine (juce::dsp::SIMDRegister<float> ph
     series = one + x2 * series;
     return x * series;
 }
+
+/** lfoSine of every lane of a GCC vector of floats of any width into out, lane for lane the same
+    value as the scalar version (out is a reference so that wide vectors cross no call boundary). */
+template <typename Vector> inline void lfoSineInto (const Vector& phase, Vector& out) noexcept
+{
+    using Mask = decltype (phase > phase);
+    constexpr auto pi = juce::MathConstants<float>::pi;
+    constexpr auto halfPi = juce::MathConstants<float>::halfPi;
+    const auto signBit = Mask{} + (int) 0x80000000u;
+    const Vector zero{};
+
+    auto x = phase - (Vector) ((Mask) (zero + 2.0f * pi) & (phase > pi));
+    const auto high = x > halfPi;
+    x = (Vector) ((Mask) (zero + pi) & high) + (Vector) ((Mask) x ^ (high & signBit));
+    const auto low = x < -halfPi;
+    x = (Vector) ((Mask) (zero - pi) & low) + (Vector) ((Mask) x ^ (low & signBit));
+
+    const auto x2 = x * x;
+    Vector series = zero - 1.0f / 39916800.0f;
+    series = 1.0f / 362880.0f + x2 * series;
+    series = -1.0f / 5040.0f + x2 * series;
+    series = 1.0f / 120.0f + x2 * series;
+    series = -1.0f / 6.0f + x2 * series;
+    series = 1.0f + x2 * series;
+    out = x * series;
+}
 } // namespace Undertow

@@ -52,32 +52,45 @@ template <int numLines> struct LineAllpassBank
     }
 
     /** Replaces each line's value in each of run rows of numLines values by its section's
-        output, sample after sample; the state stays in registers through the run. */
+        output, sample after sample; the state stays in registers through the run, and the groups
+        of four lines go side by side so their recursions overlap. */
     void processRun (float* rows, int run) noexcept
     {
-        for (int i = 0; i < numLines; i += 4)
-        {
-            const auto c0 = loadLanes (b0 + i), c1 = loadLanes (b1 + i), c2 = loadLanes (b2 + i);
-            const auto d1 = loadLanes (a1 + i), d2 = loadLanes (a2 + i);
-            auto px1 = loadLanes (x1 + i), px2 = loadLanes (x2 + i);
-            auto py1 = loadLanes (y1 + i), py2 = loadLanes (y2 + i);
+        constexpr int groups = numLines / 4;
+        Lanes c0[groups], c1[groups], c2[groups], d1[groups], d2[groups], px1[groups], px2[groups], py1[groups],
+            py2[groups];
 
-            for (int s = 0; s < run; ++s)
+        for (int g = 0; g < groups; ++g)
+        {
+            const auto i = 4 * g;
+            c0[g] = loadLanes (b0 + i), c1[g] = loadLanes (b1 + i), c2[g] = loadLanes (b2 + i);
+            d1[g] = loadLanes (a1 + i), d2[g] = loadLanes (a2 + i);
+            px1[g] = loadLanes (x1 + i), px2[g] = loadLanes (x2 + i);
+            py1[g] = loadLanes (y1 + i), py2[g] = loadLanes (y2 + i);
+        }
+
+        for (int s = 0; s < run; ++s)
+        {
+            for (int g = 0; g < groups; ++g)
             {
-                auto* row = rows + s * numLines + i;
+                auto* row = rows + s * numLines + 4 * g;
                 const auto x = loadLanes (row);
-                const auto y = c0 * x + c1 * px1 + c2 * px2 - d1 * py1 - d2 * py2;
-                px2 = px1;
-                px1 = x;
-                py2 = py1;
-                py1 = y;
+                const auto y = c0[g] * x + c1[g] * px1[g] + c2[g] * px2[g] - d1[g] * py1[g] - d2[g] * py2[g];
+                px2[g] = px1[g];
+                px1[g] = x;
+                py2[g] = py1[g];
+                py1[g] = y;
                 storeLanes (row, y);
             }
+        }
 
-            storeLanes (x1 + i, px1);
-            storeLanes (x2 + i, px2);
-            storeLanes (y1 + i, py1);
-            storeLanes (y2 + i, py2);
+        for (int g = 0; g < groups; ++g)
+        {
+            const auto i = 4 * g;
+            storeLanes (x1 + i, px1[g]);
+            storeLanes (x2 + i, px2[g]);
+            storeLanes (y1 + i, py1[g]);
+            storeLanes (y2 + i, py2[g]);
         }
     }
 

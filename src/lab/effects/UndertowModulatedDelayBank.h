@@ -8,6 +8,7 @@
 #include "UndertowDelayLine.h"
 #include "UndertowLanes.h"
 #include "UndertowLfoSine.h"
+#include "UndertowWideLanes.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -93,62 +94,10 @@ public:
         advancing the glides and the LFOs as that many read() calls would. */
     void planRun (const float* depths, int run) noexcept
     {
-        constexpr auto twoPi = juce::MathConstants<float>::twoPi;
-        alignas (Vec) float base[lanes]{};
-        auto gliding = false;
-
-        for (int i = 0; i < numLines; ++i)
-            gliding = gliding || delaySmoothed[i].isSmoothing();
-
-        // A settled glide gives its target at every step.
-        if (!gliding)
-            for (int i = 0; i < numLines; ++i)
-                base[i] = delaySmoothed[i].getTargetValue();
-
-        constexpr auto chunks = lanes / (int) Vec::size();
-        Vec shortest[chunks], longest[chunks];
-
-        for (int c = 0; c < chunks; ++c)
-        {
-            shortest[c] = Vec::expand (std::numeric_limits<float>::max());
-            longest[c] = Vec::expand (0.0f);
-        }
-
-        for (int s = 0; s < run; ++s)
-        {
-            if (gliding)
-                for (int i = 0; i < numLines; ++i)
-                    base[i] = delaySmoothed[i].getNextValue();
-
-            const auto depth = Vec::expand (depths[s]);
-
-            for (int c = 0; c < chunks; ++c)
-            {
-                const auto i = c * (int) Vec::size();
-                auto phase = Vec::fromRawArray (lfoPhase + i) + Vec::fromRawArray (lfoIncrement + i);
-                phase = phase - (Vec::expand (twoPi) & Vec::greaterThanOrEqual (phase, Vec::expand (twoPi)));
-                phase.copyToRawArray (lfoPhase + i);
-                const auto b = Vec::fromRawArray (base + i);
-                const auto delay = Vec::max (b + b * depth * lfoSine (phase), Vec::expand (1.0f));
-                delay.copyToRawArray (planned[s] + i);
-                shortest[c] = Vec::min (shortest[c], delay);
-                longest[c] = Vec::max (longest[c], delay);
-            }
-        }
-
-        // The spare lanes take no part in the run's shortest delay.
-        shortestPlanned = std::numeric_limits<float>::max();
-
-        for (int i = 0; i < numLines; ++i)
-        {
-            const auto c = i / (int) Vec::size();
-            const auto lane = (size_t) (i % (int) Vec::size());
-            shortestPlanned = std::min (shortestPlanned, shortest[c].get (lane));
-            longestPlanned[i] = longest[c].get (lane);
-        }
-
-        for (int i = 0; i < numLines; ++i)
-            delays[i] = planned[run - 1][i];
+        if (tonekiln::lab::nativeWideVectors)
+            planRunNative (depths, run);
+        else
+            planRunLanes (depths, run);
     }
 
     /** True when every planned delay of the run reaches back beyond the run, so no sample the
@@ -256,6 +205,70 @@ public:
     }
 
 private:
+    TK_NATIVE_WIDE void planRunNative (const float* depths, int run) noexcept { planRunLanes (depths, run); }
+
+    /** planRun with all the lanes in one wide vector, each lane computing what read() does. */
+    [[gnu::always_inline]] inline void planRunLanes (const float* depths, int run) noexcept
+    {
+        static_assert (lanes == 8, "the lines fill one wide vector");
+        constexpr auto twoPi = juce::MathConstants<float>::twoPi;
+        alignas (32) float base[lanes]{};
+        auto gliding = false;
+
+        for (int i = 0; i < numLines; ++i)
+            gliding = gliding || delaySmoothed[i].isSmoothing();
+
+        // A settled glide gives its target at every step.
+        if (!gliding)
+            for (int i = 0; i < numLines; ++i)
+                base[i] = delaySmoothed[i].getTargetValue();
+
+        WideLanes phase, increment, bases;
+        loadWide (lfoPhase, phase);
+        loadWide (lfoIncrement, increment);
+        loadWide (base, bases);
+        auto shortest = WideLanes{} + std::numeric_limits<float>::max();
+        auto longest = WideLanes{};
+        const auto one = WideLanes{} + 1.0f;
+
+        for (int s = 0; s < run; ++s)
+        {
+            if (gliding)
+            {
+                for (int i = 0; i < numLines; ++i)
+                    base[i] = delaySmoothed[i].getNextValue();
+
+                loadWide (base, bases);
+            }
+
+            phase = phase + increment;
+            phase = phase - (WideLanes) ((decltype (phase >= phase)) (WideLanes{} + twoPi) & (phase >= twoPi));
+            WideLanes sine;
+            lfoSineInto (phase, sine);
+
+            // As _mm_max_ps and _mm_min_ps: the second operand where either is NaN.
+            const auto raw = bases + bases * depths[s] * sine;
+            const auto delay = raw > one ? raw : one;
+            storeWide (planned[s], delay);
+            shortest = shortest < delay ? shortest : delay;
+            longest = longest > delay ? longest : delay;
+        }
+
+        storeWide (lfoPhase, phase);
+
+        // The spare lanes take no part in the run's shortest delay.
+        shortestPlanned = std::numeric_limits<float>::max();
+
+        for (int i = 0; i < numLines; ++i)
+        {
+            shortestPlanned = std::min (shortestPlanned, shortest[i]);
+            longestPlanned[i] = longest[i];
+        }
+
+        for (int i = 0; i < numLines; ++i)
+            delays[i] = planned[run - 1][i];
+    }
+
     bool contiguous (int i) const noexcept { return lines[i].canReadContiguously (longestPlanned[i]); }
 
     void readLineRun (int i, int run, float (*y)[numLines]) const noexcept

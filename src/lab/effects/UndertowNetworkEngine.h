@@ -139,67 +139,76 @@ protected:
         constexpr auto maxRun = ModulatedDelayBank<numLines>::maxRun;
         static_assert (maxRun >= updateInterval);
 
-        for (int start = 0; start < numSamples;)
+        // The diffusers see only the input, so the input is diffused ahead, a piece at a time.
+        constexpr int piece = 256;
+        float diffusedLeft[piece], diffusedRight[piece];
+
+        for (int pieceStart = 0; pieceStart < numSamples; pieceStart += piece)
         {
-            // The run's first sample may be the one whose count makes an update due; the run ends
-            // before the next one that would.
-            auto counter = updateCounter + 1;
-            const auto due = counter == updateInterval;
+            const auto pieceEnd = std::min (numSamples, pieceStart + piece);
+            diffuseRun (left + pieceStart, (right != nullptr ? right : left) + pieceStart, diffusedLeft, diffusedRight,
+                        pieceEnd - pieceStart);
 
-            if (due)
-                counter = 0;
-
-            const auto run = std::min (numSamples - start, updateInterval - counter);
-            updateCounter = counter + run - 1;
-
-            Smoothed smoothed[maxRun];
-            float depths[maxRun];
-            nextValues (sizeSmoothed, smoothed, &Smoothed::size, run);
-            nextValues (toneSmoothed, smoothed, &Smoothed::tone, run);
-            nextValues (lowDecaySmoothed, smoothed, &Smoothed::lowDecay, run);
-            nextValues (characterSmoothed, smoothed, &Smoothed::character, run);
-            nextValues (freezeFade, smoothed, &Smoothed::freeze, run);
-
-            for (int s = 0; s < run; ++s)
-                depths[s] = depth (smoothed[s]);
-
-            if (due)
-                update (smoothed[0]);
-
-            lines.planRun (depths, run);
-            float y[maxRun][numLines], f[maxRun][numLines];
-            const auto whole = lines.runReadsOnlyOlderSamples (run);
-
-            if (whole)
-                lines.readRun (run, y);
-
-            // The diffusers see only the input, so the run's input is diffused ahead.
-            float diffusedLeft[maxRun], diffusedRight[maxRun];
-            diffuseRun (left + start, (right != nullptr ? right : left) + start, diffusedLeft, diffusedRight, run);
-
-            float outL[maxRun], outR[maxRun];
-
-            if (whole)
+            for (int start = pieceStart; start < pieceEnd;)
             {
-                network (diffusedLeft, diffusedRight, smoothed, y, f, outL, outR, run);
-                lines.writeRun (run, f);
-            }
-            else
-            {
+                // The run's first sample may be the one whose count makes an update due; the run ends
+                // before the next one that would.
+                auto counter = updateCounter + 1;
+                const auto due = counter == updateInterval;
+
+                if (due)
+                    counter = 0;
+
+                const auto run = std::min (pieceEnd - start, updateInterval - counter);
+                updateCounter = counter + run - 1;
+
+                Smoothed smoothed[maxRun];
+                float depths[maxRun];
+                nextValues (sizeSmoothed, smoothed, &Smoothed::size, run);
+                nextValues (toneSmoothed, smoothed, &Smoothed::tone, run);
+                nextValues (lowDecaySmoothed, smoothed, &Smoothed::lowDecay, run);
+                nextValues (characterSmoothed, smoothed, &Smoothed::character, run);
+                nextValues (freezeFade, smoothed, &Smoothed::freeze, run);
+
                 for (int s = 0; s < run; ++s)
+                    depths[s] = depth (smoothed[s]);
+
+                if (due)
+                    update (smoothed[0]);
+
+                lines.planRun (depths, run);
+                float y[maxRun][numLines], f[maxRun][numLines];
+                const auto whole = lines.runReadsOnlyOlderSamples (run);
+
+                if (whole)
+                    lines.readRun (run, y);
+
+                const auto* dL = diffusedLeft + (start - pieceStart);
+                const auto* dR = diffusedRight + (start - pieceStart);
+                float outL[maxRun], outR[maxRun];
+
+                if (whole)
                 {
-                    lines.readPlanned (s, y[s]);
-                    network (diffusedLeft + s, diffusedRight + s, smoothed + s, y + s, f + s, outL + s, outR + s, 1);
-                    lines.write (f[s]);
+                    network (dL, dR, smoothed, y, f, outL, outR, run);
+                    lines.writeRun (run, f);
                 }
+                else
+                {
+                    for (int s = 0; s < run; ++s)
+                    {
+                        lines.readPlanned (s, y[s]);
+                        network (dL + s, dR + s, smoothed + s, y + s, f + s, outL + s, outR + s, 1);
+                        lines.write (f[s]);
+                    }
+                }
+
+                std::copy (outL, outL + run, left + start);
+
+                if (right != nullptr)
+                    std::copy (outR, outR + run, right + start);
+
+                start += run;
             }
-
-            std::copy (outL, outL + run, left + start);
-
-            if (right != nullptr)
-                std::copy (outR, outR + run, right + start);
-
-            start += run;
         }
     }
 
@@ -222,43 +231,109 @@ protected:
             values[s].*field = smoother.getNextValue();
     }
 
-    /** Passes a run (at most updateInterval samples) of each side's input through its chain. The
-        two sides share two lanes and go one filter at a time with the state in registers; each
-        lane computes Diffuser::process. */
-    void diffuseRun (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int run) noexcept
+    /** Passes count samples of each side's input through its chain, each
+        filter computing Diffuser::process. Filter k of both sides sits in lanes 0 and 1 (k even) or
+        2 and 3 (k odd) of register k / 2. At step t filter k takes sample t - k, the output of
+        filter k - 1 at the step before: every filter of the chain advances at each step on its own
+        sample, so their recursions overlap. A filter with no sample at a step keeps its state. */
+    void diffuseRun (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int count) noexcept
     {
-        Lanes sides[updateInterval];
+        jassert (diffusersLeft.size() % 2 == 0 && diffusersLeft.size() <= 6);
 
-        for (int s = 0; s < run; ++s)
-            sides[s] = Lanes{inLeft[s], inRight[s], 0.0f, 0.0f};
-
-        for (size_t k = 0; k < diffusersLeft.size(); ++k)
+        switch (diffusersLeft.size() / 2)
         {
-            auto& l = diffusersLeft[k];
-            auto& r = diffusersRight[k];
-            const Lanes b0{l.b0, r.b0, 0.0f, 0.0f}, b1{l.b1, r.b1, 0.0f, 0.0f}, b2{l.b2, r.b2, 0.0f, 0.0f};
-            const Lanes a1{l.a1, r.a1, 0.0f, 0.0f}, a2{l.a2, r.a2, 0.0f, 0.0f};
-            Lanes s1{l.s1, r.s1, 0.0f, 0.0f}, s2{l.s2, r.s2, 0.0f, 0.0f};
+            case 1:
+                diffusePairs<1> (inLeft, inRight, outLeft, outRight, count);
+                break;
+            case 2:
+                diffusePairs<2> (inLeft, inRight, outLeft, outRight, count);
+                break;
+            default:
+                diffusePairs<3> (inLeft, inRight, outLeft, outRight, count);
+                break;
+        }
+    }
 
-            for (int s = 0; s < run; ++s)
-            {
-                const auto x = sides[s];
-                const auto out = b0 * x + s1;
-                s1 = b1 * x - a1 * out + s2;
-                s2 = b2 * x - a2 * out;
-                sides[s] = out;
-            }
+    template <int pairs>
+    void diffusePairs (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int run) noexcept
+    {
+        Lanes b0[pairs], b1[pairs], b2[pairs], a1[pairs], a2[pairs], s1[pairs], s2[pairs];
+        Lanes out[pairs]{};
+        LaneMask first[pairs];
 
-            l.s1 = s1[0];
-            r.s1 = s1[1];
-            l.s2 = s2[0];
-            r.s2 = s2[1];
+        for (int r = 0; r < pairs; ++r)
+        {
+            const auto& l0 = diffusersLeft[(size_t) (2 * r)];
+            const auto& r0 = diffusersRight[(size_t) (2 * r)];
+            const auto& l1 = diffusersLeft[(size_t) (2 * r + 1)];
+            const auto& r1 = diffusersRight[(size_t) (2 * r + 1)];
+            b0[r] = Lanes{l0.b0, r0.b0, l1.b0, r1.b0};
+            b1[r] = Lanes{l0.b1, r0.b1, l1.b1, r1.b1};
+            b2[r] = Lanes{l0.b2, r0.b2, l1.b2, r1.b2};
+            a1[r] = Lanes{l0.a1, r0.a1, l1.a1, r1.a1};
+            a2[r] = Lanes{l0.a2, r0.a2, l1.a2, r1.a2};
+            s1[r] = Lanes{l0.s1, r0.s1, l1.s1, r1.s1};
+            s2[r] = Lanes{l0.s2, r0.s2, l1.s2, r1.s2};
+            first[r] = LaneMask{2 * r, 2 * r, 2 * r + 1, 2 * r + 1};
         }
 
-        for (int s = 0; s < run; ++s)
+        constexpr auto last = 2 * pairs - 1;
+
+        for (int t = 0; t < run + last; ++t)
         {
-            outLeft[s] = sides[s][0];
-            outRight[s] = sides[s][1];
+            const auto fresh = t < run ? Lanes{inLeft[t], inRight[t], 0.0f, 0.0f} : Lanes{};
+            Lanes x[pairs];
+            x[0] = __builtin_shufflevector (fresh, out[0], 0, 1, 4, 5);
+
+            for (int r = 1; r < pairs; ++r)
+                x[r] = __builtin_shufflevector (out[r - 1], out[r], 2, 3, 4, 5);
+
+            // Between the chain's filling and draining every filter has a sample.
+            const auto whole = t >= last && t < run;
+            const auto step = LaneMask{} + t;
+
+            for (int r = 0; r < pairs; ++r)
+            {
+                const auto y = b0[r] * x[r] + s1[r];
+                const auto n1 = b1[r] * x[r] - a1[r] * y + s2[r];
+                const auto n2 = b2[r] * x[r] - a2[r] * y;
+
+                if (whole)
+                {
+                    s1[r] = n1;
+                    s2[r] = n2;
+                }
+                else
+                {
+                    const auto active = step >= first[r] && step < first[r] + run;
+                    s1[r] = active ? n1 : s1[r];
+                    s2[r] = active ? n2 : s2[r];
+                }
+
+                out[r] = y;
+            }
+
+            if (t >= last)
+            {
+                outLeft[t - last] = out[pairs - 1][2];
+                outRight[t - last] = out[pairs - 1][3];
+            }
+        }
+
+        for (int r = 0; r < pairs; ++r)
+        {
+            auto& l0 = diffusersLeft[(size_t) (2 * r)];
+            auto& r0 = diffusersRight[(size_t) (2 * r)];
+            auto& l1 = diffusersLeft[(size_t) (2 * r + 1)];
+            auto& r1 = diffusersRight[(size_t) (2 * r + 1)];
+            l0.s1 = s1[r][0];
+            r0.s1 = s1[r][1];
+            l1.s1 = s1[r][2];
+            r1.s1 = s1[r][3];
+            l0.s2 = s2[r][0];
+            r0.s2 = s2[r][1];
+            l1.s2 = s2[r][2];
+            r1.s2 = s2[r][3];
         }
     }
 

@@ -25,31 +25,6 @@ void PitchShifter::reset() noexcept
     writeIndex = 0;
 }
 
-bool PitchShifter::advance (float x) noexcept
-{
-    if (buffer.empty() || size <= 1)
-        return false;
-
-    buffer[(size_t) writeIndex] = x;
-
-    if (++writeIndex == size)
-        writeIndex = 0;
-
-    const auto rt = ratio.getNextValue();
-    const auto d = std::abs (1.0f - rt);
-
-    if (d < 0.000001f)
-        return false;
-
-    phase += d / span();
-
-    if (phase >= 1.0f)
-        phase -= 1.0f;
-
-    pitchUp = rt > 1.0f;
-    return true;
-}
-
 float PitchShifter::output() const noexcept
 {
     const auto span = this->span();

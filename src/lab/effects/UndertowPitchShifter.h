@@ -26,7 +26,30 @@ public:
 
     /** The state change of process(): stores x and moves the sweep on. True when the ratio is
         away from unison, so that process() would return output() rather than x. */
-    bool advance (float x) noexcept;
+    bool advance (float x) noexcept
+    {
+        if (buffer.empty() || size <= 1)
+            return false;
+
+        buffer[(size_t) writeIndex] = x;
+
+        if (++writeIndex == size)
+            writeIndex = 0;
+
+        const auto rt = ratio.getNextValue();
+        const auto d = std::abs (1.0f - rt);
+
+        if (d < 0.000001f)
+            return false;
+
+        phase += d / span();
+
+        if (phase >= 1.0f)
+            phase -= 1.0f;
+
+        pitchUp = rt > 1.0f;
+        return true;
+    }
 
     /** The crossfaded taps at the sweep position the last advance() reached. */
     float output() const noexcept;

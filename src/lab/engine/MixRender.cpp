@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "MeterStore.h"
+#include "lab/effects/UndertowLanes.h"
 
 namespace tonekiln::lab
 {
@@ -31,6 +32,41 @@ void meterMaster (MeterStore* meters, const float* left, const float* right, int
         return;
     meters->raise (MeterStore::masterLeft, peakOf (left, count));
     meters->raise (MeterStore::masterRight, peakOf (right, count));
+}
+
+// The loops over a chunk go four samples at a time with the arithmetic of one sample per lane, the
+// last few one by one.
+using Undertow::loadLanes;
+using Undertow::storeLanes;
+
+/** out[i] += in[i]. */
+void addInto (float* out, const float* in, int n) noexcept
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        storeLanes (out + i, loadLanes (out + i) + loadLanes (in + i));
+    for (; i < n; ++i)
+        out[i] += in[i];
+}
+
+/** x[i] *= gain. */
+void scaleBy (float* x, float gain, int n) noexcept
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        storeLanes (x + i, loadLanes (x + i) * gain);
+    for (; i < n; ++i)
+        x[i] *= gain;
+}
+
+/** out[i] += gain * in[i] * panGain. */
+void addScaled (float* out, const float* in, float gain, float panGain, int n) noexcept
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        storeLanes (out + i, loadLanes (out + i) + gain * loadLanes (in + i) * panGain);
+    for (; i < n; ++i)
+        out[i] += gain * in[i] * panGain;
 }
 
 bool overlaps (const ClipSegment& segment, juce::int64 chunkStart, juce::int64 chunkEnd) noexcept
@@ -87,10 +123,14 @@ void ClipSegment::mixInto (juce::int64 blockStart, float* left, float* right, in
             auto* outLeft = left + (f - blockStart);
             auto* outRight = right + (f - blockStart);
             const auto count = (int) (runEnd - f);
-            for (int i = 0; i < count; ++i)
+            addScaled (outLeft, l, gain, leftGain, count);
+            addScaled (outRight, r, gain, rightGain, count);
+
+            // The next chunk's media is asked for from memory now, ready when this track comes round again.
+            for (int i = 0; i < count; i += 16)
             {
-                outLeft[i] += gain * l[i] * leftGain;
-                outRight[i] += gain * r[i] * rightGain;
+                __builtin_prefetch (l + count + i);
+                __builtin_prefetch (r + count + i);
             }
             f = runEnd;
             continue;
@@ -129,11 +169,9 @@ void applyGainRamp (StripState& strip, float targetLeft, float targetRight, floa
     if (strip.leftGain == targetLeft && strip.rightGain == targetRight)
     {
         if (targetLeft != 1.0f)
-            for (int i = 0; i < frameCount; ++i)
-                left[i] *= targetLeft;
+            scaleBy (left, targetLeft, frameCount);
         if (targetRight != 1.0f)
-            for (int i = 0; i < frameCount; ++i)
-                right[i] *= targetRight;
+            scaleBy (right, targetRight, frameCount);
         return;
     }
 
@@ -191,10 +229,8 @@ void MixSnapshot::render (juce::int64 startFrame, float* left, float* right, int
                 std::fill (scratchRight, scratchRight + m, 0.0f);
                 for (auto s = runStart; s < runEnd; ++s)
                     clips[s].mixInto (chunkStart, scratchLeft, scratchRight, m);
-                for (int i = 0; i < m; ++i)
-                    outLeft[i] += scratchLeft[i];
-                for (int i = 0; i < m; ++i)
-                    outRight[i] += scratchRight[i];
+                addInto (outLeft, scratchLeft, m);
+                addInto (outRight, scratchRight, m);
                 meterTrack (meters, track, scratchLeft, scratchRight, m);
             }
             runStart = runEnd;
@@ -202,11 +238,9 @@ void MixSnapshot::render (juce::int64 startFrame, float* left, float* right, int
 
         if (masterGain != 1.0f)
         {
-            for (int i = 0; i < m; ++i)
-                outLeft[i] *= masterGain;
+            scaleBy (outLeft, masterGain, m);
             if (!shared)
-                for (int i = 0; i < m; ++i)
-                    outRight[i] *= masterGain;
+                scaleBy (outRight, masterGain, m);
         }
         meterMaster (meters, outLeft, outRight, m);
     }
@@ -244,10 +278,8 @@ void MixSnapshot::renderWithEffects (juce::int64 startFrame, float* left, float*
                 track.eq->process (trackLeft, trackRight, m);
             if (track.strip != nullptr)
                 applyGainRamp (*track.strip, track.leftGain, track.rightGain, trackLeft, trackRight, m);
-            for (int i = 0; i < m; ++i)
-                mixLeft[i] += trackLeft[i];
-            for (int i = 0; i < m; ++i)
-                mixRight[i] += trackRight[i];
+            addInto (mixLeft, trackLeft, m);
+            addInto (mixRight, trackRight, m);
             meterTrack (meters, track.trackIndex, trackLeft, trackRight, m);
         }
 

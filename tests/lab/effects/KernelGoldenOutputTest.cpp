@@ -9,6 +9,7 @@
 
 #include "EffectTestSignals.h"
 #include "lab/effects/EffectCatalogue.h"
+#include "lab/effects/NativeWideVectors.h"
 #include "support/SampleHash.h"
 
 namespace
@@ -193,7 +194,15 @@ const std::vector<GoldenCase>& goldenCases()
 
 TEST (KernelGoldenOutput, EveryCaseKeepsItsOutput)
 {
-    for (const auto& c : goldenCases())
-        EXPECT_EQ (runCase (c), c.hash) << c.name << " now hashes to 0x" << std::hex << runCase (c) << "ull";
+    // Loops built for wider registers where the processor has them give the same bits as the others.
+    const auto native = nativeWideVectors;
+    for (const auto wide : {native, false})
+    {
+        nativeWideVectors = wide;
+        for (const auto& c : goldenCases())
+            EXPECT_EQ (runCase (c), c.hash) << c.name << (wide ? " (256-bit build)" : "") << " now hashes to 0x"
+                                            << std::hex << runCase (c) << "ull";
+    }
+    nativeWideVectors = native;
 }
 } // namespace
