@@ -5,6 +5,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cmath>
 #include <csignal>
 
 namespace tktest
@@ -26,6 +27,18 @@ tonekiln::HttpEndpoint controlEndpoint (const juce::File& discoveryDir)
             return {values.baseAddress, values.token};
     }
     return {{}, {}};
+}
+
+/** Puts the display's pointer where the test's events go: the framework asks the display where the
+    pointer is (for hover and button states) besides reading the events. */
+void movePointerTo (juce::Component& target, juce::Point<int> local)
+{
+    const auto global = target.localPointToGlobal (local);
+    if (juce::Desktop::getMousePosition() != global)
+    {
+        juce::Desktop::setMousePosition (global);
+        pump (30);
+    }
 }
 
 juce::Component* findMenuItem (juce::Component& root, const juce::String& text)
@@ -128,6 +141,10 @@ bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
 //==============================================================================
 ViewWindow::ViewWindow (std::unique_ptr<juce::Component> content, int width, int height)
 {
+    // The display's own pointer is kept in the far corner, away from the windows at the top left,
+    // so that the events a test sends are the only ones its views see.
+    const auto display = juce::Desktop::getInstance().getDisplays().getTotalBounds (false);
+    juce::Desktop::setMousePosition (display.getBottomRight() - juce::Point<int> (1, 1));
     documentWindow = std::make_unique<juce::DocumentWindow> ("KORVEL view test", juce::Colours::black,
                                                              juce::DocumentWindow::allButtons, true);
     documentWindow->setUsingNativeTitleBar (true);
@@ -213,6 +230,7 @@ void clickAt (juce::Component& target, juce::Point<int> local)
     auto* peer = target.getPeer();
     if (peer == nullptr)
         return;
+    movePointerTo (target, local);
     const auto position = peer->globalToLocal (target.localPointToGlobal (local).toFloat());
     const auto source = juce::MouseInputSource::InputSourceType::mouse;
     auto send = [&] (juce::ModifierKeys mods)
@@ -226,6 +244,109 @@ void clickAt (juce::Component& target, juce::Point<int> local)
     send (juce::ModifierKeys::leftButtonModifier);
     send ({});
     pump (20);
+}
+
+void rightClickAt (juce::Component& target, juce::Point<int> local)
+{
+    auto* peer = target.getPeer();
+    if (peer == nullptr)
+        return;
+    movePointerTo (target, local);
+    const auto position = peer->globalToLocal (target.localPointToGlobal (local).toFloat());
+    const auto source = juce::MouseInputSource::InputSourceType::mouse;
+    for (const auto buttons :
+         {juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), juce::ModifierKeys()})
+    {
+        peer->handleMouseEvent (source, position, buttons, juce::MouseInputSource::defaultPressure, 0.0f,
+                                juce::Time::currentTimeMillis());
+        pump (5);
+    }
+    pump (20);
+}
+
+void doubleClickAt (juce::Component& target, juce::Point<int> local)
+{
+    auto* peer = target.getPeer();
+    if (peer == nullptr)
+        return;
+    movePointerTo (target, local);
+    const auto position = peer->globalToLocal (target.localPointToGlobal (local).toFloat());
+    const auto source = juce::MouseInputSource::InputSourceType::mouse;
+    auto send = [&] (juce::ModifierKeys buttons)
+    {
+        peer->handleMouseEvent (source, position, buttons, juce::MouseInputSource::defaultPressure, 0.0f,
+                                juce::Time::currentTimeMillis());
+        pump (5);
+    };
+    send ({});
+    for (int i = 0; i < 2; ++i)
+    {
+        send (juce::ModifierKeys::leftButtonModifier);
+        send ({});
+    }
+    pump (20);
+}
+
+MouseGesture::MouseGesture (juce::Component& component, juce::Point<int> local, juce::ModifierKeys heldKeys)
+    : target (&component), at (local), keys (heldKeys)
+{
+    // The display's pointer stays at the press: moving it during the drag would report its
+    // buttons as up.
+    movePointerTo (component, local);
+    send (local, {});
+    pump (20);
+    juce::ModifierKeys::currentModifiers = keys;
+    send (local, juce::ModifierKeys::leftButtonModifier);
+    pressed = true;
+}
+
+MouseGesture::~MouseGesture()
+{
+    release();
+}
+
+void MouseGesture::send (juce::Point<int> local, juce::ModifierKeys buttons)
+{
+    if (target == nullptr)
+        return;
+    auto* peer = target->getPeer();
+    if (peer == nullptr)
+        return;
+    const auto position = peer->globalToLocal (target->localPointToGlobal (local).toFloat());
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, buttons,
+                            juce::MouseInputSource::defaultPressure, 0.0f, juce::Time::currentTimeMillis());
+    pump (5);
+}
+
+void MouseGesture::moveTo (juce::Point<int> local)
+{
+    if (!pressed)
+        return;
+    const auto distance = at.getDistanceFrom (local);
+    const auto steps = std::max (1, (int) std::ceil (distance / 8.0));
+    const auto from = at;
+    for (int i = 1; i <= steps; ++i)
+    {
+        at = from + (local - from) * i / steps;
+        send (at, juce::ModifierKeys::leftButtonModifier);
+    }
+}
+
+void MouseGesture::release()
+{
+    if (!pressed)
+        return;
+    pressed = false;
+    send (at, {});
+    juce::ModifierKeys::currentModifiers = {};
+    pump (20);
+}
+
+void dragFromTo (juce::Component& target, juce::Point<int> from, juce::Point<int> to, juce::ModifierKeys keys)
+{
+    MouseGesture gesture (target, from, keys);
+    gesture.moveTo (to);
+    gesture.release();
 }
 
 void click (juce::Component& target)
