@@ -154,6 +154,17 @@ ViewWindow::ViewWindow (std::unique_ptr<juce::Component> content, int width, int
     documentWindow->setVisible (true);
     documentWindow->toFront (true);
     pumpUntil ([this] { return documentWindow->isShowing() && documentWindow->getPeer() != nullptr; }, 5000);
+    // The keyboard goes to a window only once it is mapped, and the framework hears of it a little
+    // later; a focus change after the test has begun typing would close its editors. So the window
+    // asks again until the display says it has the focus, and the news is let in before the test.
+    for (int attempt = 0; attempt < 40; ++attempt)
+    {
+        auto* peer = documentWindow->getPeer();
+        if (peer == nullptr || peer->isFocused())
+            break;
+        documentWindow->toFront (true);
+        pump (50);
+    }
     pump (100);
 }
 
@@ -363,13 +374,17 @@ void pressKey (juce::Component& anyInWindow, const juce::KeyPress& key)
 
 void typeInto (juce::TextEditor& editor, const juce::String& text)
 {
+    juce::Component::SafePointer<juce::TextEditor> typedInto (&editor);
     editor.grabKeyboardFocus();
     pump (20);
     // Typed at the caret one character at a time, as the editor takes a key, but independent of
-    // which window the test display gives the keyboard to.
+    // which window the test display gives the keyboard to. An editor that closes (and goes) on
+    // the way takes no more.
     for (auto character : text)
     {
-        editor.insertTextAtCaret (juce::String::charToString (character));
+        if (typedInto == nullptr)
+            return;
+        typedInto->insertTextAtCaret (juce::String::charToString (character));
         pump (20);
     }
 }

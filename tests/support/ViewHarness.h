@@ -155,7 +155,8 @@ void dragFromTo (juce::Component& target, juce::Point<int> from, juce::Point<int
 /** A key press delivered through the window to the component that has the keyboard focus. */
 void pressKey (juce::Component& anyInWindow, const juce::KeyPress& key);
 
-/** Focuses the editor and types the text at its caret one character at a time. */
+/** Focuses the editor and types the text at its caret one character at a time; stops when the
+    editor is deleted on the way. */
 void typeInto (juce::TextEditor& editor, const juce::String& text);
 
 /** Drops files at a point of the component, as a file manager does; true when a target took them. */

@@ -67,6 +67,32 @@ protected:
     std::vector<std::unique_ptr<ViewWindow>> windows;
 };
 
+/** Types a value into a control's value box (opened by a right-click) and ends it with the key.
+    The box closes when its window loses the keyboard, which the shared test display may do at
+    any moment; the typing is tried again then, up to three times. False when it never held. */
+template <typename Control>
+bool typeIntoValueBox (Control& control, const juce::String& text, int keyCode = juce::KeyPress::returnKey)
+{
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        rightClickAt (control, {control.getWidth() / 2, 34});
+        auto* box = control.valueEditor();
+        if (box == nullptr)
+            continue;
+        box->grabKeyboardFocus();
+        box->selectAll();
+        typeInto (*box, text);
+        box = control.valueEditor();
+        if (box == nullptr)
+            continue;
+        box->grabKeyboardFocus();
+        pressKey (*box, juce::KeyPress (keyCode));
+        pump (30);
+        return true;
+    }
+    return false;
+}
+
 /** Whether a pixel within radius of the point has nearly the colour. */
 inline bool colourNear (const juce::Image& image, juce::Point<float> at, juce::Colour colour, int radius = 2)
 {

@@ -5,6 +5,7 @@
 #include "lab/mixer/LabEffectEditor.h"
 #include "lab/mixer/EffectViewWindows.h"
 #include "lab/mixer/LabFxBrowser.h"
+#include "lab/mixer/TextMarks.h"
 
 using namespace tonekiln::lab;
 
@@ -41,7 +42,7 @@ protected:
     {
         auto& browser = show (std::make_unique<LabFxBrowser>(), 640, LabFxBrowser::wantedHeight());
         browser.onPick = [this] (const juce::String& picked) { fixture.host.addEffect (fixture.trackId(), picked); };
-        browser.open ("ADD EFFECT · TRACK 01 · BASS");
+        browser.open ("ADD EFFECT" + dotSeparator() + "TRACK 01" + dotSeparator() + "BASS");
         tktest::pump (30);
         tktest::typeInto (browser.searchField(), findEffectSpec (kind)->label);
         EXPECT_EQ (browser.getKinds(), juce::StringArray (kind));
@@ -134,14 +135,7 @@ TEST_F (EffectEditorView, everyKindIsHeardDuringADragRecordedOnceAndRenderedAsTh
         // A typed value after a right-click.
         auto* typed = view.controlFor (c.typed);
         ASSERT_NE (typed, nullptr);
-        tktest::rightClickAt (*typed, pressPoint (*typed));
-        auto* box = typed->valueEditor();
-        ASSERT_NE (box, nullptr);
-        box->grabKeyboardFocus();
-        box->selectAll();
-        tktest::typeInto (*box, c.text);
-        tktest::pressKey (*box, juce::KeyPress (juce::KeyPress::returnKey));
-        tktest::pump (30);
+        ASSERT_TRUE (tktest::typeIntoValueBox (*typed, c.text));
         EXPECT_EQ (typed->valueEditor(), nullptr);
         EXPECT_FLOAT_EQ (fixture.storedValue (id, c.typed), c.typedValue);
         EXPECT_FLOAT_EQ (typed->getValue(), c.typedValue);
