@@ -38,13 +38,19 @@ protected:
             window->window().repaint();
     }
 
-    /** Shows the view in its own window in the program's look-and-feel; the window lives until the
-        end of the test or until closed. */
-    template <typename View> View& show (std::unique_ptr<View> view, int width, int height)
+    /** Shows the view in its own window in the program's look-and-feel, at the top left of the
+        display unless told where; the window lives until the end of the test or until closed. */
+    template <typename View>
+    View& show (std::unique_ptr<View> view, int width, int height, juce::Point<int> topLeft = {})
     {
         view->setLookAndFeel (&style);
         auto& shown = *view;
         windows.push_back (std::make_unique<ViewWindow> (std::move (view), width, height));
+        if (topLeft != juce::Point<int>())
+        {
+            windows.back()->window().setTopLeftPosition (topLeft);
+            pump (50);
+        }
         return shown;
     }
 

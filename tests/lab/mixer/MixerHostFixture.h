@@ -74,6 +74,7 @@ public:
         settingsOpened.clear();
         menusShown.clear();
         onViewsRefresh = nullptr;
+        onLiveMix = nullptr;
         rebuildLiveMix();
     }
 
@@ -184,7 +185,12 @@ public:
         return out;
     }
 
-    void rebuildLiveMix() { liveMix = buildMixSnapshot (mix.project, mix.media, &registry, false); }
+    void rebuildLiveMix()
+    {
+        liveMix = buildMixSnapshot (mix.project, mix.media, &registry, false);
+        if (onLiveMix)
+            onLiveMix (liveMix);
+    }
 
     LabMixerHost host;
     MixTestProject mix;
@@ -201,6 +207,8 @@ public:
     /** The workspace's refresh of its views after every change (its control refresh and the sync of
         its effect windows). */
     std::function<void()> onViewsRefresh;
+    /** Hands every rebuilt live mix on (to a playing engine). */
+    std::function<void (std::shared_ptr<MixSnapshot>)> onLiveMix;
     /** The component whose look-and-feel the insert menu takes and whose life bounds it. */
     juce::Component* menuOwner = nullptr;
 
