@@ -29,16 +29,34 @@ tonekiln::HttpEndpoint controlEndpoint (const juce::File& discoveryDir)
     return {{}, {}};
 }
 
-/** Puts the display's pointer where the test's events go: the framework asks the display where the
-    pointer is (for hover and button states) besides reading the events. */
+/** Sees the framework handle the pointer's arrival at a screen point. */
+struct PointerArrival : juce::MouseListener
+{
+    explicit PointerArrival (juce::Point<int> screenPoint) : at (screenPoint) {}
+
+    void mouseMove (const juce::MouseEvent& e) override { arrived = arrived || e.getScreenPosition() == at; }
+    void mouseEnter (const juce::MouseEvent& e) override { mouseMove (e); }
+
+    juce::Point<int> at;
+    bool arrived = false;
+};
+
+/** Puts the display's pointer where a click's events go, since the framework asks the display
+    where the pointer is (for hover and button states) besides reading the events, and waits until
+    the move the display reports has been handled, so that it cannot come in the middle of the
+    click. */
 void movePointerTo (juce::Component& target, juce::Point<int> local)
 {
     const auto global = target.localPointToGlobal (local);
-    if (juce::Desktop::getMousePosition() != global)
-    {
-        juce::Desktop::setMousePosition (global);
-        pump (30);
-    }
+    if (juce::Desktop::getMousePosition() == global)
+        return;
+    PointerArrival arrival (global);
+    auto& desktop = juce::Desktop::getInstance();
+    desktop.addGlobalMouseListener (&arrival);
+    juce::Desktop::setMousePosition (global);
+    pumpUntil ([&] { return arrival.arrived; }, 300);
+    desktop.removeGlobalMouseListener (&arrival);
+    pump (10);
 }
 
 juce::Component* findMenuItem (juce::Component& root, const juce::String& text)
@@ -301,9 +319,8 @@ void doubleClickAt (juce::Component& target, juce::Point<int> local)
 MouseGesture::MouseGesture (juce::Component& component, juce::Point<int> local, juce::ModifierKeys heldKeys)
     : target (&component), at (local), keys (heldKeys)
 {
-    // The display's pointer stays at the press: moving it during the drag would report its
-    // buttons as up.
-    movePointerTo (component, local);
+    // The display's own pointer is left where it is: a move it reported during the drag would
+    // carry its buttons, which are up.
     send (local, {});
     pump (20);
     juce::ModifierKeys::currentModifiers = keys;

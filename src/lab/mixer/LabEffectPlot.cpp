@@ -93,12 +93,51 @@ LabEffectPlot::LabEffectPlot()
     setOpaque (false);
 }
 
+LabEffectPlot::~LabEffectPlot()
+{
+    alive->store (false);
+    decayThread.reset(); // waits for a render under way
+}
+
+bool LabEffectPlot::showsCurrentDecay() const
+{
+    return decay.holds (ReverbDecayCache::keyOf (values.values(), sampleRate));
+}
+
+void LabEffectPlot::renderDecayWhenDue()
+{
+    if (kind != "reverb" || decayRendering || showsCurrentDecay())
+        return;
+    if (decayThread == nullptr)
+        decayThread = std::make_unique<juce::ThreadPool> (1);
+
+    decayRendering = true;
+    decayThread->addJob (
+        [safe = juce::Component::SafePointer<LabEffectPlot> (this), flag = alive, settings = values.values(),
+         rate = sampleRate]
+        {
+            auto curve = ReverbDecayCache::render (settings, rate);
+            auto key = ReverbDecayCache::keyOf (settings, rate);
+            juce::MessageManager::callAsync (
+                [safe, flag, key = std::move (key), curve = std::move (curve)]() mutable
+                {
+                    if (!flag->load() || safe == nullptr)
+                        return;
+                    safe->decay.store (std::move (key), std::move (curve));
+                    safe->decayRendering = false;
+                    safe->repaint();
+                    safe->renderDecayWhenDue();
+                });
+        });
+}
+
 void LabEffectPlot::setKind (const juce::String& newKind)
 {
     if (newKind == kind)
         return;
     kind = newKind;
     values = EffectPlotValues (kind, values.values());
+    renderDecayWhenDue();
     repaint();
 }
 
@@ -110,6 +149,7 @@ void LabEffectPlot::setState (std::vector<float> newValues, bool isBypassed, int
     bypassed = isBypassed;
     sampleRate = rate;
     tempoBpm = tempo;
+    renderDecayWhenDue();
     repaint();
 }
 
@@ -294,7 +334,7 @@ void LabEffectPlot::paintModulation (juce::Graphics& g, const EffectPlotArea& ar
 
 void LabEffectPlot::paintDecay (juce::Graphics& g, const EffectPlotArea& area, juce::Colour curve)
 {
-    const auto picture = reverbDecayPicture (area, decay.curveFor (values.values(), sampleRate));
+    const auto picture = reverbDecayPicture (area, decay.curve());
     const auto r = area.area();
     drawLevelLines (g, area, getLocalBounds().toFloat(), picture.levelLines);
     drawAxisLines (g, area, picture.timeLines, 44.0f);

@@ -3,7 +3,9 @@
 // The picture of what an insert effect does with its current settings, chosen by its kind: RAMPART's
 // transfer curve with the live input level, the stereo filter's response with a handle that sets
 // cutoff and resonance by dragging, the chorus's two modulated delay lines, the reverb's decay, the
-// delay's echoes and the distortion's curve. It repaints only when a value it shows changed.
+// delay's echoes and the distortion's curve. It repaints only when a value it shows changed. The
+// reverb's decay, which takes a render of six seconds of sound, is rendered on a thread of the
+// plot's own, newest settings first, and shown when it arrives; until then the last curve stays.
 
 #include "lab/mixer/EffectPlotArea.h"
 #include "lab/mixer/EffectPlotValues.h"
@@ -11,12 +13,16 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
+#include <memory>
+
 namespace tonekiln::lab
 {
 class LabEffectPlot : public juce::Component
 {
 public:
     LabEffectPlot();
+    ~LabEffectPlot() override;
 
     void setKind (const juce::String& kind);
     const juce::String& getKind() const noexcept { return kind; }
@@ -48,6 +54,9 @@ public:
     /** One drag step reported as final, with the dragging flag set while it runs (self-checks). */
     void dragForProof (juce::Point<float> position);
 
+    /** Whether the reverb decay shown is the one of the current settings. */
+    bool showsCurrentDecay() const;
+
     void mouseMove (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
@@ -63,6 +72,7 @@ private:
     void paintDecay (juce::Graphics&, const EffectPlotArea&, juce::Colour curve);
     void paintEchoes (juce::Graphics&, const EffectPlotArea&, juce::Colour curve);
     void paintShaper (juce::Graphics&, const EffectPlotArea&, juce::Colour curve);
+    void renderDecayWhenDue();
 
     juce::String kind;
     EffectPlotValues values{{}, {}};
@@ -72,5 +82,8 @@ private:
     double tempoBpm = 120.0;
     bool dragging = false;
     ReverbDecayCache decay;
+    bool decayRendering = false;
+    std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
+    std::unique_ptr<juce::ThreadPool> decayThread;
 };
 } // namespace tonekiln::lab

@@ -148,6 +148,9 @@ TEST_F (EffectEditorView, everyKindIsHeardDuringADragRecordedOnceAndRenderedAsTh
         EXPECT_GT (tktest::largestDifference (after, before), 1.0e-3f);
         EXPECT_GT (tktest::largestDifference (after, dryRender), 1.0e-3f);
 
+        ASSERT_TRUE (tktest::pumpUntil (
+            [&] { return view.getPlot().showsCurrentDecay() || c.kind != juce::String ("reverb"); }, 5000));
+
         // Some sound through the node fills the meters before the snapshots.
         ASSERT_TRUE (tktest::pumpUntil (
             [&]

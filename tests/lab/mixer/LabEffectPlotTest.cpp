@@ -124,6 +124,8 @@ TEST_F (EffectPlotView, theReverbDecayIsTheKernelsImpulseResponseLevel)
 {
     const auto init = tktest::plotInit ("reverb", {{"size", 0.3f}, {"algorithm", 2.0f}});
     auto& plot = showPlot (init);
+    ASSERT_TRUE (tktest::pumpUntil ([&] { return plot.showsCurrentDecay(); }, 5000)) << "rendered on the plot's thread";
+    tktest::pump (30);
     const auto area = plot.plotArea();
     const auto shown = image (plot);
     const auto curve = reverbDecayCurveDb (init.values, 48000.0, 6.0, 20.0);
@@ -171,6 +173,8 @@ TEST_F (EffectPlotView, plotsRepaintOnlyWhenWhatTheyShowChanged)
 {
     const auto init = tktest::plotInit ("reverb");
     auto& plot = showPlot (init);
+    ASSERT_TRUE (tktest::pumpUntil ([&] { return plot.showsCurrentDecay(); }, 5000));
+    tktest::pump (60);
     const auto painted = plot.paints;
     EXPECT_GT (painted, 0);
     for (int i = 0; i < 5; ++i)
@@ -183,6 +187,18 @@ TEST_F (EffectPlotView, plotsRepaintOnlyWhenWhatTheyShowChanged)
     plot.setState (init.values, true, 48000, 120.0);
     tktest::pump (60);
     EXPECT_EQ (plot.paints, painted + 1);
+    EXPECT_TRUE (plot.showsCurrentDecay()) << "bypass is no reason to render the decay again";
+
+    // Settings that change while the decay renders: the newest are rendered last.
+    auto settings = init.values;
+    for (int i = 1; i <= 5; ++i)
+    {
+        settings[1] = 0.6f + 0.05f * (float) i;
+        plot.setState (settings, true, 48000, 120.0);
+        tktest::pump (5);
+    }
+    EXPECT_FALSE (plot.showsCurrentDecay());
+    ASSERT_TRUE (tktest::pumpUntil ([&] { return plot.showsCurrentDecay(); }, 5000));
 
     // A plot area under 20 px shows only the background.
     auto& tiny = showPlot (init, 70, 60);
