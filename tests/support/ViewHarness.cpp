@@ -159,10 +159,6 @@ bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
 //==============================================================================
 ViewWindow::ViewWindow (std::unique_ptr<juce::Component> content, int width, int height)
 {
-    // The display's own pointer is kept in the far corner, away from the windows at the top left,
-    // so that the events a test sends are the only ones its views see.
-    const auto display = juce::Desktop::getInstance().getDisplays().getTotalBounds (false);
-    juce::Desktop::setMousePosition (display.getBottomRight() - juce::Point<int> (1, 1));
     documentWindow = std::make_unique<juce::DocumentWindow> ("KORVEL view test", juce::Colours::black,
                                                              juce::DocumentWindow::allButtons, true);
     documentWindow->setUsingNativeTitleBar (true);

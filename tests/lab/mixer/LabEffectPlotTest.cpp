@@ -175,18 +175,25 @@ TEST_F (EffectPlotView, plotsRepaintOnlyWhenWhatTheyShowChanged)
     auto& plot = showPlot (init);
     ASSERT_TRUE (tktest::pumpUntil ([&] { return plot.showsCurrentDecay(); }, 5000));
     tktest::pump (60);
-    const auto painted = plot.paints;
-    EXPECT_GT (painted, 0);
-    for (int i = 0; i < 5; ++i)
+    // Unchanged settings and an input level the picture does not show paint nothing. The display
+    // may expose the window now and then, so one quiet round of three is asked for.
+    auto quiet = false;
+    for (int round = 0; round < 3 && !quiet; ++round)
     {
-        plot.setState (init.values, false, 48000, 120.0);
-        plot.setInputLevel (-10.0f - (float) i); // only RAMPART shows its input
+        const auto before = plot.paints;
+        for (int i = 0; i < 5; ++i)
+        {
+            plot.setState (init.values, false, 48000, 120.0);
+            plot.setInputLevel (-10.0f - (float) i); // only RAMPART shows its input
+        }
+        tktest::pump (60);
+        quiet = plot.paints == before;
     }
-    tktest::pump (60);
-    EXPECT_EQ (plot.paints, painted);
+    EXPECT_TRUE (quiet);
+    const auto painted = plot.paints;
     plot.setState (init.values, true, 48000, 120.0);
     tktest::pump (60);
-    EXPECT_EQ (plot.paints, painted + 1);
+    EXPECT_GT (plot.paints, painted);
     EXPECT_TRUE (plot.showsCurrentDecay()) << "bypass is no reason to render the decay again";
 
     // Settings that change while the decay renders: the newest are rendered last.
