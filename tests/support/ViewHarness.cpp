@@ -250,66 +250,51 @@ bool clickMenuItem (const juce::String& text, int timeoutMs)
     return pressed;
 }
 
-void clickAt (juce::Component& target, juce::Point<int> local)
+namespace
+{
+/** One pointer event at a point of the component with those buttons down, as its window gets it
+    from the system. */
+void sendPointer (juce::Component& target, juce::Point<int> local, juce::ModifierKeys buttons)
 {
     auto* peer = target.getPeer();
     if (peer == nullptr)
         return;
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                            peer->globalToLocal (target.localPointToGlobal (local).toFloat()), buttons,
+                            juce::MouseInputSource::defaultPressure, 0.0f, juce::Time::currentTimeMillis());
+    pump (5);
+}
+
+/** The pointer moved to the point, then presses and releases of the button, count times. */
+void clicksAt (juce::Component& target, juce::Point<int> local, juce::ModifierKeys button, int count)
+{
+    if (target.getPeer() == nullptr)
+        return;
     movePointerTo (target, local);
-    const auto position = peer->globalToLocal (target.localPointToGlobal (local).toFloat());
-    const auto source = juce::MouseInputSource::InputSourceType::mouse;
-    auto send = [&] (juce::ModifierKeys mods)
-    {
-        peer->handleMouseEvent (source, position, mods, juce::MouseInputSource::defaultPressure, 0.0f,
-                                juce::Time::currentTimeMillis());
-        pump (5);
-    };
-    send ({});
+    sendPointer (target, local, {});
     pump (60);
-    send (juce::ModifierKeys::leftButtonModifier);
-    send ({});
+    for (int i = 0; i < count; ++i)
+    {
+        sendPointer (target, local, button);
+        sendPointer (target, local, {});
+    }
     pump (20);
+}
+} // namespace
+
+void clickAt (juce::Component& target, juce::Point<int> local)
+{
+    clicksAt (target, local, juce::ModifierKeys::leftButtonModifier, 1);
 }
 
 void rightClickAt (juce::Component& target, juce::Point<int> local)
 {
-    auto* peer = target.getPeer();
-    if (peer == nullptr)
-        return;
-    movePointerTo (target, local);
-    const auto position = peer->globalToLocal (target.localPointToGlobal (local).toFloat());
-    const auto source = juce::MouseInputSource::InputSourceType::mouse;
-    for (const auto buttons :
-         {juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), juce::ModifierKeys()})
-    {
-        peer->handleMouseEvent (source, position, buttons, juce::MouseInputSource::defaultPressure, 0.0f,
-                                juce::Time::currentTimeMillis());
-        pump (5);
-    }
-    pump (20);
+    clicksAt (target, local, juce::ModifierKeys::rightButtonModifier, 1);
 }
 
 void doubleClickAt (juce::Component& target, juce::Point<int> local)
 {
-    auto* peer = target.getPeer();
-    if (peer == nullptr)
-        return;
-    movePointerTo (target, local);
-    const auto position = peer->globalToLocal (target.localPointToGlobal (local).toFloat());
-    const auto source = juce::MouseInputSource::InputSourceType::mouse;
-    auto send = [&] (juce::ModifierKeys buttons)
-    {
-        peer->handleMouseEvent (source, position, buttons, juce::MouseInputSource::defaultPressure, 0.0f,
-                                juce::Time::currentTimeMillis());
-        pump (5);
-    };
-    send ({});
-    for (int i = 0; i < 2; ++i)
-    {
-        send (juce::ModifierKeys::leftButtonModifier);
-        send ({});
-    }
-    pump (20);
+    clicksAt (target, local, juce::ModifierKeys::leftButtonModifier, 2);
 }
 
 MouseGesture::MouseGesture (juce::Component& component, juce::Point<int> local, juce::ModifierKeys heldKeys)
@@ -331,15 +316,8 @@ MouseGesture::~MouseGesture()
 
 void MouseGesture::send (juce::Point<int> local, juce::ModifierKeys buttons)
 {
-    if (target == nullptr)
-        return;
-    auto* peer = target->getPeer();
-    if (peer == nullptr)
-        return;
-    const auto position = peer->globalToLocal (target->localPointToGlobal (local).toFloat());
-    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, buttons,
-                            juce::MouseInputSource::defaultPressure, 0.0f, juce::Time::currentTimeMillis());
-    pump (5);
+    if (target != nullptr)
+        sendPointer (*target, local, buttons);
 }
 
 void MouseGesture::moveTo (juce::Point<int> local)

@@ -2,9 +2,13 @@
 // workspace for, reordering by drag, bypass and removal, the insert menu, and how each changes the
 // rendered project.
 #include "lab/mixer/LabProcessShelf.h"
+#include "lab/effects/EffectCatalogue.h"
 #include "lab/mixer/EffectViewWindows.h"
 #include "lab/mixer/InsertListGeometry.h"
+#include "lab/mixer/LabEffectGlyph.h"
+#include "lab/mixer/LabFxBadge.h"
 #include "lab/mixer/LabInsertList.h"
+#include "visual/FixedColours.h"
 
 using namespace tonekiln::lab;
 
@@ -204,4 +208,37 @@ TEST_F (ChainViews, pressesOnTheGlyphsBypassAndRemoveAtOnce)
     EXPECT_EQ (fixture.removed.size(), 2);
     list.removeRow (0);
     EXPECT_EQ (fixture.removed.size(), 3);
+}
+
+TEST (FxBadge, EmptyAndBusyBadges)
+{
+    const auto& accent = tonekiln::visual::currentPalette().accent;
+    juce::Image image (juce::Image::ARGB, 120, 40, true);
+    {
+        juce::Graphics g (image);
+        drawFxBadge (g, {10.0f, 10.0f, 44.0f, 18.0f}, 0, false, false);
+        drawFxBadge (g, {64.0f, 10.0f, 44.0f, 18.0f}, 3, true, false);
+    }
+    EXPECT_TRUE (tktest::colourNear (image, {32.0f, 10.5f}, tonekiln::visual::fixed::inspectorDim(), 1))
+        << "an empty badge is outlined in grey";
+    EXPECT_FALSE (tktest::colourNear (image, {10.0f, 19.0f}, accent, 3));
+    EXPECT_TRUE (tktest::colourNear (image, {86.0f, 10.5f}, accent, 1)) << "a busy badge is outlined in the accent";
+    EXPECT_TRUE (tktest::colourNear (image, {108.0f - 6.0f, 19.0f}, accent, 0)) << "the channel EQ's dot";
+}
+
+TEST (EffectGlyph, EveryKindHasItsFigureAndOthersAZigzag)
+{
+    const juce::Rectangle<float> area (0.0f, 0.0f, 26.0f, 56.0f);
+    for (const auto& spec : effectCatalogue())
+    {
+        if (juce::String (spec.kind) == "distortion")
+            continue; // the distortion's figure is the zigzag of every kind without one of its own
+        const auto bounds = effectGlyphPath (spec.kind, area).getBounds();
+        EXPECT_LE (bounds.getWidth(), 18.01f) << spec.kind;
+        EXPECT_LE (bounds.getHeight(), 16.01f) << spec.kind;
+        EXPECT_NEAR (bounds.getCentreX(), 13.0f, 1.0f) << spec.kind;
+        EXPECT_NE (effectGlyphPath (spec.kind, area).toString(), effectGlyphPath ("no-such-kind", area).toString());
+    }
+    EXPECT_EQ (effectGlyphPath ("distortion", area).toString(), effectGlyphPath ("no-such-kind", area).toString());
+    EXPECT_EQ (effectGlyphPath ("no-such-kind", area).getBounds(), juce::Rectangle<float> (4.0f, 22.0f, 18.0f, 12.0f));
 }
