@@ -108,10 +108,11 @@ int main (int argc, char** argv)
         const std::string argument (argv[i]);
         if (bench::asksForHelp (argv[i]))
             return bench::printUsage (usage);
-        if (argument == "--repeats" && i + 1 < argc)
-            repeats = std::max (1, juce::String (argv[++i]).getIntValue());
-        else
+        if (argument != "--repeats")
             return bench::usageError (usage, "Unknown argument: " + argument);
+        if (i + 1 >= argc || juce::String (argv[i + 1]).getIntValue() < 1)
+            return bench::usageError (usage, "--repeats needs a whole number above 0");
+        repeats = juce::String (argv[++i]).getIntValue();
     }
 
     juce::ScopedJuceInitialiser_GUI gui;
