@@ -2,7 +2,7 @@
 
 // The typed-value box of a LAB control: a text editor opened over part of its owner with the text
 // selected and the keyboard focus, closed by a posted deletion so that it is never deleted inside
-// its own key or focus callback.
+// its own key or focus callback. It is a member of its owner, which its posted deletion checks for.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
