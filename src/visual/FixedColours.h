@@ -1,7 +1,7 @@
 #pragma once
 
-// Colours that stay the same in both appearances: effect plots and meters, and the dark LAB
-// inspector and insert-list panels.
+// Colours that stay the same in both appearances: effect plots and meters, the dark LAB
+// inspector and insert-list panels, and the FX badge.
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -19,6 +19,26 @@ inline juce::Colour plotLabel()
 {
     return juce::Colour (0xFF8E9392);
 }
+inline juce::Colour plotZero()
+{
+    return juce::Colour (0xFF3A3E3F);
+}
+inline juce::Colour plotBypassed()
+{
+    return juce::Colour (0xFF6C7171);
+}
+inline juce::Colour meterTrack()
+{
+    return juce::Colour (0xFF222527);
+}
+inline juce::Colour white()
+{
+    return juce::Colour (0xFFFFFFFF);
+}
+inline juce::Colour shadow()
+{
+    return juce::Colour (0xFF000000);
+}
 
 inline juce::Colour inspectorFill()
 {
@@ -35,5 +55,22 @@ inline juce::Colour inspectorText()
 inline juce::Colour inspectorMuted()
 {
     return juce::Colour (0xFF8E9392);
+}
+inline juce::Colour inspectorHover()
+{
+    return juce::Colour (0xFF25282A);
+}
+inline juce::Colour inspectorDim()
+{
+    return juce::Colour (0xFF6C7171);
+}
+
+inline juce::Colour badgeFill()
+{
+    return juce::Colour (0xFF17191A);
+}
+inline juce::Colour badgeText()
+{
+    return juce::Colour (0xFFD1D3D2);
 }
 } // namespace tonekiln::visual::fixed

@@ -7,6 +7,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cmath>
 #include <csignal>
 #include <optional>
 
@@ -29,6 +30,36 @@ tonekiln::HttpEndpoint controlEndpoint (const juce::File& discoveryDir)
             return {values.baseAddress, values.token};
     }
     return {{}, {}};
+}
+
+/** Sees the framework handle the pointer's arrival at a screen point. */
+struct PointerArrival : juce::MouseListener
+{
+    explicit PointerArrival (juce::Point<int> screenPoint) : at (screenPoint) {}
+
+    void mouseMove (const juce::MouseEvent& e) override { arrived = arrived || e.getScreenPosition() == at; }
+    void mouseEnter (const juce::MouseEvent& e) override { mouseMove (e); }
+
+    juce::Point<int> at;
+    bool arrived = false;
+};
+
+/** Puts the display's pointer where a click's events go, since the framework asks the display
+    where the pointer is (for hover and button states) besides reading the events, and waits until
+    the move the display reports has been handled, so that it cannot come in the middle of the
+    click. */
+void movePointerTo (juce::Component& target, juce::Point<int> local)
+{
+    const auto global = target.localPointToGlobal (local);
+    if (juce::Desktop::getMousePosition() == global)
+        return;
+    PointerArrival arrival (global);
+    auto& desktop = juce::Desktop::getInstance();
+    desktop.addGlobalMouseListener (&arrival);
+    juce::Desktop::setMousePosition (global);
+    pumpUntil ([&] { return arrival.arrived; }, 300);
+    desktop.removeGlobalMouseListener (&arrival);
+    pump (10);
 }
 
 juce::MemoryBlock sineWav (int channels, double seconds, double frequency, double sampleRate)
@@ -240,6 +271,17 @@ ViewWindow::ViewWindow (std::unique_ptr<juce::Component> content, int width, int
     documentWindow->setVisible (true);
     documentWindow->toFront (true);
     pumpUntil ([this] { return documentWindow->isShowing() && documentWindow->getPeer() != nullptr; }, 5000);
+    // The keyboard goes to a window only once it is mapped, and the framework hears of it a little
+    // later; a focus change after the test has begun typing would close its editors. So the window
+    // asks again until the display says it has the focus, and the news is let in before the test.
+    for (int attempt = 0; attempt < 40; ++attempt)
+    {
+        auto* peer = documentWindow->getPeer();
+        if (peer == nullptr || peer->isFocused())
+            break;
+        documentWindow->toFront (true);
+        pump (50);
+    }
     pump (100);
 }
 
@@ -411,16 +453,6 @@ void sendMouse (juce::Component& target, juce::Point<int> local, juce::ModifierK
 }
 } // namespace
 
-void clickAt (juce::Component& target, juce::Point<int> local)
-{
-    if (target.getPeer() == nullptr)
-        return;
-    sendMouse (target, local, {});
-    pump (60);
-    sendMouse (target, local, juce::ModifierKeys::leftButtonModifier);
-    sendMouse (target, local, {});
-    pump (20);
-}
 
 void pressAt (juce::Component& target, juce::Point<int> local)
 {
@@ -456,13 +488,17 @@ void pressKey (juce::Component& anyInWindow, const juce::KeyPress& key)
 
 void typeInto (juce::TextEditor& editor, const juce::String& text)
 {
+    juce::Component::SafePointer<juce::TextEditor> typedInto (&editor);
     editor.grabKeyboardFocus();
     pump (20);
     // Typed at the caret one character at a time, as the editor takes a key, but independent of
-    // which window the test display gives the keyboard to.
+    // which window the test display gives the keyboard to. An editor that closes (and goes) on
+    // the way takes no more.
     for (auto character : text)
     {
-        editor.insertTextAtCaret (juce::String::charToString (character));
+        if (typedInto == nullptr)
+            return;
+        typedInto->insertTextAtCaret (juce::String::charToString (character));
         pump (20);
     }
 }

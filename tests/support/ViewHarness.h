@@ -164,7 +164,9 @@ bool clickMenuItem (const juce::String& text, int timeoutMs = 3000);
     button, or presses "Cancel" for File(). False when no dialog shows within the time. */
 bool answerFileDialog (const juce::File& file, int timeoutMs = 5000);
 
-/** A left click at the component's centre (or a point in it), as the window receives it from the system. */
+/** A left click at the component's centre (or a point in it), as the window receives it from the
+    system. Clicks and presses first move the display's pointer to their point, since the framework
+    reads hover and button states from it. */
 void click (juce::Component& target);
 void clickAt (juce::Component& target, juce::Point<int> local);
 
@@ -196,10 +198,46 @@ void dragThrough (juce::Component& target, const std::vector<juce::Point<float>>
 void wheelAt (juce::Component& target, juce::Point<float> local, float deltaX, float deltaY,
               juce::ModifierKeys keys = {});
 
+/** A right click (press and release of the right button) at a point of the component. */
+void rightClickAt (juce::Component& target, juce::Point<int> local);
+
+/** Two left clicks at a point of the component, close enough in time to count as a double-click. */
+void doubleClickAt (juce::Component& target, juce::Point<int> local);
+
+/** A press at a point of the component, pointer moves and a release, sent through the window as
+    the system sends them, so that a test can read the views between the steps. Keyboard modifiers
+    given (Shift for fine drags) are held from the press to the release. Released when it goes. */
+class MouseGesture
+{
+public:
+    MouseGesture (juce::Component& target, juce::Point<int> local, juce::ModifierKeys keys = {});
+    ~MouseGesture();
+
+    MouseGesture (const MouseGesture&) = delete;
+    MouseGesture& operator= (const MouseGesture&) = delete;
+
+    /** Moves the pressed pointer to a point of the target, in steps of at most 8 px. */
+    void moveTo (juce::Point<int> local);
+
+    void release();
+
+private:
+    void send (juce::Point<int> local, juce::ModifierKeys buttons);
+
+    juce::Component::SafePointer<juce::Component> target;
+    juce::Point<int> at;
+    juce::ModifierKeys keys;
+    bool pressed = false;
+};
+
+/** A left-button drag from one point of the component to another. */
+void dragFromTo (juce::Component& target, juce::Point<int> from, juce::Point<int> to, juce::ModifierKeys keys = {});
+
 /** A key press delivered through the window to the component that has the keyboard focus. */
 void pressKey (juce::Component& anyInWindow, const juce::KeyPress& key);
 
-/** Focuses the editor and types the text at its caret one character at a time. */
+/** Focuses the editor and types the text at its caret one character at a time; stops when the
+    editor is deleted on the way. */
 void typeInto (juce::TextEditor& editor, const juce::String& text);
 
 /** Drags with the display's real pointer (XTest, through xdotool): presses the left button at the

@@ -1,7 +1,7 @@
 #pragma once
 
 // The stored functions through which the channel views (inspector, Channel Settings, process shelf,
-// insert list, EQ editor) and the effect browser reach the LAB workspace. The workspace fills them
+// insert list, EQ editor), the effect browser and the effect editors reach the LAB workspace. The workspace fills them
 // once; each runs on the message thread. A channel id is a track id or "MASTER".
 
 #include "lab/effects/EffectNode.h"

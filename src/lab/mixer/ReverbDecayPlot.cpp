@@ -17,15 +17,22 @@ juce::String ReverbDecayCache::keyOf (const std::vector<float>& values, int samp
     return text + juce::String (sampleRate);
 }
 
+std::vector<float> ReverbDecayCache::render (const std::vector<float>& values, int sampleRate)
+{
+    return reverbDecayCurveDb (values, sampleRate, seconds, stepSeconds * 1000.0);
+}
+
+void ReverbDecayCache::store (juce::String curveKey, std::vector<float> newCurve)
+{
+    key = std::move (curveKey);
+    kept = std::move (newCurve);
+}
+
 const std::vector<float>& ReverbDecayCache::curveFor (const std::vector<float>& values, int sampleRate)
 {
-    auto newKey = keyOf (values, sampleRate);
-    if (newKey != key)
-    {
-        key = std::move (newKey);
-        curve = reverbDecayCurveDb (values, sampleRate, seconds, stepSeconds * 1000.0);
-    }
-    return curve;
+    if (auto newKey = keyOf (values, sampleRate); !holds (newKey))
+        store (std::move (newKey), render (values, sampleRate));
+    return kept;
 }
 
 ReverbDecayPicture reverbDecayPicture (const EffectPlotArea& area, const std::vector<float>& curveDb)

@@ -20,9 +20,19 @@ public:
     /** Every value with four decimals, each followed by ",", then the sample rate. */
     static juce::String keyOf (const std::vector<float>& values, int sampleRate);
 
+    /** The curve of these values: six seconds in 20 ms steps. Any thread. */
+    static std::vector<float> render (const std::vector<float>& values, int sampleRate);
+
+    /** For renders made elsewhere: whether the kept curve is of that key, and keeping a new one. */
+    bool holds (const juce::String& curveKey) const { return curveKey == key; }
+    void store (juce::String curveKey, std::vector<float> newCurve);
+
+    /** The kept curve (empty before the first). */
+    const std::vector<float>& curve() const noexcept { return kept; }
+
 private:
     juce::String key;
-    std::vector<float> curve;
+    std::vector<float> kept;
 };
 
 struct ReverbDecayPicture

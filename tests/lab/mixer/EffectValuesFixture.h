@@ -18,4 +18,17 @@ inline tonekiln::lab::EffectPlotValues effectValues (const char* kind,
         values[(size_t) spec->indexOf (key)] = value;
     return {kind, values};
 }
+
+/** A kind with its catalogue defaults, a few changed, as a plot is handed them. */
+struct EffectPlotValuesInit
+{
+    juce::String kind;
+    std::vector<float> values;
+};
+
+inline EffectPlotValuesInit plotInit (const char* kind,
+                                      std::initializer_list<std::pair<const char*, float>> changes = {})
+{
+    return {kind, effectValues (kind, changes).values()};
+}
 } // namespace tktest
