@@ -104,11 +104,10 @@ void Workbench::applySessionView (SessionView view)
     if (!pendingMatches)
         session.selectedId = pendingSelectionId;
 
-    // The worker publishes its blank view before it has read the session file; only the restored view
-    // (it always carries a status, or the configuration notice) may fill the screen's drafts.
+    // The worker publishes its blank view before it has read the session file; only a restored view
+    // may fill the screen's drafts.
     const auto& src = session.source;
-    const auto restored = session.status.isNotEmpty() || session.notice.isNotEmpty();
-    if (!draftsRestored && restored)
+    if (!draftsRestored && session.restored)
     {
         firstViewApplied = true;
         freshStart = session.starterSeeded;

@@ -93,6 +93,7 @@ void SessionController::Impl::loadSession()
         markDirty();
     }
 
+    view.restored = true;
     publishState();
 }
 } // namespace tonekiln

@@ -11,6 +11,7 @@ namespace tonekiln
 {
 struct SessionView : EngineClientState
 {
+    bool restored = false; // the session file has been read (or there is none to read)
     bool starterSeeded = false;
     bool exporting = false;
     LabGenerationRequest playRecipe;

@@ -187,6 +187,7 @@ void SessionController::Impl::run()
     if (stateDirMissing)
     {
         view.notice = configError;
+        view.restored = true;
         publishState();
         return;
     }

@@ -451,8 +451,92 @@ void sendMouse (juce::Component& target, juce::Point<int> local, juce::ModifierK
                             juce::MouseInputSource::defaultPressure, 0.0f, juce::Time::currentTimeMillis());
     pump (5);
 }
+
+/** The pointer moved to the point, then presses and releases of the button, count times. */
+void clicksAt (juce::Component& target, juce::Point<int> local, juce::ModifierKeys button, int count)
+{
+    if (target.getPeer() == nullptr)
+        return;
+    movePointerTo (target, local);
+    sendMouse (target, local, {});
+    pump (60);
+    for (int i = 0; i < count; ++i)
+    {
+        sendMouse (target, local, button);
+        sendMouse (target, local, {});
+    }
+    pump (20);
+}
 } // namespace
 
+void clickAt (juce::Component& target, juce::Point<int> local)
+{
+    clicksAt (target, local, juce::ModifierKeys::leftButtonModifier, 1);
+}
+
+void rightClickAt (juce::Component& target, juce::Point<int> local)
+{
+    clicksAt (target, local, juce::ModifierKeys::rightButtonModifier, 1);
+}
+
+void doubleClickAt (juce::Component& target, juce::Point<int> local)
+{
+    clicksAt (target, local, juce::ModifierKeys::leftButtonModifier, 2);
+}
+
+MouseGesture::MouseGesture (juce::Component& component, juce::Point<int> local, juce::ModifierKeys heldKeys)
+    : target (&component), at (local), keys (heldKeys)
+{
+    // The display's own pointer is left where it is: a move it reported during the drag would
+    // carry its buttons, which are up.
+    send (local, {});
+    pump (20);
+    juce::ModifierKeys::currentModifiers = keys;
+    send (local, juce::ModifierKeys::leftButtonModifier);
+    pressed = true;
+}
+
+MouseGesture::~MouseGesture()
+{
+    release();
+}
+
+void MouseGesture::send (juce::Point<int> local, juce::ModifierKeys buttons)
+{
+    if (target != nullptr)
+        sendMouse (*target, local, buttons);
+}
+
+void MouseGesture::moveTo (juce::Point<int> local)
+{
+    if (!pressed)
+        return;
+    const auto distance = at.getDistanceFrom (local);
+    const auto steps = std::max (1, (int) std::ceil (distance / 8.0));
+    const auto from = at;
+    for (int i = 1; i <= steps; ++i)
+    {
+        at = from + (local - from) * i / steps;
+        send (at, juce::ModifierKeys::leftButtonModifier);
+    }
+}
+
+void MouseGesture::release()
+{
+    if (!pressed)
+        return;
+    pressed = false;
+    send (at, {});
+    juce::ModifierKeys::currentModifiers = {};
+    pump (20);
+}
+
+void dragFromTo (juce::Component& target, juce::Point<int> from, juce::Point<int> to, juce::ModifierKeys keys)
+{
+    MouseGesture gesture (target, from, keys);
+    gesture.moveTo (to);
+    gesture.release();
+}
 
 void pressAt (juce::Component& target, juce::Point<int> local)
 {
