@@ -60,16 +60,20 @@ void SeekBar::seekToX (float x)
 
 bool SeekBar::keyPressed (const juce::KeyPress& key)
 {
-    double step = 0.0;
-    if (key.isKeyCode (juce::KeyPress::leftKey))
-        step = -0.02;
-    else if (key.isKeyCode (juce::KeyPress::rightKey))
-        step = 0.02;
-    else
+    const auto wanted = seekPositionForKey (key, position);
+    if (!wanted)
         return false;
-
     if (onSeek)
-        onSeek (juce::jlimit (0.0, 1.0, position + step));
+        onSeek (*wanted);
     return true;
+}
+
+std::optional<double> seekPositionForKey (const juce::KeyPress& key, double position)
+{
+    if (key.isKeyCode (juce::KeyPress::leftKey))
+        return juce::jlimit (0.0, 1.0, position - 0.02);
+    if (key.isKeyCode (juce::KeyPress::rightKey))
+        return juce::jlimit (0.0, 1.0, position + 0.02);
+    return std::nullopt;
 }
 } // namespace tonekiln

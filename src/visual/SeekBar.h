@@ -5,9 +5,13 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <optional>
 
 namespace tonekiln
 {
+/** The seek bars' keys: Left and Right arrow move the position by 0.02 within 0..1; none for any other key. */
+std::optional<double> seekPositionForKey (const juce::KeyPress& key, double position);
+
 class SeekBar : public juce::Component
 {
 public:
