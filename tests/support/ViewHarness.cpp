@@ -454,6 +454,19 @@ void pressKey (juce::Component& anyInWindow, const juce::KeyPress& key)
     pump (20);
 }
 
+bool pressKeyOn (juce::Component& target, const juce::KeyPress& key)
+{
+    auto used = false;
+    for (juce::Component::SafePointer<juce::Component> c (&target); c != nullptr && !used;)
+    {
+        const juce::Component::SafePointer<juce::Component> parent (c->getParentComponent());
+        used = c->keyPressed (key);
+        c = parent;
+    }
+    pump (20);
+    return used;
+}
+
 void typeInto (juce::TextEditor& editor, const juce::String& text)
 {
     editor.grabKeyboardFocus();

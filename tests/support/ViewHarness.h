@@ -199,6 +199,11 @@ void wheelAt (juce::Component& target, juce::Point<float> local, float deltaX, f
 /** A key press delivered through the window to the component that has the keyboard focus. */
 void pressKey (juce::Component& anyInWindow, const juce::KeyPress& key);
 
+/** A key press delivered as the window delivers one to the focused component, but to this one
+    whichever has the focus: to it, then to its parents until one uses it. True when one did.
+    For tests that must not depend on the display's keyboard focus. */
+bool pressKeyOn (juce::Component& target, const juce::KeyPress& key);
+
 /** Focuses the editor and types the text at its caret one character at a time. */
 void typeInto (juce::TextEditor& editor, const juce::String& text);
 
