@@ -60,20 +60,21 @@ void SeekBar::seekToX (float x)
 
 bool SeekBar::keyPressed (const juce::KeyPress& key)
 {
-    const auto wanted = seekPositionForKey (key, position);
-    if (!wanted)
-        return false;
-    if (onSeek)
-        onSeek (*wanted);
-    return true;
+    return seekForKey (key, position, onSeek);
 }
 
-std::optional<double> seekPositionForKey (const juce::KeyPress& key, double position)
+bool seekForKey (const juce::KeyPress& key, double position, const std::function<void (double)>& onSeek)
 {
+    double step = 0.0;
     if (key.isKeyCode (juce::KeyPress::leftKey))
-        return juce::jlimit (0.0, 1.0, position - 0.02);
-    if (key.isKeyCode (juce::KeyPress::rightKey))
-        return juce::jlimit (0.0, 1.0, position + 0.02);
-    return std::nullopt;
+        step = -0.02;
+    else if (key.isKeyCode (juce::KeyPress::rightKey))
+        step = 0.02;
+    else
+        return false;
+
+    if (onSeek)
+        onSeek (juce::jlimit (0.0, 1.0, position + step));
+    return true;
 }
 } // namespace tonekiln

@@ -5,12 +5,12 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
-#include <optional>
 
 namespace tonekiln
 {
-/** The seek bars' keys: Left and Right arrow move the position by 0.02 within 0..1; none for any other key. */
-std::optional<double> seekPositionForKey (const juce::KeyPress& key, double position);
+/** The seek bars' keys: Left and Right arrow ask for the position moved by 0.02 within 0..1 (when onSeek is set)
+    and are used; every other key is not. */
+bool seekForKey (const juce::KeyPress& key, double position, const std::function<void (double)>& onSeek);
 
 class SeekBar : public juce::Component
 {

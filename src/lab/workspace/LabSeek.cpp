@@ -38,12 +38,7 @@ void LabSeek::mouseDrag (const juce::MouseEvent& e)
 
 bool LabSeek::keyPressed (const juce::KeyPress& key)
 {
-    const auto wanted = seekPositionForKey (key, position);
-    if (!wanted)
-        return false;
-    if (onSeek)
-        onSeek (*wanted);
-    return true;
+    return seekForKey (key, position, onSeek);
 }
 
 void LabSeek::focusGained (FocusChangeType)

@@ -146,11 +146,13 @@ void LabWorkspace::followTransport()
         return;
     playButton.setButtonText (playing ? "Pause" : "Play");
     updateSeekBar();
+    // While playing, the timeline repaints only around the playhead unless its view moves.
     if (playing)
         timeline.followPlayhead (playhead);
+    else
+        timeline.repaint();
     tickPlaying = playing;
     tickPlayhead = playhead;
-    timeline.repaint();
     repaint (layout.clock);
 }
 

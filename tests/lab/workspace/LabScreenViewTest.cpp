@@ -523,6 +523,12 @@ TEST_F (LabScreen, theSeekBarAndTheClockFollowThePlayhead)
     EXPECT_EQ (clock.getPosition(), 88200) << "the far right is the end";
     EXPECT_EQ (seek.position, 1.0);
     EXPECT_EQ (lab().getClockText(), "0:02.000 / 0:02.000");
+    clock.seek (88200 - 5);
+    lab().selectClip ({});
+    EXPECT_EQ (seek.position, 1.0) << "less than a ten-thousandth of the project: the bar stays";
+    clock.seek (88200 - 20);
+    lab().selectClip ({});
+    EXPECT_DOUBLE_EQ (seek.position, (88200.0 - 20.0) / 88200.0);
     clickAt (seek, {3, seek.getHeight() / 2});
     EXPECT_EQ (clock.getPosition(), 0) << "left of the track is the start";
     clickAt (seek, {11 + (seek.getWidth() - 22) / 4, seek.getHeight() / 2});
