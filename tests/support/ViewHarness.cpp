@@ -641,7 +641,6 @@ void wheelAt (juce::Component& target, juce::Point<float> local, float deltaX, f
     pump (5);
 }
 
-
 bool dragFilesOver (juce::Component& target, const juce::StringArray& files, juce::Point<int> local)
 {
     auto* peer = target.getPeer();
