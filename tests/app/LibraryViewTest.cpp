@@ -430,7 +430,7 @@ TEST_F (LibraryView, soundsLeaveAsCopiesInTheDragOutFolderAndOnTheClipboard)
 {
     openLibrary();
     ASSERT_TRUE (waitLocal (ids[3]));
-    const auto& sound = *listed (ids[3]);
+    const auto sound = *listed (ids[3]); // a copy: the listing is replaced while the test runs
     const auto dragOut = env.root().getChildFile ("Drag Out");
     const auto copy = dragOut.getChildFile (soundDisplayName (sound) + ".wav");
 

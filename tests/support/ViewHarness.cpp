@@ -268,6 +268,10 @@ ViewWindow::ViewWindow (std::unique_ptr<juce::Component> content, int width, int
     documentWindow->setContentOwned (content.release(), true);
     documentWindow->setTopLeftPosition (0, 0);
     setContentSize (width, height);
+    // The display's pointer waits in the screen's far corner, so the window never appears under it:
+    // the display would report its arrival, with its buttons up, in the middle of a test's gesture.
+    const auto screen = juce::Desktop::getInstance().getDisplays().getTotalBounds (true);
+    juce::Desktop::setMousePosition (screen.getBottomRight() - juce::Point<int> (1, 1));
     documentWindow->setVisible (true);
     documentWindow->toFront (true);
     pumpUntil ([this] { return documentWindow->isShowing() && documentWindow->getPeer() != nullptr; }, 5000);
@@ -447,6 +451,10 @@ void sendMouse (juce::Component& target, juce::Point<int> local, juce::ModifierK
     if (peer == nullptr)
         return;
     const auto position = peer->globalToLocal (target.localPointToGlobal (local).toFloat());
+    // The buttons are held as the display's own press would hold them, so that a crossing the
+    // display reports meanwhile (the framework warps the pointer in some drags) cannot end the drag.
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers.withoutMouseButtons().withFlags (
+        mods.getRawFlags() & juce::ModifierKeys::allMouseButtonModifiers);
     peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, mods,
                             juce::MouseInputSource::defaultPressure, 0.0f, juce::Time::currentTimeMillis());
     pump (5);
@@ -568,6 +576,19 @@ void pressKey (juce::Component& anyInWindow, const juce::KeyPress& key)
     if (auto* peer = anyInWindow.getPeer())
         peer->handleKeyPress (key);
     pump (20);
+}
+
+bool pressKeyOn (juce::Component& target, const juce::KeyPress& key)
+{
+    auto used = false;
+    for (juce::Component::SafePointer<juce::Component> c (&target); c != nullptr && !used;)
+    {
+        const juce::Component::SafePointer<juce::Component> parent (c->getParentComponent());
+        used = c->keyPressed (key);
+        c = parent;
+    }
+    pump (20);
+    return used;
 }
 
 void typeInto (juce::TextEditor& editor, const juce::String& text)
@@ -747,7 +768,6 @@ void wheelAt (juce::Component& target, juce::Point<float> local, float deltaX, f
     juce::ModifierKeys::currentModifiers = {};
     pump (5);
 }
-
 
 bool dragFilesOver (juce::Component& target, const juce::StringArray& files, juce::Point<int> local)
 {

@@ -236,6 +236,11 @@ void dragFromTo (juce::Component& target, juce::Point<int> from, juce::Point<int
 /** A key press delivered through the window to the component that has the keyboard focus. */
 void pressKey (juce::Component& anyInWindow, const juce::KeyPress& key);
 
+/** A key press delivered as the window delivers one to the focused component, but to this one
+    whichever has the focus: to it, then to its parents until one uses it. True when one did.
+    For tests that must not depend on the display's keyboard focus. */
+bool pressKeyOn (juce::Component& target, const juce::KeyPress& key);
+
 /** Focuses the editor and types the text at its caret one character at a time; stops when the
     editor is deleted on the way. */
 void typeInto (juce::TextEditor& editor, const juce::String& text);

@@ -14,10 +14,15 @@
 #include "lab/model/MediaImport.h"
 #include "lab/model/Project.h"
 #include "lab/model/RecoveryJournal.h"
+#include "lab/workspace/LabAddButton.h"
 #include "lab/workspace/LabClipAi.h"
 #include "lab/workspace/LabEngineStatus.h"
 #include "lab/workspace/LabGenerationJob.h"
+#include "lab/workspace/LabKeyMap.h"
+#include "lab/workspace/LabLayout.h"
+#include "lab/workspace/LabSeek.h"
 #include "lab/workspace/LabTimeline.h"
+#include "lab/workspace/LabVisibility.h"
 #include "lab/workspace/LabWorkspaceHost.h"
 #include "lab/workspace/SourceItem.h"
 
@@ -154,14 +159,35 @@ public:
     void closeFxBrowser();
     void pickFromFxBrowser (const juce::String& kind);
 
-    void setInspectorVisible (bool show);
-
     /** Keys from the floating windows: only the few the LAB takes from them reach handleKey. */
     bool forwardWindowKey (const juce::KeyPress& key);
 
     /** The floating windows the appearance switch repaints: the channel window once made, then every
         open effect window. */
     juce::Array<juce::DocumentWindow*> floatingWindows() const;
+
+    //==============================================================================
+    // The screen's switches and view settings. The fold, tab, ruler and grid travel with the project (its
+    // view state); EDIT/MIX and the inspector stay as the user left them when another project opens.
+    void setMixerVisible (bool mix);
+    void setInspectorVisible (bool show);
+    void setLowerPanelFolded (bool folded);
+    /** The CLIP tab, or the PITCH / TIME tab with pitchTime. */
+    void showClipPanel (bool pitchTime);
+    void showProcessPanel();
+    /** "BAR", "BEAT", "1/8", "1/16" or "1/32". */
+    void setGridResolution (const juce::String& resolution);
+    /** The bars ruler needs a project tempo; without one the warning and nothing changes. */
+    void setRulerMode (bool bars);
+
+    bool isMixerVisible() const noexcept { return mixerVisible; }
+    bool isLowerPanelFolded() const noexcept { return lowerPanelFolded; }
+    bool isPitchTimeTabShown() const noexcept { return pitchTimeTabShown; }
+    bool isProcessTabShown() const noexcept { return processTabShown; }
+
+    /** The display card's transport read-out: bar.beat.ticks and the time on the bars ruler with a tempo, else
+        the time and the project's length. */
+    juce::String getClockText();
 
     //==============================================================================
     // Read by the host and the self-check scenarios
@@ -193,6 +219,8 @@ public:
     //==============================================================================
     void paint (juce::Graphics&) override;
     void resized() override;
+    void moved() override;
+    void parentSizeChanged() override;
     bool keyPressed (const juce::KeyPress&) override;
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
@@ -218,6 +246,36 @@ private:
     void keepFloatingWindowsOnTop();
     void followTransport();
     void togglePlay();
+    /** The seek bar's position from the playhead; repaints it only when it moved by more than 0.0001. */
+    void updateSeekBar();
+
+    // Controls (LabWorkspaceControls.cpp)
+    void buildControls();
+    void buildToolbar();
+    void buildTransportAndPanel();
+    void buildPitchTimePanel();
+    void wireTimeline();
+    void seekTo (juce::int64 frame);
+    void toggleSnap();
+    void showGridMenu();
+    void onGridMenuResult (int itemId);
+    /** A clip gain or track pan slider moved: applied at once, recorded when the mouse is not on the slider. */
+    void clipGainChanged();
+    void trackPanChanged();
+
+    // Layout and view settings (LabWorkspaceLayout.cpp, LabWorkspaceViewSettings.cpp)
+    LabViewState viewState() const;
+    void applyVisibility (const LabVisibility& shown);
+    void restoreViewOnFirstLayout();
+    /** A newly installed project (a new project epoch) brings its own tab and, at its first layout, its view. */
+    void takeViewOfInstalledProject();
+    void syncZoomSlider();
+
+    // Painting and keys (LabWorkspacePainting.cpp, LabWorkspaceKeys.cpp)
+    void paintHeaderMasterMeter (juce::Graphics& g, juce::Rectangle<int> area) const;
+    LabKeyContext keyContext() const;
+    /** Runs the key map's command; false for a key the LAB does not use. */
+    bool runKeyCommand (LabKeyCommand command);
 
     // Projects
     void reopenLastProject();
@@ -282,16 +340,44 @@ private:
 
     LabEngineStatus engineStatus;
 
+    // The pitch/time panel's controls (shown on the PITCH / TIME tab)
+    juce::Slider pitchSlider, centsSlider, lengthSlider;
+    juce::TextButton previewButton{"PREVIEW"}, abButton{"A / B"}, applyButton{"APPLY"}, bypassButton{"BYPASS"},
+        revertButton{"REVERT"};
+    juce::ComboBox sourceTempoBox;
+    juce::TextButton fitButton{"FIT v"};
+    juce::ToggleButton followToggle{"FOLLOW"};
+    bool processTabShown = false, pitchTimeTabShown = false, lowerPanelFolded = false;
+    juce::TextButton foldButton{"HIDE PANEL"};
+
     juce::ThreadPool jobPool{1};
     std::unique_ptr<juce::FileChooser> fileChooser;
 
     LabTimeline timeline;
+    LabAddButton addSoundButton;
+    LabSeek seekBar;
 
+    // Toolbar
+    juce::TextButton editButton{"EDIT"}, mixButton{"MIX"}, processModeButton{"PROCESS"}, selectButton{"SELECT"},
+        splitButton{"SPLIT"}, copyButton{"COPY"}, cutButton{"CUT"}, undoButton{"UNDO"}, fadeInButton{"FADE IN"},
+        fadeOutButton{"FADE OUT"}, trimButton{"TRIM"}, snapButton{"SNAP v"}, gridButton{"GRID v"},
+        projectButton{"PROJECT v"};
+    // Transport, lower panel and render
+    juce::TextButton playButton{"Play"}, stopButton{"Stop"}, clipTabButton{"CLIP"}, pitchTimeTabButton{"PITCH / TIME"},
+        processTabButton{"PROCESS"}, analyzeTabButton{"ANALYZE"}, renderNewButton{"RENDER NEW"}, exportButton{"EXPORT"},
+        loopButton{"LOOP"};
+    juce::Slider zoomSlider, speakerSlider, clipGainSlider, trackPanSlider;
+    juce::ComboBox fadeInBox, fadeOutBox, tempoBox, timeSignatureBox;
+    bool sliderInGesture = false;      // a clip gain or track pan drag is under way
+    bool sliderGestureChanged = false; // ... and has changed the project
+
+    juce::Component mixerView; // the MIX face of the editor
+    bool mixerVisible = false;
     juce::String lastSelectedTrackId;
 
     EffectNodeRegistry effectNodes{true};
     LabMixerHost channelCallbacks;
-    juce::Component inspector, channelSettings, fxBrowser;
+    juce::Component inspector, channelSettings, fxBrowser, processShelf;
     juce::String shownChannelId; // the channel Channel Settings was last opened on
 
     juce::TextButton inspectorButton{"INSPECTOR"};
@@ -304,10 +390,14 @@ private:
     std::map<juce::String, juce::Rectangle<int>> effectWindowBounds;
     Shade shade;
 
+    LabLayout layout; // the rectangles of the last layout, read by the paint
     juce::String statusText;
     bool statusIsWarning = false;
     bool projectDirty = false;
+    bool viewRestored = false; // the installed project's first layout has run
     int projectEpoch = 0;
+    int viewEpoch = -1; // the project epoch whose view the screen shows
+    LabLayoutScale layoutScale;
 
     // What the timer saw of the transport at its previous tick.
     bool tickPlaying = false;
