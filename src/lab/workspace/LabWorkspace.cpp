@@ -48,6 +48,7 @@ LabWorkspace::~LabWorkspace()
     stopTimer();
     jobPool.removeAllJobs (true, 20000);
     fileChooser.reset();
+    closeDialogs();
 
     // Edits of the last 1.5 seconds would otherwise miss the journal the next start restores from.
     if (journalDueMs > 0.0)
@@ -63,19 +64,6 @@ void LabWorkspace::setStatus (const juce::String& text, bool warning)
     statusText = text;
     statusIsWarning = warning;
     repaint();
-}
-
-void LabWorkspace::togglePlay()
-{
-    auto& clock = engine.getClock();
-    if (clock.isPlaying())
-    {
-        clock.pause();
-        return;
-    }
-    if (host.stopAudition)
-        host.stopAudition();
-    clock.play();
 }
 
 bool LabWorkspace::keyPressed (const juce::KeyPress& key)
@@ -140,22 +128,6 @@ bool LabWorkspace::handleKey (const juce::KeyPress& key)
     return false;
 }
 
-bool LabWorkspace::isInterestedInFileDrag (const juce::StringArray& files)
-{
-    if (files.isEmpty())
-        return false;
-    for (const auto& file : files)
-        if (!file.endsWithIgnoreCase (".wav"))
-            return false;
-    return true;
-}
-
-void LabWorkspace::filesDropped (const juce::StringArray& files, int, int)
-{
-    if (isInterestedInFileDrag (files))
-        addSourcesByKey (files, {}, playheadFrame());
-}
-
 namespace
 {
 /** The painted card, and inside it the title, the project line, the timeline and the status line. */
@@ -181,6 +153,7 @@ CardLayout cardLayout (juce::Rectangle<int> bounds)
 void LabWorkspace::resized()
 {
     timeline.setBounds (cardLayout (getLocalBounds()).lanes.toNearestInt());
+    restoreProjectView();
     shade.setBounds (getLocalBounds());
     if (fxBrowser.getParentComponent() == this)
         placeFxBrowser();
