@@ -288,7 +288,10 @@ juce::Button* findButtonOnDesktop (const juce::String& textOrTitle)
     return nullptr;
 }
 
-bool clickMenuItem (const juce::String& text, int timeoutMs)
+namespace
+{
+/** The item of an open popup menu with that text, waited for; null when none shows within the time. */
+juce::Component* waitForMenuItem (const juce::String& text, int timeoutMs)
 {
     juce::Component* item = nullptr;
     pumpUntil (
@@ -301,6 +304,13 @@ bool clickMenuItem (const juce::String& text, int timeoutMs)
             return item != nullptr;
         },
         timeoutMs);
+    return item;
+}
+} // namespace
+
+bool clickMenuItem (const juce::String& text, int timeoutMs)
+{
+    auto* item = waitForMenuItem (text, timeoutMs);
     if (item == nullptr)
         return false;
     // Menus follow the system pointer on a timer rather than the events they get, so the item is
@@ -395,6 +405,15 @@ juce::String shownTooltip (int timeoutMs)
     auto* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
     auto* client = dynamic_cast<juce::TooltipClient*> (under);
     return client != nullptr ? client->getTooltip() : juce::String();
+}
+
+std::optional<bool> menuItemEnabled (const juce::String& text, int timeoutMs)
+{
+    auto* item = waitForMenuItem (text, timeoutMs);
+    if (item == nullptr)
+        return std::nullopt;
+    auto* handler = item->getAccessibilityHandler();
+    return handler != nullptr && handler->getActions().contains (juce::AccessibilityActionType::press);
 }
 
 namespace

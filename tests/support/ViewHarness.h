@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <list>
+#include <optional>
 #include <vector>
 
 namespace tktest
@@ -163,6 +164,10 @@ bool clickMenuItem (const juce::String& text, int timeoutMs = 3000);
     no desktop chooser): types the file's full path into its file name field and presses its action
     button, or presses "Cancel" for File(). False when no dialog shows within the time. */
 bool answerFileDialog (const juce::File& file, int timeoutMs = 5000);
+
+/** Whether the item of an open popup menu whose text is given can be chosen (a header cannot); none when no
+    open menu shows it within the time. */
+std::optional<bool> menuItemEnabled (const juce::String& text, int timeoutMs = 3000);
 
 /** A left click at the component's centre (or a point in it), as the window receives it from the system. */
 void click (juce::Component& target);
