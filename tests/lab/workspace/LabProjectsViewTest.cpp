@@ -455,3 +455,31 @@ TEST_F (LabProjects, theOpenChooserTakesAProjectFolderOrItsProjectFile)
         EXPECT_EQ (ws.getProject().tracks.size(), 1u);
     }
 }
+
+TEST_F (LabProjects, theFilesChooserAddsTheChosenWavAtThePlayhead)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "a system file dialog cannot be driven here";
+    const auto wav = env.root().getChildFile ("in/Chosen.wav");
+    writeSineWav (wav, 2, 0.5);
+    auto& ws = start();
+    ws.getEngine().getClock().seek (11025);
+    ws.chooseFilesToAdd();
+    juce::FileBrowserComponent* browser = nullptr;
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            browser = findShowingOnDesktop<juce::FileBrowserComponent> ([] (auto&) { return true; });
+            return browser != nullptr;
+        },
+        5000));
+    browser->setRoot (wav.getParentDirectory());
+    pump (300);
+    browser->setFileName (wav.getFileName());
+    auto* open = findButtonOnDesktop ("Open");
+    ASSERT_NE (open, nullptr);
+    open->triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return ws.getProject().tracks.size() == 1; }, 5000)) << ws.getStatusText();
+    EXPECT_EQ (ws.getProject().tracks[0].name, "Chosen");
+    EXPECT_EQ (ws.getProject().tracks[0].clips[0].timelineStartFrame, 11025);
+}
