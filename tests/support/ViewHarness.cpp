@@ -240,6 +240,8 @@ ViewWindow::ViewWindow (std::unique_ptr<juce::Component> content, int width, int
     documentWindow->setVisible (true);
     documentWindow->toFront (true);
     pumpUntil ([this] { return documentWindow->isShowing() && documentWindow->getPeer() != nullptr; }, 5000);
+    // Menus close while the program is not the one in front, so the focus must have arrived first.
+    pumpUntil ([] { return juce::Process::isForegroundProcess(); }, 5000);
     pump (100);
 }
 

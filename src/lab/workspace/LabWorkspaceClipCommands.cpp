@@ -141,9 +141,8 @@ void LabWorkspace::moveOrDuplicateClips (const juce::StringArray& clipIds, juce:
             earliest = std::min (earliest.value_or (clip->timelineStartFrame), clip->timelineStartFrame);
     if (!earliest)
         return;
-    const auto pasted = tonekiln::lab::pasteClips (project, copyClips (project, clipIds),
-                                                   std::max (0, project.topLaneOf (clipIds) + laneDelta),
-                                                   std::max ((juce::int64) 0, *earliest + frameDelta), &error);
+    const auto pasted = tonekiln::lab::pasteClips (
+        project, copyClips (project, clipIds), project.topLaneOf (clipIds) + laneDelta, *earliest + frameDelta, &error);
     if (pasted.isEmpty())
     {
         setStatus (error, true);
