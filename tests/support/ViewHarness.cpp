@@ -355,10 +355,20 @@ bool answerFileDialog (const juce::File& file, int timeoutMs)
     if (name == nullptr)
         return false;
     // The browser may still be filling its list and reset the name once; type until it holds the file.
+    // A dialog for several files has no name to type: the file is chosen in its folder's list instead.
     for (int attempt = 0; attempt < 3 && browser->getSelectedFile (0) != file; ++attempt)
     {
-        name->selectAll();
-        typeInto (*name, file.getFullPathName());
+        if (name->isReadOnly())
+        {
+            browser->setRoot (file.getParentDirectory());
+            pump (300);
+            browser->setFileName (file.getFileName());
+        }
+        else
+        {
+            name->selectAll();
+            typeInto (*name, file.getFullPathName());
+        }
         pump (100);
     }
     auto* action = findShowing<juce::Button> (*dialog, [&] (juce::Button& b)
@@ -648,7 +658,6 @@ void wheelAt (juce::Component& target, juce::Point<float> local, float deltaX, f
     juce::ModifierKeys::currentModifiers = {};
     pump (5);
 }
-
 
 bool dragFilesOver (juce::Component& target, const juce::StringArray& files, juce::Point<int> local)
 {

@@ -161,8 +161,9 @@ template <typename T> T* findShowingOnDesktop (const std::function<bool (T&)>& t
 bool clickMenuItem (const juce::String& text, int timeoutMs = 3000);
 
 /** Answers the open or save dialog of the program (the toolkit's own file dialog, as the test display has
-    no desktop chooser): types the file's full path into its file name field and presses its action
-    button, or presses "Cancel" for File(). False when no dialog shows within the time. */
+    no desktop chooser): types the file's full path into its file name field (or, in a dialog for several
+    files, chooses it in its folder's list) and presses its action button, or presses "Cancel" for File().
+    False when no dialog shows within the time. */
 bool answerFileDialog (const juce::File& file, int timeoutMs = 5000);
 
 /** Whether the item of an open popup menu whose text is given can be chosen (a header cannot); none when no

@@ -436,21 +436,8 @@ TEST_F (LabProjects, theOpenChooserTakesAProjectFolderOrItsProjectFile)
         auto& ws = start();
         ws.newProject ("Other");
         ws.chooseProjectToOpen();
-        juce::FileBrowserComponent* browser = nullptr;
-        ASSERT_TRUE (pumpUntil (
-            [&]
-            {
-                browser = findShowingOnDesktop<juce::FileBrowserComponent> ([] (auto&) { return true; });
-                return browser != nullptr;
-            },
-            5000))
+        ASSERT_TRUE (answerFileDialog (chooseTheFile ? folder.getChildFile ("project.json") : folder))
             << "the chooser is JUCE's own browser, which can choose folders";
-        browser->setRoot (chooseTheFile ? folder : folder.getParentDirectory());
-        pump (300); // the folder's listing arrives from the browser's thread
-        browser->setFileName (chooseTheFile ? "project.json" : folder.getFileName());
-        auto* open = findButtonOnDesktop ("Open");
-        ASSERT_NE (open, nullptr);
-        open->triggerClick();
         ASSERT_TRUE (pumpUntil ([&] { return ws.getProjectFolder() == folder; }, 5000)) << ws.getStatusText();
         EXPECT_EQ (ws.getProject().tracks.size(), 1u);
     }
@@ -465,20 +452,7 @@ TEST_F (LabProjects, theFilesChooserAddsTheChosenWavAtThePlayhead)
     auto& ws = start();
     ws.getEngine().getClock().seek (11025);
     ws.chooseFilesToAdd();
-    juce::FileBrowserComponent* browser = nullptr;
-    ASSERT_TRUE (pumpUntil (
-        [&]
-        {
-            browser = findShowingOnDesktop<juce::FileBrowserComponent> ([] (auto&) { return true; });
-            return browser != nullptr;
-        },
-        5000));
-    browser->setRoot (wav.getParentDirectory());
-    pump (300);
-    browser->setFileName (wav.getFileName());
-    auto* open = findButtonOnDesktop ("Open");
-    ASSERT_NE (open, nullptr);
-    open->triggerClick();
+    ASSERT_TRUE (answerFileDialog (wav));
     ASSERT_TRUE (pumpUntil ([&] { return ws.getProject().tracks.size() == 1; }, 5000)) << ws.getStatusText();
     EXPECT_EQ (ws.getProject().tracks[0].name, "Chosen");
     EXPECT_EQ (ws.getProject().tracks[0].clips[0].timelineStartFrame, 11025);
