@@ -428,6 +428,41 @@ std::optional<bool> menuItemEnabled (const juce::String& text, int timeoutMs)
     return handler != nullptr && handler->getActions().contains (juce::AccessibilityActionType::press);
 }
 
+juce::StringArray readMenu (const std::function<void()>& openMenu, const juce::StringArray& texts)
+{
+    juce::StringArray lines;
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        openMenu();
+        lines.clear();
+        bool complete = true;
+        for (const auto& text : texts)
+        {
+            const auto enabled = menuItemEnabled (text, lines.isEmpty() ? 3000 : 300);
+            complete = complete && enabled.has_value();
+            lines.add (text + (!enabled ? " [none]" : *enabled ? "" : " [off]"));
+        }
+        juce::PopupMenu::dismissAllActiveMenus();
+        flushMessages();
+        if (complete)
+            break;
+    }
+    return lines;
+}
+
+bool chooseFromMenu (const std::function<void()>& openMenu, const juce::String& text)
+{
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        openMenu();
+        if (clickMenuItem (text))
+            return true;
+        juce::PopupMenu::dismissAllActiveMenus();
+        flushMessages();
+    }
+    return false;
+}
+
 namespace
 {
 void sendMouse (juce::Component& target, juce::Point<int> local, juce::ModifierKeys mods)

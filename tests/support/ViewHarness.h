@@ -170,6 +170,14 @@ bool answerFileDialog (const juce::File& file, int timeoutMs = 5000);
     open menu shows it within the time. */
 std::optional<bool> menuItemEnabled (const juce::String& text, int timeoutMs = 3000);
 
+/** Opens a menu and reads its items: each text, with " [off]" when it cannot be chosen (headers) and " [none]"
+    when the menu does not show it. A menu closes whenever the program is not in front on the display, so it
+    is opened again when an item was missing; it is closed afterwards. */
+juce::StringArray readMenu (const std::function<void()>& openMenu, const juce::StringArray& texts);
+
+/** Opens a menu and presses its item, opening it again when it closed before the press. */
+bool chooseFromMenu (const std::function<void()>& openMenu, const juce::String& text);
+
 /** A left click at the component's centre (or a point in it), as the window receives it from the system. */
 void click (juce::Component& target);
 void clickAt (juce::Component& target, juce::Point<int> local);

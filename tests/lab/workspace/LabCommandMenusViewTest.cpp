@@ -57,18 +57,19 @@ protected:
 
 TEST_F (LabCommandMenus, aMoveOntoATakenSpotOffersReplaceUnderANewTrackOrNothing)
 {
-    const auto header = "THAT WOULD COVER A WHOLE CLIP ON THIS TRACK";
-
-    lab().moveClipWithChoice (a1, trackB, 0);
-    EXPECT_EQ (menuItemEnabled (header), false) << "the refusal heads the menu";
+    const auto move = [this] { lab().moveClipWithChoice (a1, trackB, 0); };
+    EXPECT_EQ (readMenu (move, {"THAT WOULD COVER A WHOLE CLIP ON THIS TRACK", "Replace under (cut what is underneath)",
+                                "Place on new track", "Cancel"}),
+               (juce::StringArray{"THAT WOULD COVER A WHOLE CLIP ON THIS TRACK [off]",
+                                  "Replace under (cut what is underneath)", "Place on new track", "Cancel"}))
+        << "the refusal heads the menu";
     const auto before = lab().getProject();
     const auto steps = lab().getUndoIndex();
-    ASSERT_TRUE (clickMenuItem ("Cancel"));
+    ASSERT_TRUE (chooseFromMenu (move, "Cancel"));
     EXPECT_TRUE (projectDifferences (lab().getProject(), before).isEmpty());
     EXPECT_EQ (lab().getUndoIndex(), steps);
 
-    lab().moveClipWithChoice (a1, trackB, 0);
-    ASSERT_TRUE (clickMenuItem ("Place on new track"));
+    ASSERT_TRUE (chooseFromMenu (move, "Place on new track"));
     ASSERT_EQ (lab().getProject().tracks.size(), 4u);
     EXPECT_EQ (lab().getProject().tracks[3].name, "A 2") << "the model's unique name for the clip's track";
     EXPECT_EQ (lab().getProject().tracks[3].clips[0].clipId, a1);
@@ -76,8 +77,7 @@ TEST_F (LabCommandMenus, aMoveOntoATakenSpotOffersReplaceUnderANewTrackOrNothing
     EXPECT_EQ (lab().getUndoIndex(), steps + 1);
 
     install (startingProject());
-    lab().moveClipWithChoice (a1, trackB, 0);
-    ASSERT_TRUE (clickMenuItem ("Replace under (cut what is underneath)"));
+    ASSERT_TRUE (chooseFromMenu (move, "Replace under (cut what is underneath)"));
     EXPECT_EQ (lab().getStatusText(),
                "Replaced underneath: the clips below were trimmed or cut (originals untouched). Ctrl+Z undoes.");
     const auto* b = lab().getProject().findTrack (trackB);
@@ -87,63 +87,83 @@ TEST_F (LabCommandMenus, aMoveOntoATakenSpotOffersReplaceUnderANewTrackOrNothing
 
     // A clip that is gone by the time of the choice goes nowhere, and no empty track is left behind.
     install (startingProject());
-    lab().moveClipWithChoice (a1, trackB, 0);
-    ASSERT_TRUE (menuItemEnabled ("Place on new track").has_value());
-    live (lab()).removeClip (a1);
     const auto tracks = lab().getProject().tracks.size();
-    ASSERT_TRUE (clickMenuItem ("Place on new track"));
+    ASSERT_TRUE (chooseFromMenu (
+        [&]
+        {
+            move();
+            live (lab()).removeClip (a1);
+        },
+        "Place on new track"));
     EXPECT_EQ (lab().getProject().tracks.size(), tracks);
 }
 
 TEST_F (LabCommandMenus, theTrimMenuTrimsTheSelectedClipToThePlayhead)
 {
+    const auto trim = [this] { lab().showTrimMenu (area()); };
     lab().selectClip (b2);
     lab().getEngine().getClock().seek (100000);
-    lab().showTrimMenu (area());
-    ASSERT_TRUE (clickMenuItem ("Trim start to playhead"));
+    ASSERT_TRUE (chooseFromMenu (trim, "Trim start to playhead"));
     const auto* clip = lab().getProject().findClip (b2);
     EXPECT_EQ (clip->timelineStartFrame, 100000);
     EXPECT_EQ (clip->endFrame(), 132300);
 
     lab().getEngine().getClock().seek (0);
-    lab().showTrimMenu (area());
-    ASSERT_TRUE (clickMenuItem ("Trim end to playhead"));
+    ASSERT_TRUE (chooseFromMenu (trim, "Trim end to playhead"));
     EXPECT_TRUE (lab().isStatusWarning());
     EXPECT_EQ (lab().getProject().findClip (b2)->endFrame(), 132300);
 }
 
 TEST_F (LabCommandMenus, theTrackMenuEnablesByPlaceAndRenamesThroughTheNameDialog)
 {
+    const juce::StringArray items{"Channel settings...  (E)",
+                                  "Add effect...",
+                                  "Render stem (then drag the track circle out)",
+                                  "Float stem for dragging",
+                                  "Copy stem as file",
+                                  "Export stem...",
+                                  "Bounce track in place",
+                                  "Rename track...",
+                                  "Move up",
+                                  "Move down",
+                                  "Remove track"};
+    const auto expected = [] (const char* header, bool up, bool down)
+    {
+        return juce::StringArray{juce::String (header) + " [off]",
+                                 "Channel settings...  (E)",
+                                 "Add effect...",
+                                 "Render stem (then drag the track circle out) [off]",
+                                 "Float stem for dragging [off]",
+                                 "Copy stem as file [off]",
+                                 "Export stem... [off]",
+                                 "Bounce track in place [off]",
+                                 "Rename track...",
+                                 juce::String ("Move up") + (up ? "" : " [off]"),
+                                 juce::String ("Move down") + (down ? "" : " [off]"),
+                                 "Remove track"};
+    };
     struct Case
     {
         juce::String trackId;
+        const char* header;
         bool up, down;
     };
-    for (const auto& c : {Case{trackA, false, true}, Case{trackB, true, true}, Case{trackC, true, false}})
+    for (const auto& c :
+         {Case{trackA, "A", false, true}, Case{trackB, "B", true, true}, Case{trackC, "C", true, false}})
     {
-        lab().showTrackMenu (c.trackId, area());
-        const auto* track = lab().getProject().findTrack (c.trackId);
-        EXPECT_EQ (menuItemEnabled (track->name.toUpperCase()), false) << "the header";
-        EXPECT_EQ (menuItemEnabled ("Move up"), c.up) << track->name;
-        EXPECT_EQ (menuItemEnabled ("Move down"), c.down) << track->name;
-        EXPECT_EQ (menuItemEnabled ("Channel settings...  (E)"), true);
-        EXPECT_EQ (menuItemEnabled ("Add effect..."), true);
-        EXPECT_EQ (menuItemEnabled ("Rename track..."), true);
-        EXPECT_EQ (menuItemEnabled ("Remove track"), true);
-        for (const auto* later : {"Render stem (then drag the track circle out)", "Float stem for dragging",
-                                  "Copy stem as file", "Export stem...", "Bounce track in place"})
-            EXPECT_EQ (menuItemEnabled (later), false) << later;
-        juce::PopupMenu::dismissAllActiveMenus();
-        flushMessages();
+        auto texts = items;
+        texts.insert (0, c.header);
+        EXPECT_EQ (readMenu ([&] { lab().showTrackMenu (c.trackId, area()); }, texts),
+                   expected (c.header, c.up, c.down));
     }
 
     auto full = startingProject();
     for (int i = 0; i < maxInsertsPerChain; ++i)
         full.tracks[0].inserts.push_back (makeInsert (100 + i, "reverb"));
     install (full);
-    lab().showTrackMenu (trackA, area());
-    EXPECT_EQ (menuItemEnabled ("Add effect..."), false) << "eight inserts";
-    ASSERT_TRUE (clickMenuItem ("Channel settings...  (E)"));
+    const auto menuOfA = [this] { lab().showTrackMenu (trackA, area()); };
+    EXPECT_EQ (readMenu (menuOfA, {"Add effect..."}), juce::StringArray{"Add effect... [off]"}) << "eight inserts";
+    ASSERT_TRUE (chooseFromMenu (menuOfA, "Channel settings...  (E)"));
     ASSERT_NE (lab().getChannelWindow(), nullptr);
     EXPECT_TRUE (lab().getChannelWindow()->isVisible());
     lab().closeChannelSettings();
@@ -152,8 +172,7 @@ TEST_F (LabCommandMenus, theTrackMenuEnablesByPlaceAndRenamesThroughTheNameDialo
     const auto steps = lab().getUndoIndex();
     for (const auto* typed : {"   ", "  Bass line "})
     {
-        lab().showTrackMenu (trackB, area());
-        ASSERT_TRUE (clickMenuItem ("Rename track..."));
+        ASSERT_TRUE (chooseFromMenu ([this] { lab().showTrackMenu (trackB, area()); }, "Rename track..."));
         juce::AlertWindow* dialog = nullptr;
         ASSERT_TRUE (pumpUntil (
             [&]

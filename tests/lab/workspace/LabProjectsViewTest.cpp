@@ -310,34 +310,39 @@ TEST_F (LabProjects, foldersAndRootsThatCannotServeKeepTheProjectAndTheFiles)
 TEST_F (LabProjects, theProjectMenuFollowsTheFolderAndRenameKeepsIt)
 {
     auto& ws = start();
-    const auto area = ws.getScreenBounds().withSize (120, 30);
+    const auto menu = [&ws] { ws.showProjectMenu (ws.getScreenBounds().withSize (120, 30)); };
     const auto output = "AUDIO: " + ws.getEngine().describeOutput();
-
-    ws.showProjectMenu (area);
-    EXPECT_EQ (menuItemEnabled ("UNSAVED PROJECT"), false) << "a header";
-    for (const auto* item :
-         {"New project", "Open project...", "Save project", "Rename project...", "Fit project in view"})
-        EXPECT_EQ (menuItemEnabled (item), true) << item;
-    EXPECT_EQ (menuItemEnabled ("Reveal project folder"), false);
-    EXPECT_EQ (menuItemEnabled (output), false) << output;
+    const auto items = [&output] (const juce::String& header)
+    {
+        return juce::StringArray{header,
+                                 "New project",
+                                 "Open project...",
+                                 "Save project",
+                                 "Rename project...",
+                                 "Reveal project folder",
+                                 "Fit project in view",
+                                 output};
+    };
+    EXPECT_EQ (readMenu (menu, items ("UNSAVED PROJECT")),
+               (juce::StringArray{"UNSAVED PROJECT [off]", "New project", "Open project...", "Save project",
+                                  "Rename project...", "Reveal project folder [off]", "Fit project in view",
+                                  output + " [off]"}));
 
     // Rename before there is a folder: the folder is named after the title when it is made.
-    ASSERT_TRUE (clickMenuItem ("Rename project..."));
+    ASSERT_TRUE (chooseFromMenu (menu, "Rename project..."));
     ASSERT_TRUE (renameThrough ("Rename project", "  Night Drive  "));
     EXPECT_EQ (ws.getProject().title, "Night Drive");
     EXPECT_EQ (ws.getUndoIndex(), 1);
     EXPECT_EQ (ws.getStatusText(), "") << "renaming says nothing";
 
-    ws.showProjectMenu (area);
-    ASSERT_TRUE (clickMenuItem ("Save project"));
+    ASSERT_TRUE (chooseFromMenu (menu, "Save project"));
     const auto folder = ws.getProjectFolder();
     ASSERT_TRUE (folder.isDirectory()) << ws.getStatusText();
     EXPECT_TRUE (folder.getFileName().startsWith ("Night Drive"));
-
-    ws.showProjectMenu (area);
-    EXPECT_EQ (menuItemEnabled (folder.getFileName()), false) << "the header names the folder";
-    EXPECT_EQ (menuItemEnabled ("Reveal project folder"), true);
-    EXPECT_EQ (menuItemEnabled ("UNSAVED PROJECT", 200), std::nullopt);
+    EXPECT_EQ (
+        readMenu (menu, items (folder.getFileName())),
+        (juce::StringArray{folder.getFileName() + " [off]", "New project", "Open project...", "Save project",
+                           "Rename project...", "Reveal project folder", "Fit project in view", output + " [off]"}));
 
     struct Case
     {
@@ -349,14 +354,11 @@ TEST_F (LabProjects, theProjectMenuFollowsTheFolderAndRenameKeepsIt)
                           Case{"Day Drive", "Day Drive", 1}})
     {
         const auto index = ws.getUndoIndex();
-        ASSERT_TRUE (clickMenuItem ("Rename project..."));
+        ASSERT_TRUE (chooseFromMenu (menu, "Rename project..."));
         ASSERT_TRUE (renameThrough ("Rename project", c.typed));
         EXPECT_EQ (ws.getProject().title, c.title);
         EXPECT_EQ (ws.getUndoIndex(), index + c.steps);
-        ws.showProjectMenu (area);
     }
-    juce::PopupMenu::dismissAllActiveMenus();
-    flushMessages();
 
     ws.saveProject();
     EXPECT_EQ (ws.getProjectFolder(), folder) << "renaming never renames the folder";
@@ -375,16 +377,14 @@ TEST_F (LabProjects, newAsksBeforeDiscardingEditsAndDiscardDeletesTheJournal)
     ws.commitEdit (true);
     const auto journal = labRootFolder().getChildFile ("recovery/" + ws.getProject().projectId + ".json");
     ASSERT_TRUE (pumpUntil ([&] { return journal.existsAsFile(); }, 5000));
-    const auto area = ws.getScreenBounds().withSize (120, 30);
+    const auto menu = [&ws] { ws.showProjectMenu (ws.getScreenBounds().withSize (120, 30)); };
 
-    ws.showProjectMenu (area);
-    ASSERT_TRUE (clickMenuItem ("New project"));
+    ASSERT_TRUE (chooseFromMenu (menu, "New project"));
     ASSERT_TRUE (answerAlert ("Discard unsaved LAB edits?", "Cancel"));
     EXPECT_EQ (ws.getProject().title, "Edited");
     EXPECT_TRUE (journal.existsAsFile());
 
-    ws.showProjectMenu (area);
-    ASSERT_TRUE (clickMenuItem ("New project"));
+    ASSERT_TRUE (chooseFromMenu (menu, "New project"));
     ASSERT_TRUE (answerAlert ("Discard unsaved LAB edits?", "Discard"));
     EXPECT_EQ (ws.getProject().title, "Untitled");
     EXPECT_EQ (ws.getProjectFolder(), juce::File());
@@ -395,8 +395,7 @@ TEST_F (LabProjects, newAsksBeforeDiscardingEditsAndDiscardDeletesTheJournal)
     EXPECT_TRUE (env.labRoot().getChildFile ("lab-state.json").loadFileAsString().contains (folder.getFileName()))
         << "the state file names the last project with a folder";
 
-    ws.showProjectMenu (area);
-    ASSERT_TRUE (clickMenuItem ("New project"));
+    ASSERT_TRUE (chooseFromMenu (menu, "New project"));
     EXPECT_EQ (shownAlert ("Discard unsaved LAB edits?", 300), nullptr) << "a clean project is replaced at once";
 }
 
