@@ -286,6 +286,8 @@ ViewWindow::ViewWindow (std::unique_ptr<juce::Component> content, int width, int
         documentWindow->toFront (true);
         pump (50);
     }
+    // Menus close while the program is not the one in front, so the focus must have arrived first.
+    pumpUntil ([] { return juce::Process::isForegroundProcess(); }, 5000);
     pump (100);
 }
 
@@ -334,7 +336,10 @@ juce::Button* findButtonOnDesktop (const juce::String& textOrTitle)
     return nullptr;
 }
 
-bool clickMenuItem (const juce::String& text, int timeoutMs)
+namespace
+{
+/** The item of an open popup menu with that text, waited for; null when none shows within the time. */
+juce::Component* waitForMenuItem (const juce::String& text, int timeoutMs)
 {
     juce::Component* item = nullptr;
     pumpUntil (
@@ -347,6 +352,13 @@ bool clickMenuItem (const juce::String& text, int timeoutMs)
             return item != nullptr;
         },
         timeoutMs);
+    return item;
+}
+} // namespace
+
+bool clickMenuItem (const juce::String& text, int timeoutMs)
+{
+    auto* item = waitForMenuItem (text, timeoutMs);
     if (item == nullptr)
         return false;
     // Menus follow the system pointer on a timer rather than the events they get, so the item is
@@ -389,10 +401,20 @@ bool answerFileDialog (const juce::File& file, int timeoutMs)
     if (name == nullptr)
         return false;
     // The browser may still be filling its list and reset the name once; type until it holds the file.
+    // A dialog for several files has no name to type: the file is chosen in its folder's list instead.
     for (int attempt = 0; attempt < 3 && browser->getSelectedFile (0) != file; ++attempt)
     {
-        name->selectAll();
-        typeInto (*name, file.getFullPathName());
+        if (name->isReadOnly())
+        {
+            browser->setRoot (file.getParentDirectory());
+            pump (300);
+            browser->setFileName (file.getFileName());
+        }
+        else
+        {
+            name->selectAll();
+            typeInto (*name, file.getFullPathName());
+        }
         pump (100);
     }
     auto* action = findShowing<juce::Button> (*dialog, [&] (juce::Button& b)
@@ -441,6 +463,50 @@ juce::String shownTooltip (int timeoutMs)
     auto* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
     auto* client = dynamic_cast<juce::TooltipClient*> (under);
     return client != nullptr ? client->getTooltip() : juce::String();
+}
+
+std::optional<bool> menuItemEnabled (const juce::String& text, int timeoutMs)
+{
+    auto* item = waitForMenuItem (text, timeoutMs);
+    if (item == nullptr)
+        return std::nullopt;
+    auto* handler = item->getAccessibilityHandler();
+    return handler != nullptr && handler->getActions().contains (juce::AccessibilityActionType::press);
+}
+
+juce::StringArray readMenu (const std::function<void()>& openMenu, const juce::StringArray& texts)
+{
+    juce::StringArray lines;
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        openMenu();
+        lines.clear();
+        bool complete = true;
+        for (const auto& text : texts)
+        {
+            const auto enabled = menuItemEnabled (text, lines.isEmpty() ? 3000 : 300);
+            complete = complete && enabled.has_value();
+            lines.add (text + (!enabled ? " [none]" : *enabled ? "" : " [off]"));
+        }
+        juce::PopupMenu::dismissAllActiveMenus();
+        flushMessages();
+        if (complete)
+            break;
+    }
+    return lines;
+}
+
+bool chooseFromMenu (const std::function<void()>& openMenu, const juce::String& text)
+{
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        openMenu();
+        if (clickMenuItem (text))
+            return true;
+        juce::PopupMenu::dismissAllActiveMenus();
+        flushMessages();
+    }
+    return false;
 }
 
 namespace

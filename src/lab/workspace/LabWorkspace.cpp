@@ -44,6 +44,7 @@ LabWorkspace::~LabWorkspace()
     stopTimer();
     jobPool.removeAllJobs (true, 20000);
     fileChooser.reset();
+    closeDialogs();
 
     // Edits of the last 1.5 seconds would otherwise miss the journal the next start restores from.
     if (journalDueMs > 0.0)
@@ -59,35 +60,6 @@ void LabWorkspace::setStatus (const juce::String& text, bool warning)
     statusText = text;
     statusIsWarning = warning;
     repaint();
-}
-
-void LabWorkspace::togglePlay()
-{
-    auto& clock = engine.getClock();
-    if (clock.isPlaying())
-    {
-        clock.pause();
-        return;
-    }
-    if (host.stopAudition)
-        host.stopAudition();
-    clock.play();
-}
-
-bool LabWorkspace::isInterestedInFileDrag (const juce::StringArray& files)
-{
-    if (files.isEmpty())
-        return false;
-    for (const auto& file : files)
-        if (!file.endsWithIgnoreCase (".wav"))
-            return false;
-    return true;
-}
-
-void LabWorkspace::filesDropped (const juce::StringArray& files, int, int)
-{
-    if (isInterestedInFileDrag (files))
-        addSourcesByKey (files, {}, playheadFrame());
 }
 
 } // namespace tonekiln::lab

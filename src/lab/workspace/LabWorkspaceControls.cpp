@@ -87,13 +87,19 @@ void LabWorkspace::buildToolbar()
                  "to fade");
     selectButton.setToggleState (true, juce::dontSendNotification);
     setUpButton (*this, splitButton, "tool", "Split the selected clips at the playhead (S)");
+    splitButton.onClick = [this] { splitSelectedAtPlayhead(); };
     setUpButton (*this, copyButton, "tool", "Copy the selected clips (Ctrl+C); paste at the playhead with Ctrl+V");
+    copyButton.onClick = [this] { copySelectedClips(); };
     setUpButton (*this, cutButton, "tool", "Cut the selected clips (Ctrl+X); the gap stays");
+    cutButton.onClick = [this] { cutSelectedClips(); };
     setUpButton (*this, undoButton, "tool", "Undo (Ctrl+Z); redo with Ctrl+Shift+Z or Ctrl+Y");
     undoButton.onClick = [this] { undo(); };
     setUpButton (*this, fadeInButton, "tool", "Set the selected clip's fade-in to end at the playhead");
+    fadeInButton.onClick = [this] { fadeToPlayhead (true); };
     setUpButton (*this, fadeOutButton, "tool", "Set the selected clip's fade-out to start at the playhead");
+    fadeOutButton.onClick = [this] { fadeToPlayhead (false); };
     setUpButton (*this, trimButton, "tool", "Trim the selected clip's start or end to the playhead");
+    trimButton.onClick = [this] { showTrimMenu (trimButton.getScreenBounds()); };
     setUpButton (*this, snapButton, "tool",
                  "Snapping (off by default). With a project tempo: the musical grid (GRID menu) plus clip edges, "
                  "zero and playhead within 8 px. Without a tempo: those magnets only. Hold Shift to bypass while "
@@ -105,6 +111,7 @@ void LabWorkspace::buildToolbar()
     gridButton.setToggleState (true, juce::dontSendNotification);
     gridButton.onClick = [this] { showGridMenu(); };
     setUpButton (*this, projectButton, "tool", "Project: new, open, save, rename, reveal folder, fit in view");
+    projectButton.onClick = [this] { showProjectMenu (projectButton.getScreenBounds()); };
 
     setUpSlider (*this, zoomSlider, 0.0, 1.0, 0.001, "Timeline zoom");
     zoomSlider.onValueChange = [this]
@@ -131,6 +138,7 @@ void LabWorkspace::buildTransportAndPanel()
                  "Loop (L): cycle playback inside the loop range. Draw the range on the ruler's top strip, or select "
                  "clips and press P. While loop is on, Render and Export render exactly the loop range.");
     loopButton.setTitle ("LOOP");
+    loopButton.onClick = [this] { toggleLoop(); };
 
     addAndMakeVisible (seekBar);
     seekBar.onSeek = [this] (double fraction)
@@ -196,6 +204,8 @@ void LabWorkspace::buildTransportAndPanel()
     addNumberItems (fadeInBox, fadeValues, " ms", 1);
     setUpBox (*this, fadeOutBox, {}, "Fade out duration", {});
     addNumberItems (fadeOutBox, fadeValues, " ms", 1);
+    for (auto* box : {&fadeInBox, &fadeOutBox})
+        box->onChange = [this] { applyFadeBoxes (fadeInBox.getText(), fadeOutBox.getText()); };
 
     // Render row
     setUpButton (*this, renderNewButton, "mode",
@@ -247,6 +257,19 @@ void LabWorkspace::wireTimeline()
         updateControls();
     };
     timeline.onSeek = [this] (juce::int64 frame) { seekTo (frame); };
+    timeline.onMoveClip = [this] (const juce::String& clipId, const juce::String& trackId, juce::int64 start)
+    { moveClipWithChoice (clipId, trackId, start); };
+    timeline.onMoveClips = [this] (const juce::StringArray& clipIds, juce::int64 delta, int lanes, bool duplicate)
+    { moveOrDuplicateClips (clipIds, delta, lanes, duplicate); };
+    timeline.onTrimClip = [this] (const juce::String& clipId, bool atStart, juce::int64 frame)
+    { trimClip (clipId, atStart, frame); };
+    timeline.onSplitClip = [this] (const juce::String& clipId, juce::int64 frame) { splitClipAt (clipId, frame); };
+    timeline.onTrackMenu = [this] (const juce::String& trackId, juce::Rectangle<int> screenArea)
+    { showTrackMenu (trackId, screenArea); };
+    timeline.onLoopRange = [this] (std::pair<juce::int64, juce::int64> range)
+    { setLoopRange ({range.first, range.second}, true, "Loop range"); };
+    timeline.onToggleLoop = [this] { toggleLoop(); };
+    timeline.sourceLength = [this] (const juce::String& sourceKey) { return sourceLengthForKey (sourceKey); };
     timeline.onMoveCrossfade = [this] (const juce::String& outgoing, const juce::String& incoming, juce::int64 delta)
     {
         juce::String error;

@@ -69,6 +69,35 @@ bool LabWorkspace::runKeyCommand (LabKeyCommand command)
             updateControls();
             return true;
         }
+        case LabKeyCommand::copyClips:
+            copySelectedClips();
+            return true;
+        case LabKeyCommand::cutClips:
+            cutSelectedClips();
+            return true;
+        case LabKeyCommand::pasteClips:
+        {
+            const auto trackId = getSelectedTrackId();
+            const auto lane = trackId.isNotEmpty() ? project.trackIndex (trackId)
+                                                   : project.topLaneOf (project.uiState.selectedClipIds);
+            pasteClips (std::max (0, lane), playheadFrame());
+            return true;
+        }
+        case LabKeyCommand::duplicateClips:
+            duplicateSelectedClips();
+            return true;
+        case LabKeyCommand::splitAtPlayhead:
+            splitSelectedAtPlayhead();
+            return true;
+        case LabKeyCommand::removeSelectedClips:
+            removeClips ("Removed");
+            return true;
+        case LabKeyCommand::toggleLoop:
+            toggleLoop();
+            return true;
+        case LabKeyCommand::setLoopToSelection:
+            setLoopToSelection();
+            return true;
         case LabKeyCommand::toggleMixer:
             setMixerVisible (!mixerVisible);
             return true;
@@ -98,15 +127,7 @@ bool LabWorkspace::runKeyCommand (LabKeyCommand command)
         case LabKeyCommand::none:
         case LabKeyCommand::hideAddSound:
         case LabKeyCommand::cancelStemRender:
-        case LabKeyCommand::copyClips:
-        case LabKeyCommand::cutClips:
-        case LabKeyCommand::pasteClips:
-        case LabKeyCommand::duplicateClips:
         case LabKeyCommand::exportMix:
-        case LabKeyCommand::splitAtPlayhead:
-        case LabKeyCommand::removeSelectedClips:
-        case LabKeyCommand::toggleLoop:
-        case LabKeyCommand::setLoopToSelection:
         case LabKeyCommand::bounceInPlace:
             break;
     }
