@@ -423,8 +423,11 @@ TEST_F (LabScreen, keysReachTheirCommandsThroughTheFocusedComponent)
          [&] { lab().getChannelCallbacks().openEffectBrowser (pad); },
          [this] { return !lab().getEffectBrowser().isVisible() && !lab().getShade().isVisible(); }},
         {"a second Escape finds no drag to cancel", K (juce::KeyPress::escapeKey), nothing, [] { return true; }, false},
-        {"Ctrl+C waits for its command", K ('c', ctrl), nothing, [] { return true; }, false},
-        {"S waits for its command", K ('s'), nothing, [] { return true; }, false},
+        {"Ctrl+C copies the selected clips", K ('c', ctrl),
+         [this] { lab().selectClip (lab().getProject().tracks[0].clips[0].clipId); },
+         [this] { return lab().getStatusText().startsWith ("Copied 1 clip(s)."); }},
+        {"S splits the selected clips at the playhead", K ('s'), nothing,
+         [this] { return lab().getStatusText().isNotEmpty(); }},
     };
     for (const auto& row : rows)
     {
@@ -575,19 +578,19 @@ TEST_F (LabScreen, controlsCarryTheirFacesTooltipsAndRangesAndWaitDisabledForMis
         {"MIX", "MIX: the channel strips and MASTER (F3)", "mode", true, false},
         {"PROCESS", "Process mode is not available in this build", "mode", false, false},
         {"SELECT", "Select tool: click a clip to select it", "tool", true, true},
-        {"SPLIT", "Split the selected clips at the playhead (S)", "tool", false, false},
-        {"COPY", "Copy the selected clips (Ctrl+C); paste at the playhead with Ctrl+V", "tool", false, false},
-        {"CUT", "Cut the selected clips (Ctrl+X); the gap stays", "tool", false, false},
+        {"SPLIT", "Split the selected clips at the playhead (S)", "tool", true, false},
+        {"COPY", "Copy the selected clips (Ctrl+C); paste at the playhead with Ctrl+V", "tool", true, false},
+        {"CUT", "Cut the selected clips (Ctrl+X); the gap stays", "tool", true, false},
         {"UNDO", "Undo (Ctrl+Z); redo with Ctrl+Shift+Z or Ctrl+Y", "tool", true, false},
-        {"FADE IN", "Set the selected clip's fade-in to end at the playhead", "tool", false, false},
-        {"FADE OUT", "Set the selected clip's fade-out to start at the playhead", "tool", false, false},
-        {"TRIM", "Trim the selected clip's start or end to the playhead", "tool", false, false},
+        {"FADE IN", "Set the selected clip's fade-in to end at the playhead", "tool", true, false},
+        {"FADE OUT", "Set the selected clip's fade-out to start at the playhead", "tool", true, false},
+        {"TRIM", "Trim the selected clip's start or end to the playhead", "tool", true, false},
         {"SNAP v", "Snapping (off by default). With a project tempo", "tool", true, false},
         {"GRID v", "Grid: snap resolution (bar, beat, 1/8, 1/16, 1/32)", "tool", true, true},
-        {"PROJECT v", "Project: new, open, save, rename, reveal folder, fit in view", "tool", false, false},
+        {"PROJECT v", "Project: new, open, save, rename, reveal folder, fit in view", "tool", true, false},
         {"Play", "Play / pause (Space)", "transport", true, false},
         {"Stop", "Stop and return to zero", "dark:stop", true, false},
-        {"LOOP", "Loop (L): cycle playback inside the loop range.", "dark:loop", false, false},
+        {"LOOP", "Loop (L): cycle playback inside the loop range.", "dark:loop", true, false},
         {"CLIP", "", "mode", true, true},
         {"PITCH / TIME", "Independent pitch and length for the selected clip (quentara pitch/time)", "mode", true,
          false},
@@ -689,7 +692,7 @@ TEST_F (LabScreen, controlsCarryTheirFacesTooltipsAndRangesAndWaitDisabledForMis
         EXPECT_EQ (box->getItemText (0), row.firstText) << row.title;
         EXPECT_EQ (box->getItemText (row.items - 1), row.lastText) << row.title;
         EXPECT_EQ (box->getText(), row.shown) << row.title;
-        EXPECT_FALSE (box->isEnabled()) << row.title << ": its command comes later";
+        EXPECT_EQ (box->isEnabled(), box->onChange != nullptr) << row.title << ": disabled while its command is missing";
     }
     auto* tempo = dynamic_cast<juce::ComboBox*> (&titled ("Project tempo"));
     EXPECT_EQ (tempo->getItemId (8), 121) << "120 BPM has the id 121";
