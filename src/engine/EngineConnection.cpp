@@ -36,6 +36,7 @@ bool EngineConnection::connect()
     dropLease();
     state.connected = false;
     state.ready = false;
+    state.musicAvailable = false;
 
     state.notice.clear();
     state.status = "Connecting";
@@ -169,6 +170,7 @@ void EngineConnection::engineLost (const juce::String& reason)
 {
     state.connected = false;
     state.ready = false;
+    state.musicAvailable = false;
     dropLease();
     state.profiles.clear();
     if (onLost)

@@ -274,6 +274,13 @@ TEST_F (EngineClientTest, ConnectTakesALeaseChecksHealthAndListsTheLibrary)
     client->connect();
     EXPECT_EQ (engine.requests()[0], "DELETE /v1/clients/leases/" + goodLease);
     EXPECT_EQ (engine.requests()[1], "POST /v1/clients/leases");
+
+    // A lost engine offers no model, music included, until it is ready again.
+    ASSERT_TRUE (s.musicAvailable);
+    client->engineLost ("gone");
+    EXPECT_FALSE (s.musicAvailable);
+    client->connect();
+    EXPECT_TRUE (s.musicAvailable);
 }
 
 TEST_F (EngineClientTest, StartAndDiscoveryFailures)
