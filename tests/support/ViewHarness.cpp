@@ -268,10 +268,6 @@ ViewWindow::ViewWindow (std::unique_ptr<juce::Component> content, int width, int
     documentWindow->setContentOwned (content.release(), true);
     documentWindow->setTopLeftPosition (0, 0);
     setContentSize (width, height);
-    // The display's pointer waits in the screen's far corner, so the window never appears under it:
-    // the display would report its arrival, with its buttons up, in the middle of a test's gesture.
-    const auto screen = juce::Desktop::getInstance().getDisplays().getTotalBounds (true);
-    juce::Desktop::setMousePosition (screen.getBottomRight() - juce::Point<int> (1, 1));
     documentWindow->setVisible (true);
     documentWindow->toFront (true);
     pumpUntil ([this] { return documentWindow->isShowing() && documentWindow->getPeer() != nullptr; }, 5000);
