@@ -237,6 +237,9 @@ private:
         void previewGenerationSource() override;
         void showAdvancedPanel (const GenerationOptions& options) override;
         void hideAdvancedPanel() override;
+        void showGenerationSource (const GenerationSource& source) override;
+        void keepSourceState() override;
+        void restoreSourceState() override;
         bool isSourceRegionEditorShown() const override { return owner.regionEditor.isVisible(); }
         bool isSourceButtonShown() const override { return owner.sourceButton.isVisible(); }
         void setExitCode (int code) override;
@@ -244,6 +247,15 @@ private:
 
     private:
         Workbench& owner;
+
+        struct SourceState
+        {
+            GenerationSource source, previewed;
+            GenerationOptions options;
+            AudioView preview;
+            juce::String previewKey;
+            bool previewingSource = false, previewingJobSource = false;
+        } kept;
     };
 
     ProofRunners proofRunners;

@@ -98,6 +98,29 @@ void Workbench::ProofBridge::hideAdvancedPanel()
     owner.updateControls();
 }
 
+void Workbench::ProofBridge::showGenerationSource (const GenerationSource& source)
+{
+    owner.session.source = source;
+    owner.updateControls();
+}
+
+void Workbench::ProofBridge::keepSourceState()
+{
+    kept = {owner.session.source, owner.previewedSource,  owner.liveOptions,        owner.previewView,
+            owner.previewKey,     owner.previewingSource, owner.previewingJobSource};
+}
+
+void Workbench::ProofBridge::restoreSourceState()
+{
+    owner.session.source = kept.source;
+    owner.previewedSource = kept.previewed;
+    owner.previewView = kept.preview;
+    owner.previewKey = kept.previewKey;
+    owner.previewingSource = kept.previewingSource;
+    owner.previewingJobSource = kept.previewingJobSource;
+    showOptions (kept.options);
+}
+
 void Workbench::ProofBridge::setExitCode (int code)
 {
     if (auto* app = juce::JUCEApplicationBase::getInstance())

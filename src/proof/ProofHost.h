@@ -65,6 +65,11 @@ public:
     /** Shows, fronts and validates the advanced panel with the options; the seed lock takes the focus. */
     virtual void showAdvancedPanel (const GenerationOptions& options) = 0;
     virtual void hideAdvancedPanel() = 0;
+    /** Makes the source the generation source the screen shows (the session's own is untouched). */
+    virtual void showGenerationSource (const GenerationSource& source) = 0;
+    /** Keeps, then restores, the shown generation source, the options and the preview's state. */
+    virtual void keepSourceState() = 0;
+    virtual void restoreSourceState() = 0;
     virtual bool isSourceRegionEditorShown() const = 0;
     virtual bool isSourceButtonShown() const = 0;
 

@@ -46,6 +46,9 @@ public:
     void previewGenerationSource() override {}
     void showAdvancedPanel (const GenerationOptions&) override {}
     void hideAdvancedPanel() override {}
+    void showGenerationSource (const GenerationSource&) override {}
+    void keepSourceState() override {}
+    void restoreSourceState() override {}
     bool isSourceRegionEditorShown() const override { return false; }
     bool isSourceButtonShown() const override { return false; }
     void setExitCode (int code) override { exitCode = code; }
