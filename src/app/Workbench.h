@@ -223,6 +223,7 @@ private:
         void refresh() override;
         juce::LookAndFeel& lookAndFeel() override { return owner.style; }
         lab::LabWorkspace* labWorkspace() override { return owner.labWorkspace.get(); }
+        juce::AudioDeviceManager& audioDevices() override;
         const SessionView& session() const override { return owner.session; }
         ProofMode mode() const override { return (ProofMode) owner.mode; }
         void switchMode (ProofMode newMode) override;

@@ -26,6 +26,11 @@ void Workbench::ProofBridge::refresh()
     owner.resized();
 }
 
+juce::AudioDeviceManager& Workbench::ProofBridge::audioDevices()
+{
+    return owner.preview->getDeviceManager();
+}
+
 void Workbench::ProofBridge::switchMode (ProofMode newMode)
 {
     owner.setMode ((int) newMode);

@@ -294,7 +294,8 @@ void runLabProof (ProofHost& host)
     workspace.getEngine().setMonitorVolume (0.0f);
     auto& clock = workspace.getEngine().getClock();
     clock.seek (0);
-    state.callbackBase = workspace.getEngine().timingStats().callbacks;
+    workspace.getEngine().resetCallbackCount();
+    state.callbackBase = 0;
     if (!clock.isPlaying())
         workspace.togglePlay();
     state.playbackStartMs = proofNowMs();

@@ -185,6 +185,44 @@ void checkLibrarySounds (ProofHost& host, LabProofChecks& checks)
 }
 } // namespace
 
+juce::Array<juce::var> measureCallbackLatency (ProofHost& host)
+{
+    auto& devices = host.audioDevices();
+    auto& engine = host.labWorkspace()->getEngine();
+    juce::Array<juce::var> records;
+    for (const auto requested : {64, 256, 1024})
+    {
+        auto setup = devices.getAudioDeviceSetup();
+        setup.bufferSize = requested;
+        devices.setAudioDeviceSetup (setup, true);
+        auto* device = devices.getCurrentAudioDevice();
+        const auto deviceFrames = device != nullptr ? device->getCurrentBufferSizeSamples() : 0;
+
+        engine.setMonitorVolume (0.0f);
+        engine.getClock().seek (0);
+        engine.resetCallbackCount();
+        engine.getClock().play();
+        juce::Thread::sleep (1500);
+        const auto stats = engine.timingStats();
+        engine.getClock().stop();
+
+        const auto budget = stats.deviceRate > 0.0 ? deviceFrames * 1000.0 / stats.deviceRate : 0.0;
+        auto record = newProofObject();
+        setProofKey (record, "requestedFrames", requested);
+        setProofKey (record, "deviceFrames", deviceFrames);
+        setProofKey (record, "deviceRate", stats.deviceRate);
+        setProofKey (record, "callbacks", stats.callbacks);
+        setProofKey (record, "p50ms", stats.p50Ms);
+        setProofKey (record, "p95ms", stats.p95Ms);
+        setProofKey (record, "p99ms", stats.p99Ms);
+        setProofKey (record, "maxMs", stats.maxMs);
+        setProofKey (record, "budgetMs", budget);
+        setProofKey (record, "maxUnderBudget", budget > 0.0 && budget > stats.maxMs);
+        records.add (record);
+    }
+    return records;
+}
+
 void runLabProofPlaybackStage (ProofHost& host)
 {
     auto& state = host.runners().lab;

@@ -6,6 +6,7 @@
 #include "engine/GenerationOptions.h"
 #include "session/SessionView.h"
 
+#include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace tonekiln
@@ -41,6 +42,8 @@ public:
 
     /** The LAB workspace; null where there is none (tests of the pacing). */
     virtual lab::LabWorkspace* labWorkspace() = 0;
+    /** The program's one audio device manager. */
+    virtual juce::AudioDeviceManager& audioDevices() = 0;
     /** The Workbench's copy of the session's published state. */
     virtual const SessionView& session() const = 0;
 

@@ -32,6 +32,7 @@ public:
     void refresh() override {}
     juce::LookAndFeel& lookAndFeel() override { return component.getLookAndFeel(); }
     lab::LabWorkspace* labWorkspace() override { return nullptr; }
+    juce::AudioDeviceManager& audioDevices() override { return devices; }
     const SessionView& session() const override { return view; }
     ProofMode mode() const override { return ProofMode::kiln; }
     void switchMode (ProofMode) override {}
@@ -62,6 +63,7 @@ public:
 
     ProofRunners proof;
     juce::Component component;
+    juce::AudioDeviceManager devices;
     SessionView view;
     int labStarts = 0, engineCalls = 0, exitCode = 0, quits = 0;
     juce::Array<int> connectionTicks;
