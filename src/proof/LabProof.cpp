@@ -208,7 +208,7 @@ bool runTwoClipChecks (ProofHost& host, LabProofChecks& checks, const juce::Arra
 
     workspace.saveProject();
     const auto savedFolder = workspace.getProjectFolder();
-    const auto savedJson = lab::projectToJson (workspace.getProject());
+    const auto savedJson = juce::JSON::parse (savedFolder.getChildFile ("project.json"));
     const auto renders = savedFolder.getChildFile ("renders");
     renders.createDirectory();
     const auto first = renderProjectToFile (workspace, renders.getChildFile ("proof-before-reopen.wav"));
