@@ -6,6 +6,7 @@
 #include "proof/ProofHost.h"
 #include "proof/ProofRunners.h"
 #include "proof/ProofSnapshot.h"
+#include "proof/SourceEditorShot.h"
 #include "visual/Appearance.h"
 
 namespace tonekiln
@@ -55,22 +56,7 @@ void appearanceRegionEditorSnapshots (ProofHost& host, const juce::String& appea
     for (const auto size : {juce::Point<int> (1920, 1080), {1280, 800}})
         for (int i = 0; i < 3; ++i)
         {
-            auto options = host.shownOptions();
-            options.operation = i == 1 ? "continue" : "inpaint";
-            options.startSec = 0.75;
-            options.endSec = i == 1 ? 7.0 : 2.25;
-            host.layOutAt (size.x, size.y);
-            host.showOptions (options);
-            host.refresh();
-            if (i == 2)
-            {
-                auto advanced = options;
-                advanced.operation = "text";
-                advanced.bpm = 120.0;
-                advanced.rootMidi = 60;
-                host.showAdvancedPanel (advanced);
-            }
-            const auto* editor = i == 0 ? "inpaint-editor" : i == 1 ? "continue-editor" : "advanced-panel";
+            const auto editor = showSourceEditor (host, host.shownOptions(), i, 0.75, i == 1 ? 7.0 : 2.25, size);
             writeComponentPng (host.workbench(),
                                folder.getChildFile (sizedSnapshotName (prefixOf (appearance, editor), size.x, size.y)));
             host.hideAdvancedPanel();

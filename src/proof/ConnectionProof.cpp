@@ -6,6 +6,7 @@
 #include "proof/ProofFiles.h"
 #include "proof/ProofHost.h"
 #include "proof/ProofRunners.h"
+#include "proof/SourceEditorShot.h"
 
 namespace tonekiln
 {
@@ -69,22 +70,8 @@ void tourAt (ProofHost& host, const GenerationOptions& kept, juce::Point<int> si
     host.previewGenerationSource();
     for (int j = 0; j < 3; ++j)
     {
-        auto options = kept;
-        options.operation = j == 1 ? "continue" : "inpaint";
-        options.startSec = 0.25 * source.durationSec;
-        options.endSec = j == 1 ? std::min (source.durationSec + 4.0, 120.0) : 0.75 * source.durationSec;
-        host.layOutAt (size.x, size.y);
-        host.showOptions (options);
-        host.refresh();
-        if (j == 2)
-        {
-            auto advanced = options;
-            advanced.operation = "text";
-            advanced.bpm = 120.0;
-            advanced.rootMidi = 60;
-            host.showAdvancedPanel (advanced);
-        }
-        snapshotAt (host, j == 0 ? "inpaint-editor" : j == 1 ? "continue-editor" : "advanced-panel", size);
+        const auto end = j == 1 ? std::min (source.durationSec + 4.0, 120.0) : 0.75 * source.durationSec;
+        snapshotAt (host, showSourceEditor (host, kept, j, 0.25 * source.durationSec, end, size), size);
         host.hideAdvancedPanel();
     }
 }

@@ -4,6 +4,7 @@
 #include "generate/KilnWaveEditor.h"
 #include "generate/RecipeControls.h"
 #include "proof/ProofFiles.h"
+#include "proof/ProofMouseEvent.h"
 
 namespace tonekiln
 {
@@ -29,12 +30,7 @@ bool near (double a, double b)
 
 juce::MouseEvent makeWaveEditorMouseEvent (juce::Component& component, float x, float downX, bool dragged)
 {
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {x, 75.0f},
-                             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f,
-                             juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
-                             juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &component,
-                             &component, now, {downX, 75.0f}, now, 1, dragged);
+    return makeProofMouseEvent (component, {x, 75.0f}, {downX, 75.0f}, dragged);
 }
 
 /** From and to in seconds over a view of that length: 586 pixels of waveform between 7-pixel margins. */

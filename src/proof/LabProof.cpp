@@ -9,6 +9,7 @@
 #include "proof/ProofFiles.h"
 #include "proof/ProofFixtures.h"
 #include "proof/ProofHost.h"
+#include "proof/ProofMouseEvent.h"
 #include "proof/ProofRunners.h"
 #include "proof/ProofSnapshot.h"
 #include "proof/RenderProjectToFile.h"
@@ -27,17 +28,6 @@ void LabProofChecks::store (int checksAdded)
 {
     host.runners().lab.failures = failures;
     host.runners().lab.checkCount += checksAdded;
-}
-
-juce::MouseEvent makeProofMouseEvent (juce::Component& component, juce::Point<float> position,
-                                      juce::Point<float> downPosition, bool dragged)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position,
-                             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f,
-                             juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
-                             juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &component,
-                             &component, now, downPosition, now, 1, dragged);
 }
 
 void proofTimelineGesture (ProofHost& host, juce::Point<float> from, juce::Point<float> to)

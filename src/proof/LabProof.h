@@ -27,10 +27,6 @@ void runAddSoundProof (ProofHost& host);
 /** The proof script's start, armed by the add-sound stage. */
 void startLabProofScript (ProofHost& host);
 
-/** A left-button mouse event on the component, as a user's press or drag makes it. */
-juce::MouseEvent makeProofMouseEvent (juce::Component& component, juce::Point<float> position,
-                                      juce::Point<float> downPosition, bool dragged);
-
 /** A press at from, a drag through the midpoint to to when they differ, and the release, each
     delivered to the LAB timeline's own mouse handlers. */
 void proofTimelineGesture (ProofHost& host, juce::Point<float> from, juce::Point<float> to);
