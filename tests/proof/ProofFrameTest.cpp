@@ -83,6 +83,7 @@ TEST (ProofFrame, optionsArmOnlyWithAFolderAfterThem)
         {"--render-preview p --render-lab-engine /e", "p", nullptr, "/e"},
         {"--render-lab", nullptr, nullptr, nullptr},
         {"--render-lab \"\"", nullptr, nullptr, nullptr},
+        {"--render-lab  /tmp/after-an-empty-argument", nullptr, nullptr, nullptr},
         {"--render-lab \"/tmp/a b\"", nullptr, "/tmp/a b", nullptr},
         {"--p0-ui-proof /tmp/x", nullptr, nullptr, nullptr},
         {"--RENDER-LAB /tmp/x --render-lab=/tmp/y", nullptr, nullptr, nullptr},
