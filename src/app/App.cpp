@@ -10,6 +10,8 @@
 
 namespace tonekiln
 {
+App::App (bool refuseProofOptions) : refusesProofOptions (refuseProofOptions) {}
+
 App::~App()
 {
     mainWindow = nullptr;
@@ -40,7 +42,7 @@ bool App::isRefusedCommandLine (const juce::String& commandLine)
 
 void App::initialise (const juce::String& commandLine)
 {
-    if (isRefusedCommandLine (commandLine))
+    if (refusesProofOptions && isRefusedCommandLine (commandLine))
     {
         setApplicationReturnValue (2);
         quit();
@@ -54,6 +56,7 @@ void App::initialise (const juce::String& commandLine)
     internWindowManagerAtoms();
     mainWindow = std::make_unique<Window>();
     mainWindow->setVisible (true);
+    mainWindow->getWorkbench()->armProofs (commandLine);
 }
 
 void App::shutdown()

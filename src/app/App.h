@@ -38,7 +38,12 @@ public:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Window)
     };
 
+protected:
+    /** The same program that, without refuseProofOptions, runs the self-check options it is given. */
+    explicit App (bool refuseProofOptions);
+
 private:
     std::unique_ptr<Window> mainWindow;
+    bool refusesProofOptions = true;
 };
 } // namespace tonekiln

@@ -15,6 +15,8 @@
 #include "library/FileClipboard.h"
 #include "library/SearchEditor.h"
 #include "library/SoundTile.h"
+#include "proof/ProofHost.h"
+#include "proof/ProofRunners.h"
 #include "session/SessionView.h"
 #include "visual/AppearanceSwitch.h"
 #include "visual/SeekBar.h"
@@ -121,6 +123,12 @@ public:
     lab::LabWorkspace& getLabWorkspace() noexcept { return *labWorkspace; }
     AudioPreview& getPreview() noexcept { return *preview; }
 
+    //==============================================================================
+    // Proof: the self-check runners, armed from the command line and paced by the timer
+    void armProofs (const juce::String& commandLine);
+    ProofRunners& getProofRunners() noexcept { return proofRunners; }
+    ProofHost& getProofHost() noexcept { return proofHost; }
+
 private:
     /** What the appearance switch reaches: this tree with its style, and the LAB with its windows. */
     class AppearanceBridge : public visual::AppearanceHost
@@ -203,6 +211,56 @@ private:
     WorkbenchGeometry geometry;
     juce::Rectangle<float> previewWaveArea;
     AppearanceBridge appearanceHost{*this};
+
+    /** What the self-check runners reach of this Workbench (WorkbenchProof.cpp). */
+    class ProofBridge : public ProofHost
+    {
+    public:
+        explicit ProofBridge (Workbench& w) : owner (w) {}
+        ProofRunners& runners() override { return owner.proofRunners; }
+        juce::Component& workbench() override { return owner; }
+        void layOutAt (int width, int height) override;
+        void refresh() override;
+        juce::LookAndFeel& lookAndFeel() override { return owner.style; }
+        lab::LabWorkspace* labWorkspace() override { return owner.labWorkspace.get(); }
+        juce::AudioDeviceManager& audioDevices() override;
+        const SessionView& session() const override { return owner.session; }
+        ProofMode mode() const override { return (ProofMode) owner.mode; }
+        void switchMode (ProofMode newMode) override;
+        void setModeValue (ProofMode newMode) override;
+        GenerationOptions shownOptions() const override { return owner.liveOptions; }
+        void showOptions (const GenerationOptions& options) override;
+        juce::String promptText() const override { return owner.promptEditor.getText(); }
+        bool isLibraryListView() const override { return owner.listView; }
+        void setLibraryListView (bool list) override { owner.listView = list; }
+        void refreshSoundTiles() override { owner.refreshSoundTiles(); }
+        void previewSelectedSound() override;
+        void previewGenerationSource() override;
+        void showAdvancedPanel (const GenerationOptions& options) override;
+        void hideAdvancedPanel() override;
+        void showGenerationSource (const GenerationSource& source) override;
+        void keepSourceState() override;
+        void restoreSourceState() override;
+        bool isSourceRegionEditorShown() const override { return owner.regionEditor.isVisible(); }
+        bool isSourceButtonShown() const override { return owner.sourceButton.isVisible(); }
+        void setExitCode (int code) override;
+        void quit() override;
+
+    private:
+        Workbench& owner;
+
+        struct SourceState
+        {
+            GenerationSource source, previewed;
+            GenerationOptions options;
+            AudioView preview;
+            juce::String previewKey;
+            bool previewingSource = false, previewingJobSource = false;
+        } kept;
+    };
+
+    ProofRunners proofRunners;
+    ProofBridge proofHost{*this};
 
     //==============================================================================
     // Widgets

@@ -418,8 +418,10 @@ void Workbench::updateLabControls()
 
 void Workbench::timerCallback()
 {
+    proofRunners.beforeTick (proofHost);
     transportButton.setButtonText (preview->isPlaying() ? "Pause" : "Play");
     updateControls();
     repaint();
+    proofRunners.afterTick (proofHost);
 }
 } // namespace tonekiln

@@ -34,15 +34,17 @@ public:
             slot.store (0.0, std::memory_order_relaxed);
     }
 
-    /** Audio thread. */
+    /** Audio thread. The count is taken by one atomic step, so a reset is never lost. */
     void record (double milliseconds) noexcept
     {
-        const auto index = count.load (std::memory_order_relaxed);
+        const auto index = count.fetch_add (1, std::memory_order_acq_rel);
         slots[(size_t) (index % slotCount)].store (milliseconds, std::memory_order_relaxed);
-        count.store (index + 1, std::memory_order_release);
     }
 
     juce::int64 callbacks() const noexcept { return count.load (std::memory_order_acquire); }
+
+    /** Any thread: counting starts again from 0, and the statistics cover only what follows. */
+    void reset() noexcept { count.exchange (0, std::memory_order_acq_rel); }
 
     /** Percentiles of the recorded slots (index min(floor(n q), n - 1) of the sorted values). */
     CallbackStats stats() const;

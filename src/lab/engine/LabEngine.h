@@ -28,6 +28,7 @@ public:
         void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
 
         CallbackStats timingStats() const;
+        void resetCallbackCount() noexcept { callbackMs.reset(); }
 
     private:
         /** The resampled mix into the block: both sides summed into a one-channel block, every channel
@@ -59,6 +60,8 @@ public:
     juce::String describeOutput() const;
 
     CallbackStats timingStats() const { return output.timingStats(); }
+    /** The callback count and the timing statistics start again from the next callback. */
+    void resetCallbackCount() noexcept { output.resetCallbackCount(); }
 
     MixClock& getClock() noexcept { return clock; }
 

@@ -294,6 +294,10 @@ public:
     bool isInspectorVisible() const noexcept { return inspectorVisible; }
 
     //==============================================================================
+    // Proof: the self-check runners drive the timeline's own gestures and view fields
+    LabTimeline& getTimeline() noexcept { return timeline; }
+
+    //==============================================================================
     void paint (juce::Graphics&) override;
     void resized() override;
     void moved() override;

@@ -1,0 +1,15 @@
+#include "proof/ProofMouseEvent.h"
+
+namespace tonekiln
+{
+juce::MouseEvent makeProofMouseEvent (juce::Component& component, juce::Point<float> position,
+                                      juce::Point<float> downPosition, bool dragged)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position,
+                             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f,
+                             juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
+                             juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &component,
+                             &component, now, downPosition, now, 1, dragged);
+}
+} // namespace tonekiln

@@ -1,0 +1,12 @@
+#pragma once
+
+// The mouse events the runners hand to a component's own handlers, as a user's press or drag makes them.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace tonekiln
+{
+/** Left button only, pressure 1, one click, at the position, pressed at the down position, now. */
+juce::MouseEvent makeProofMouseEvent (juce::Component& component, juce::Point<float> position,
+                                      juce::Point<float> downPosition, bool dragged);
+} // namespace tonekiln

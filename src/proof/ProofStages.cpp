@@ -1,0 +1,13 @@
+#include "proof/ConnectionProof.h"
+#include "proof/LabEngineProof.h"
+#include "proof/LabProof.h"
+#include "proof/ProofRunners.h"
+
+namespace tonekiln
+{
+ProofStages proofStages()
+{
+    return {runLabProof,         runLabEngineProof, runLabProofPlaybackStage, checkLabProofInsertedSources,
+            startLabProofScript, runConnectionProof};
+}
+} // namespace tonekiln

@@ -1,0 +1,163 @@
+// The runners' frame on its own: which options arm what, the pacing by timer ticks, and the LAB
+// proof's failure file.
+#include "proof/FailLabProof.h"
+#include "proof/ProofHost.h"
+#include "proof/ProofRunners.h"
+#include "proof/ProofSnapshot.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+using namespace tonekiln;
+
+namespace
+{
+/** Counts the stages the pacing starts and what they ask of the application. */
+class CountingHost : public ProofHost
+{
+public:
+    CountingHost()
+        : proof ({[this] (ProofHost&) { ++labStarts; },
+                  [this] (ProofHost&) { ++engineCalls; },
+                  {},
+                  {},
+                  {},
+                  [this] (ProofHost&) { connectionTicks.add (proof.preview.tickCount); }})
+    {
+    }
+
+    ProofRunners& runners() override { return proof; }
+    juce::Component& workbench() override { return component; }
+    void layOutAt (int width, int height) override { component.setSize (width, height); }
+    void refresh() override {}
+    juce::LookAndFeel& lookAndFeel() override { return component.getLookAndFeel(); }
+    lab::LabWorkspace* labWorkspace() override { return nullptr; }
+    juce::AudioDeviceManager& audioDevices() override { return devices; }
+    const SessionView& session() const override { return view; }
+    ProofMode mode() const override { return ProofMode::kiln; }
+    void switchMode (ProofMode) override {}
+    void setModeValue (ProofMode) override {}
+    GenerationOptions shownOptions() const override { return {}; }
+    void showOptions (const GenerationOptions&) override {}
+    juce::String promptText() const override { return {}; }
+    bool isLibraryListView() const override { return false; }
+    void setLibraryListView (bool) override {}
+    void refreshSoundTiles() override {}
+    void previewSelectedSound() override {}
+    void previewGenerationSource() override {}
+    void showAdvancedPanel (const GenerationOptions&) override {}
+    void hideAdvancedPanel() override {}
+    void showGenerationSource (const GenerationSource&) override {}
+    void keepSourceState() override {}
+    void restoreSourceState() override {}
+    bool isSourceRegionEditorShown() const override { return false; }
+    bool isSourceButtonShown() const override { return false; }
+    void setExitCode (int code) override { exitCode = code; }
+    void quit() override { ++quits; }
+
+    void tick()
+    {
+        proof.beforeTick (*this);
+        proof.afterTick (*this);
+    }
+
+    ProofRunners proof;
+    juce::Component component;
+    juce::AudioDeviceManager devices;
+    SessionView view;
+    int labStarts = 0, engineCalls = 0, exitCode = 0, quits = 0;
+    juce::Array<int> connectionTicks;
+};
+} // namespace
+
+TEST (ProofFrame, optionsArmOnlyWithAFolderAfterThem)
+{
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    struct Case
+    {
+        const char* commandLine;
+        const char *preview, *lab, *engine; // null: not armed
+    };
+    const Case cases[] = {
+        {"--render-lab /tmp/lab", nullptr, "/tmp/lab", nullptr},
+        {"--render-preview p --render-lab-engine /e", "p", nullptr, "/e"},
+        {"--render-lab", nullptr, nullptr, nullptr},
+        {"--render-lab \"\"", nullptr, nullptr, nullptr},
+        {"--render-lab  /tmp/after-an-empty-argument", nullptr, nullptr, nullptr},
+        {"--render-lab \"/tmp/a b\"", nullptr, "/tmp/a b", nullptr},
+        {"--p0-ui-proof /tmp/x", nullptr, nullptr, nullptr},
+        {"--RENDER-LAB /tmp/x --render-lab=/tmp/y", nullptr, nullptr, nullptr},
+        {"--render-lab /first --render-lab /second", nullptr, "/first", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        CountingHost host;
+        host.proof.arm (parseProofOptions (c.commandLine), 1234.0);
+        const auto& runners = host.proof;
+        auto expected = [&] (const char* path) { return path == nullptr ? juce::File() : cwd.getChildFile (path); };
+        EXPECT_EQ (runners.preview.folder, expected (c.preview)) << c.commandLine;
+        EXPECT_EQ (runners.preview.countdown, c.preview != nullptr ? 30 : 0) << c.commandLine;
+        EXPECT_EQ (runners.lab.labFolder, expected (c.lab)) << c.commandLine;
+        EXPECT_EQ (runners.lab.labCountdown, c.lab != nullptr ? 5 : 0) << c.commandLine;
+        EXPECT_EQ (runners.engine.folder, expected (c.engine)) << c.commandLine;
+        EXPECT_EQ (runners.engine.step, c.engine != nullptr ? 1 : 0) << c.commandLine;
+        EXPECT_EQ (runners.engine.startMs, c.engine != nullptr ? 1234.0 : 0.0) << c.commandLine;
+    }
+}
+
+TEST (ProofFrame, labProofStartsOnTheFifthTickAndTheEngineProofOnEveryTick)
+{
+    CountingHost host;
+    host.proof.arm (parseProofOptions ("--render-lab /tmp/l --render-lab-engine /tmp/e"), 0.0);
+    for (int tick = 1; tick <= 8; ++tick)
+    {
+        host.tick();
+        EXPECT_EQ (host.labStarts, tick >= 5 ? 1 : 0) << "tick " << tick;
+        EXPECT_EQ (host.engineCalls, tick) << "tick " << tick;
+    }
+}
+
+TEST (ProofFrame, connectionProofRunsOnceAfterThirtyReadyTicksOrAtTheTwelveHundredthTick)
+{
+    for (const auto ready : {false, true})
+    {
+        CountingHost host;
+        host.view.ready = ready;
+        host.proof.arm (parseProofOptions ("--render-preview /tmp/p"), 0.0);
+        for (int tick = 0; tick < 1500; ++tick)
+            host.tick();
+        EXPECT_EQ (host.connectionTicks, juce::Array<int> (ready ? 30 : 1200)) << "ready " << ready;
+        EXPECT_EQ (host.proof.preview.countdown, 0);
+    }
+}
+
+TEST (ProofFrame, failureFileHoldsOneEscapedObjectAndEndsTheRun)
+{
+    tktest::TempFolder dir;
+    CountingHost host;
+    host.proof.lab.labFolder = dir.child ("lab");
+    failLabProof (host, "Two-clip import failed: \"metallic_hit.wav\" is not a WAV");
+
+    const auto text = dir.child ("lab").getChildFile ("lab-proof.json").loadFileAsString();
+    EXPECT_EQ (text, "{\"passed\":false,\"error\":\"Two-clip import failed: \\\"metallic_hit.wav\\\" is not a WAV\"}");
+    const auto parsed = juce::JSON::parse (text);
+    EXPECT_EQ (parsed.getProperty ("error", {}).toString(),
+               "Two-clip import failed: \"metallic_hit.wav\" is not a WAV");
+    EXPECT_EQ (host.exitCode, 1);
+    EXPECT_EQ (host.quits, 1);
+}
+
+TEST (ProofFrame, snapshotsAtThreeSizesEndAt1920x1080AndAFittedTimelineKeepsItsSpan)
+{
+    tktest::TempFolder dir;
+    CountingHost host;
+    host.proof.lab.labFolder = dir.path();
+    host.component.setSize (1300, 850);
+    proofSnapshot (host, "lab-empty", true, true);
+
+    EXPECT_EQ (host.component.getBounds(), juce::Rectangle<int> (0, 0, 1920, 1080));
+    for (const auto* name : {"lab-empty-1920x1080.png", "lab-empty-1440x900.png", "lab-empty-1280x800.png"})
+        EXPECT_GT (dir.child (name).getSize(), 0) << name;
+    EXPECT_DOUBLE_EQ (fittedPixelsPerSecond (882.0f), 53.5);
+    EXPECT_DOUBLE_EQ (fittedPixelsPerSecond (1764.0f), 107.0);
+}
