@@ -18,8 +18,9 @@ function(tk_library name)
 endfunction()
 
 # tk_test_suite(NAME SOURCES ... [DEPS ...] [GUI]): a GoogleTest executable registered with CTest.
-# GUI suites create the JUCE GUI environment and run under Xvfb; SERIAL suites never run beside
-# another test (they find their windows on the shared X server by name).
+# GUI suites create the JUCE GUI environment; each of their test processes runs under an X server
+# of its own (tests/support/private-display). SERIAL suites are long view suites that drive the
+# whole program; they run one at a time (beside the other tests), so that load cannot starve them.
 function(tk_test_suite name)
     cmake_parse_arguments(ARG "GUI;SERIAL" "" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
@@ -27,15 +28,17 @@ function(tk_test_suite name)
     target_compile_options(${name} PRIVATE ${TK_WARNINGS})
     if(ARG_GUI)
         target_link_libraries(${name} PRIVATE ${ARG_DEPS} tk_testsupport_gui GTest::gtest)
+        set_target_properties(${name} PROPERTIES
+            CROSSCOMPILING_EMULATOR "${PROJECT_SOURCE_DIR}/tests/support/private-display")
     else()
         target_link_libraries(${name} PRIVATE ${ARG_DEPS} tk_testsupport GTest::gtest)
     endif()
-    set(serial FALSE)
+    set(lock "")
     if(ARG_SERIAL)
-        set(serial TRUE)
+        set(lock RESOURCE_LOCK program-views)
     endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "TK_TEST_BINARY_DIR=${PROJECT_BINARY_DIR}" RUN_SERIAL ${serial})
+        PROPERTIES ENVIRONMENT "TK_TEST_BINARY_DIR=${PROJECT_BINARY_DIR}" ${lock})
 endfunction()
 
 # tk_glob_library(NAME [DEPS ...]): a static library of every .cpp under this folder (several

@@ -60,6 +60,11 @@ void SeekBar::seekToX (float x)
 
 bool SeekBar::keyPressed (const juce::KeyPress& key)
 {
+    return seekForKey (key, position, onSeek);
+}
+
+bool seekForKey (const juce::KeyPress& key, double position, const std::function<void (double)>& onSeek)
+{
     double step = 0.0;
     if (key.isKeyCode (juce::KeyPress::leftKey))
         step = -0.02;

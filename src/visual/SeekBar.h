@@ -8,6 +8,10 @@
 
 namespace tonekiln
 {
+/** The seek bars' keys: Left and Right arrow ask for the position moved by 0.02 within 0..1 (when onSeek is set)
+    and are used; every other key is not. */
+bool seekForKey (const juce::KeyPress& key, double position, const std::function<void (double)>& onSeek);
+
 class SeekBar : public juce::Component
 {
 public:

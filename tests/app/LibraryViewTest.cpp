@@ -430,7 +430,7 @@ TEST_F (LibraryView, soundsLeaveAsCopiesInTheDragOutFolderAndOnTheClipboard)
 {
     openLibrary();
     ASSERT_TRUE (waitLocal (ids[3]));
-    const auto& sound = *listed (ids[3]);
+    const auto sound = *listed (ids[3]); // a copy: the listing is replaced while the test runs
     const auto dragOut = env.root().getChildFile ("Drag Out");
     const auto copy = dragOut.getChildFile (soundDisplayName (sound) + ".wav");
 
@@ -453,12 +453,19 @@ TEST_F (LibraryView, soundsLeaveAsCopiesInTheDragOutFolderAndOnTheClipboard)
     // Out of the window with the display's pointer: the drop gets a copy, the same one each time.
     const auto from = tile.getScreenBounds().getCentre();
     const auto outside = juce::Point<int> (wb().getScreenBounds().getRight() + 200, from.y);
+    // The framework notices the pointer leaving the window by polling it, so under load a quick
+    // real drag can go unnoticed; it is tried again, more slowly, before the test gives up.
     for (int pass = 0; pass < 2; ++pass)
     {
-        ASSERT_TRUE (tktest::realPointerDrag (
-            {from, from + juce::Point<int> (20, 0), outside, outside + juce::Point<int> (10, 0)}))
-            << "needs xdotool";
-        ASSERT_TRUE (tktest::pumpUntil ([&] { return copy.existsAsFile(); }, 5000)) << wb().getToastText();
+        bool dropped = false;
+        for (int attempt = 1; attempt <= 3 && !dropped; ++attempt)
+        {
+            ASSERT_TRUE (tktest::realPointerDrag (
+                {from, from + juce::Point<int> (20, 0), outside, outside + juce::Point<int> (10, 0)}, 150 * attempt))
+                << "needs xdotool";
+            dropped = tktest::pumpUntil ([&] { return copy.existsAsFile(); }, 5000);
+        }
+        ASSERT_TRUE (dropped) << wb().getToastText();
         EXPECT_EQ (wb().getToastText(), "Dropped as " + copy.getFileName() + " (a copy; your Library is unchanged).");
     }
     EXPECT_EQ (dragOut.getNumberOfChildFiles (juce::File::findFiles), 1) << "the identical copy is reused";

@@ -268,6 +268,10 @@ ViewWindow::ViewWindow (std::unique_ptr<juce::Component> content, int width, int
     documentWindow->setContentOwned (content.release(), true);
     documentWindow->setTopLeftPosition (0, 0);
     setContentSize (width, height);
+    // The display's pointer waits in the screen's far corner, so the window never appears under it:
+    // the display would report its arrival, with its buttons up, in the middle of a test's gesture.
+    const auto screen = juce::Desktop::getInstance().getDisplays().getTotalBounds (true);
+    juce::Desktop::setMousePosition (screen.getBottomRight() - juce::Point<int> (1, 1));
     documentWindow->setVisible (true);
     documentWindow->toFront (true);
     pumpUntil ([this] { return documentWindow->isShowing() && documentWindow->getPeer() != nullptr; }, 5000);
@@ -282,6 +286,8 @@ ViewWindow::ViewWindow (std::unique_ptr<juce::Component> content, int width, int
         documentWindow->toFront (true);
         pump (50);
     }
+    // Menus close while the program is not the one in front, so the focus must have arrived first.
+    pumpUntil ([] { return juce::Process::isForegroundProcess(); }, 5000);
     pump (100);
 }
 
@@ -330,7 +336,10 @@ juce::Button* findButtonOnDesktop (const juce::String& textOrTitle)
     return nullptr;
 }
 
-bool clickMenuItem (const juce::String& text, int timeoutMs)
+namespace
+{
+/** The item of an open popup menu with that text, waited for; null when none shows within the time. */
+juce::Component* waitForMenuItem (const juce::String& text, int timeoutMs)
 {
     juce::Component* item = nullptr;
     pumpUntil (
@@ -343,6 +352,13 @@ bool clickMenuItem (const juce::String& text, int timeoutMs)
             return item != nullptr;
         },
         timeoutMs);
+    return item;
+}
+} // namespace
+
+bool clickMenuItem (const juce::String& text, int timeoutMs)
+{
+    auto* item = waitForMenuItem (text, timeoutMs);
     if (item == nullptr)
         return false;
     // Menus follow the system pointer on a timer rather than the events they get, so the item is
@@ -385,10 +401,20 @@ bool answerFileDialog (const juce::File& file, int timeoutMs)
     if (name == nullptr)
         return false;
     // The browser may still be filling its list and reset the name once; type until it holds the file.
+    // A dialog for several files has no name to type: the file is chosen in its folder's list instead.
     for (int attempt = 0; attempt < 3 && browser->getSelectedFile (0) != file; ++attempt)
     {
-        name->selectAll();
-        typeInto (*name, file.getFullPathName());
+        if (name->isReadOnly())
+        {
+            browser->setRoot (file.getParentDirectory());
+            pump (300);
+            browser->setFileName (file.getFileName());
+        }
+        else
+        {
+            name->selectAll();
+            typeInto (*name, file.getFullPathName());
+        }
         pump (100);
     }
     auto* action = findShowing<juce::Button> (*dialog, [&] (juce::Button& b)
@@ -439,6 +465,50 @@ juce::String shownTooltip (int timeoutMs)
     return client != nullptr ? client->getTooltip() : juce::String();
 }
 
+std::optional<bool> menuItemEnabled (const juce::String& text, int timeoutMs)
+{
+    auto* item = waitForMenuItem (text, timeoutMs);
+    if (item == nullptr)
+        return std::nullopt;
+    auto* handler = item->getAccessibilityHandler();
+    return handler != nullptr && handler->getActions().contains (juce::AccessibilityActionType::press);
+}
+
+juce::StringArray readMenu (const std::function<void()>& openMenu, const juce::StringArray& texts)
+{
+    juce::StringArray lines;
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        openMenu();
+        lines.clear();
+        bool complete = true;
+        for (const auto& text : texts)
+        {
+            const auto enabled = menuItemEnabled (text, lines.isEmpty() ? 3000 : 300);
+            complete = complete && enabled.has_value();
+            lines.add (text + (!enabled ? " [none]" : *enabled ? "" : " [off]"));
+        }
+        juce::PopupMenu::dismissAllActiveMenus();
+        flushMessages();
+        if (complete)
+            break;
+    }
+    return lines;
+}
+
+bool chooseFromMenu (const std::function<void()>& openMenu, const juce::String& text)
+{
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        openMenu();
+        if (clickMenuItem (text))
+            return true;
+        juce::PopupMenu::dismissAllActiveMenus();
+        flushMessages();
+    }
+    return false;
+}
+
 namespace
 {
 void sendMouse (juce::Component& target, juce::Point<int> local, juce::ModifierKeys mods)
@@ -447,6 +517,10 @@ void sendMouse (juce::Component& target, juce::Point<int> local, juce::ModifierK
     if (peer == nullptr)
         return;
     const auto position = peer->globalToLocal (target.localPointToGlobal (local).toFloat());
+    // The buttons are held as the display's own press would hold them, so that a crossing the
+    // display reports meanwhile (the framework warps the pointer in some drags) cannot end the drag.
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers.withoutMouseButtons().withFlags (
+        mods.getRawFlags() & juce::ModifierKeys::allMouseButtonModifiers);
     peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, mods,
                             juce::MouseInputSource::defaultPressure, 0.0f, juce::Time::currentTimeMillis());
     pump (5);
@@ -568,6 +642,19 @@ void pressKey (juce::Component& anyInWindow, const juce::KeyPress& key)
     if (auto* peer = anyInWindow.getPeer())
         peer->handleKeyPress (key);
     pump (20);
+}
+
+bool pressKeyOn (juce::Component& target, const juce::KeyPress& key)
+{
+    auto used = false;
+    for (juce::Component::SafePointer<juce::Component> c (&target); c != nullptr && !used;)
+    {
+        const juce::Component::SafePointer<juce::Component> parent (c->getParentComponent());
+        used = c->keyPressed (key);
+        c = parent;
+    }
+    pump (20);
+    return used;
 }
 
 void typeInto (juce::TextEditor& editor, const juce::String& text)
@@ -747,7 +834,6 @@ void wheelAt (juce::Component& target, juce::Point<float> local, float deltaX, f
     juce::ModifierKeys::currentModifiers = {};
     pump (5);
 }
-
 
 bool dragFilesOver (juce::Component& target, const juce::StringArray& files, juce::Point<int> local)
 {

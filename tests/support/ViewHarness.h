@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <list>
+#include <optional>
 #include <vector>
 
 namespace tktest
@@ -160,9 +161,22 @@ template <typename T> T* findShowingOnDesktop (const std::function<bool (T&)>& t
 bool clickMenuItem (const juce::String& text, int timeoutMs = 3000);
 
 /** Answers the open or save dialog of the program (the toolkit's own file dialog, as the test display has
-    no desktop chooser): types the file's full path into its file name field and presses its action
-    button, or presses "Cancel" for File(). False when no dialog shows within the time. */
+    no desktop chooser): types the file's full path into its file name field (or, in a dialog for several
+    files, chooses it in its folder's list) and presses its action button, or presses "Cancel" for File().
+    False when no dialog shows within the time. */
 bool answerFileDialog (const juce::File& file, int timeoutMs = 5000);
+
+/** Whether the item of an open popup menu whose text is given can be chosen (a header cannot); none when no
+    open menu shows it within the time. */
+std::optional<bool> menuItemEnabled (const juce::String& text, int timeoutMs = 3000);
+
+/** Opens a menu and reads its items: each text, with " [off]" when it cannot be chosen (headers) and " [none]"
+    when the menu does not show it. A menu closes whenever the program is not in front on the display, so it
+    is opened again when an item was missing; it is closed afterwards. */
+juce::StringArray readMenu (const std::function<void()>& openMenu, const juce::StringArray& texts);
+
+/** Opens a menu and presses its item, opening it again when it closed before the press. */
+bool chooseFromMenu (const std::function<void()>& openMenu, const juce::String& text);
 
 /** A left click at the component's centre (or a point in it), as the window receives it from the
     system. Clicks and presses first move the display's pointer to their point, since the framework
@@ -235,6 +249,11 @@ void dragFromTo (juce::Component& target, juce::Point<int> from, juce::Point<int
 
 /** A key press delivered through the window to the component that has the keyboard focus. */
 void pressKey (juce::Component& anyInWindow, const juce::KeyPress& key);
+
+/** A key press delivered as the window delivers one to the focused component, but to this one
+    whichever has the focus: to it, then to its parents until one uses it. True when one did.
+    For tests that must not depend on the display's keyboard focus. */
+bool pressKeyOn (juce::Component& target, const juce::KeyPress& key);
 
 /** Focuses the editor and types the text at its caret one character at a time; stops when the
     editor is deleted on the way. */

@@ -262,6 +262,8 @@ struct Project
     // Tracks, insert chains and channel EQ (TrackEdits.cpp, InsertChainEdits.cpp, ChannelEqEdits.cpp)
     Track& addTrack (const juce::String& requestedName);
     bool removeTrack (const juce::String& trackId);
+    /** Takes the track out of the order and puts it back at the index; false when either is not in the project. */
+    bool moveTrack (const juce::String& trackId, int newIndex);
     bool addEffect (const juce::String& channelId, const juce::String& kind, int index, juce::String* instanceId,
                     juce::String& error);
     bool removeEffect (const juce::String& instanceId, juce::String& error);

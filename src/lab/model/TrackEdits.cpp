@@ -50,4 +50,16 @@ bool Project::removeTrack (const juce::String& trackId)
     tracks.erase (tracks.begin() + index);
     return true;
 }
+
+bool Project::moveTrack (const juce::String& trackId, int newIndex)
+{
+    const auto index = trackIndex (trackId);
+    if (index < 0 || newIndex < 0 || newIndex >= (int) tracks.size())
+        return false;
+
+    auto track = std::move (tracks[(size_t) index]);
+    tracks.erase (tracks.begin() + index);
+    tracks.insert (tracks.begin() + newIndex, std::move (track));
+    return true;
+}
 } // namespace tonekiln::lab

@@ -10,14 +10,20 @@
 #include "lab/engine/LabEngine.h"
 #include "lab/engine/MixSnapshot.h"
 #include "lab/mixer/LabMixerHost.h"
+#include "lab/model/ClipboardClip.h"
 #include "lab/model/MediaDecoding.h"
 #include "lab/model/MediaImport.h"
 #include "lab/model/Project.h"
 #include "lab/model/RecoveryJournal.h"
+#include "lab/workspace/LabAddButton.h"
 #include "lab/workspace/LabClipAi.h"
 #include "lab/workspace/LabEngineStatus.h"
 #include "lab/workspace/LabGenerationJob.h"
+#include "lab/workspace/LabKeyMap.h"
+#include "lab/workspace/LabLayout.h"
+#include "lab/workspace/LabSeek.h"
 #include "lab/workspace/LabTimeline.h"
+#include "lab/workspace/LabVisibility.h"
 #include "lab/workspace/LabWorkspaceHost.h"
 #include "lab/workspace/SourceItem.h"
 
@@ -107,6 +113,81 @@ public:
     void saveProject();
 
     //==============================================================================
+    // Projects: the PROJECT menu and its commands, for the screen and the self-check scenarios
+
+    /** The PROJECT button's menu, shown under the button's screen area. */
+    void showProjectMenu (juce::Rectangle<int> buttonScreenArea);
+    void onProjectMenuResult (int itemId);
+    /** Opens the folder and verifies and decodes every media file in the calling thread; false only when the
+        project could not be loaded. */
+    bool openProjectAndVerifyMedia (const juce::File& folder);
+    /** The live project as Render and Export render it: without its loop range unless the loop is on. */
+    Project projectForRender() const;
+    /** The name dialog of project and track renaming; onAccept gets the trimmed name (at most 160 characters) when
+        it is not empty. */
+    void showNameDialog (const juce::String& title, const juce::String& currentName,
+                         std::function<void (const juce::String& name)> onAccept);
+
+    //==============================================================================
+    // Sounds entering the project: the source lists, the FILES chooser, drops and renders
+
+    /** A new track when trackId is empty; a Library sound or result that is not local yet is fetched first. */
+    void addSource (const SourceItem& item, const juce::String& trackId, juce::int64 startFrame);
+    /** The import done at once in the calling thread; false with the error on failure. */
+    bool addFileAsClip (const juce::File& file, const juce::String& label, juce::int64 startFrame, juce::String& error,
+                        const juce::String& trackId);
+    /** The FILES chooser: the chosen WAV files go on new tracks at the playhead. */
+    void chooseFilesToAdd();
+    /** A render of this project on a new track at the start its provenance records (0 without one). */
+    void addRenderToTimeline (const juce::File& render);
+    /** A droppable source's length in project frames; 0 when it is unknown. */
+    juce::int64 sourceLengthForKey (const juce::String& sourceKey) const;
+
+    //==============================================================================
+    // Clip, loop and transport commands: each changes the project by one operation and one recorded commit, and
+    // shows the operation's own sentence as a warning when it refuses
+
+    void copySelectedClips();
+    void cutSelectedClips();
+    /** Removes the selected clips; the verb ("Removed", "Cut") begins the status line. */
+    void removeClips (const juce::String& verb);
+    void duplicateSelectedClips();
+    void pasteClips (int lane, juce::int64 startFrame);
+    /** The timeline's group move and duplicate drag. */
+    void moveOrDuplicateClips (const juce::StringArray& clipIds, juce::int64 frameDelta, int laneDelta, bool duplicate);
+    /** The timeline's single-clip move; a taken spot offers a choice at the mouse position. */
+    void moveClipWithChoice (const juce::String& clipId, const juce::String& trackId, juce::int64 startFrame);
+    /** The timeline's edge drag. */
+    void trimClip (const juce::String& clipId, bool fromStart, juce::int64 frame);
+    /** The TRIM button's menu, shown under the button's screen area, and its answer (1 start, 2 end). */
+    void showTrimMenu (juce::Rectangle<int> buttonScreenArea);
+    void onTrimMenuResult (int itemId);
+    /** FADE IN (true) and FADE OUT (false): the selected clip's fade to the playhead. */
+    void fadeToPlayhead (bool fadeIn);
+    /** A change in either fade box of the toolbar, with both boxes' texts (milliseconds). */
+    void applyFadeBoxes (const juce::String& fadeInText, const juce::String& fadeOutText);
+    /** The timeline's Alt-click. */
+    void splitClipAt (const juce::String& clipId, juce::int64 frame);
+    void splitSelectedAtPlayhead();
+    bool removeCrossfade (const juce::String& outgoingClipId, const juce::String& incomingClipId);
+    bool setCrossfadeCurve (const juce::String& outgoingClipId, const juce::String& incomingClipId,
+                            const juce::String& curve);
+    void setLoopToSelection();
+    /** The ruler's loop strip (prefix "Loop range") and P (through setLoopToSelection). */
+    void setLoopRange (RenderRange range, bool enable, const juce::String& prefix);
+    /** The loop switch is view state: no revision and no undo step. */
+    void toggleLoop();
+    void togglePlay();
+
+    //==============================================================================
+    // Track commands: the track menu of the timeline's headers and the mixer's strips, and the typed pan
+
+    void showTrackMenu (const juce::String& trackId, juce::Rectangle<int> screenArea);
+    /** The track menu's answer; nothing when the track is gone by then. */
+    void onTrackMenuResult (const juce::String& trackId, int itemId);
+    void typePan (const juce::String& trackId);
+
+    //==============================================================================
     // The edit cycle
 
     /** Marks the start of an edit; keeps no state and always lets the edit go ahead. */
@@ -154,14 +235,35 @@ public:
     void closeFxBrowser();
     void pickFromFxBrowser (const juce::String& kind);
 
-    void setInspectorVisible (bool show);
-
     /** Keys from the floating windows: only the few the LAB takes from them reach handleKey. */
     bool forwardWindowKey (const juce::KeyPress& key);
 
     /** The floating windows the appearance switch repaints: the channel window once made, then every
         open effect window. */
     juce::Array<juce::DocumentWindow*> floatingWindows() const;
+
+    //==============================================================================
+    // The screen's switches and view settings. The fold, tab, ruler and grid travel with the project (its
+    // view state); EDIT/MIX and the inspector stay as the user left them when another project opens.
+    void setMixerVisible (bool mix);
+    void setInspectorVisible (bool show);
+    void setLowerPanelFolded (bool folded);
+    /** The CLIP tab, or the PITCH / TIME tab with pitchTime. */
+    void showClipPanel (bool pitchTime);
+    void showProcessPanel();
+    /** "BAR", "BEAT", "1/8", "1/16" or "1/32". */
+    void setGridResolution (const juce::String& resolution);
+    /** The bars ruler needs a project tempo; without one the warning and nothing changes. */
+    void setRulerMode (bool bars);
+
+    bool isMixerVisible() const noexcept { return mixerVisible; }
+    bool isLowerPanelFolded() const noexcept { return lowerPanelFolded; }
+    bool isPitchTimeTabShown() const noexcept { return pitchTimeTabShown; }
+    bool isProcessTabShown() const noexcept { return processTabShown; }
+
+    /** The display card's transport read-out: bar.beat.ticks and the time on the bars ruler with a tempo, else
+        the time and the project's length. */
+    juce::String getClockText();
 
     //==============================================================================
     // Read by the host and the self-check scenarios
@@ -180,6 +282,7 @@ public:
     bool isStatusWarning() const noexcept { return statusIsWarning; }
     const std::vector<SourceItem>& getLibrarySources() const noexcept { return librarySources; }
     const std::vector<SourceItem>& getCandidateSources() const noexcept { return candidateSources; }
+    const std::vector<ClipboardClip>& getClipClipboard() const noexcept { return clipClipboard; }
     const LabEngineStatus& getEngineStatus() const noexcept { return engineStatus; }
     const LabTimeline& getTimeline() const noexcept { return timeline; }
     ChannelWindow* getChannelWindow() const noexcept { return channelWindow.get(); }
@@ -193,6 +296,8 @@ public:
     //==============================================================================
     void paint (juce::Graphics&) override;
     void resized() override;
+    void moved() override;
+    void parentSizeChanged() override;
     bool keyPressed (const juce::KeyPress&) override;
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
@@ -217,11 +322,42 @@ private:
     bool writeJournal (juce::String& error);
     void keepFloatingWindowsOnTop();
     void followTransport();
-    void togglePlay();
+    /** The seek bar's position from the playhead; repaints it only when it moved by more than 0.0001. */
+    void updateSeekBar();
+
+    // Controls (LabWorkspaceControls.cpp)
+    void buildControls();
+    void buildToolbar();
+    void buildTransportAndPanel();
+    void buildPitchTimePanel();
+    void wireTimeline();
+    void seekTo (juce::int64 frame);
+    void toggleSnap();
+    void showGridMenu();
+    void onGridMenuResult (int itemId);
+    /** A clip gain or track pan slider moved: applied at once, recorded when the mouse is not on the slider. */
+    void clipGainChanged();
+    void trackPanChanged();
+
+    // Layout and view settings (LabWorkspaceLayout.cpp, LabWorkspaceViewSettings.cpp)
+    LabViewState viewState() const;
+    void applyVisibility (const LabVisibility& shown);
+    void restoreViewOnFirstLayout();
+    /** A newly installed project (a new project epoch) brings its own tab and, at its first layout, its view. */
+    void takeViewOfInstalledProject();
+    void syncZoomSlider();
+
+    // Painting and keys (LabWorkspacePainting.cpp, LabWorkspaceKeys.cpp)
+    void paintHeaderMasterMeter (juce::Graphics& g, juce::Rectangle<int> area) const;
+    LabKeyContext keyContext() const;
+    /** Runs the key map's command; false for a key the LAB does not use. */
+    bool runKeyCommand (LabKeyCommand command);
 
     // Projects
     void reopenLastProject();
     void setProject (Project replacement, const juce::File& folder, bool decodeMedia);
+    /** Stop, a new epoch and generation, and the pending work of the replaced project dropped. */
+    void leaveProject();
     void confirmDiscard (std::function<void()> continuation);
     void showRestorePrompt();
     void restoreRecoveryEntry (const RecoveryEntry& entry);
@@ -229,11 +365,19 @@ private:
     void writeLabState();
     void onAssetDecoded (const juce::String& sha256, int status, const juce::String& message,
                          std::shared_ptr<const DecodedAsset> asset);
+    /** Shows the window without blocking, in the LAB's look and feel; onResult gets the result and the window
+        while both it and the workspace exist, and the window is deleted after. */
+    void showDialog (std::unique_ptr<juce::AlertWindow> window,
+                     std::function<void (int result, juce::AlertWindow& window)> onResult);
+    /** Deletes the dialogs still open (the look and feel they use goes with the workspace's owner). */
+    void closeDialogs();
 
     // Sources
-    void addFilesJob (const std::vector<SourceItem>& items, const juce::String& trackId, juce::int64 startFrame);
-    void onSourceImported (const SourceItem& item, const ImportResult& imported, const DecodeResult& decoded,
-                           const juce::String& trackId, juce::int64 startFrame);
+    void addSourcesJob (const std::vector<SourceItem>& items, const juce::String& trackId, juce::int64 startFrame);
+    void onSourceImported (const juce::File& stage, const SourceItem& item, const ImportResult& imported,
+                           const DecodeResult& decoded, const juce::String& trackId, juce::int64 startFrame);
+    /** A new clip on the track (a new track when taken), or the replacement of a clip AI target; commits. */
+    bool placeAsset (const Asset& asset, const SourceItem& item, const juce::String& trackId, juce::int64 startFrame);
     const SourceItem* findSource (const juce::String& artifactId) const;
     std::vector<SourceItem> newCandidates() const;
     juce::File stageClipAudio (const juce::String& clipId, juce::String& error);
@@ -253,6 +397,17 @@ private:
     void showInsertMenu (const juce::String& insertId, juce::Point<int> screenPosition);
     /** A project operation's outcome: on success a recorded commit, else its sentence as a warning. */
     bool commitOrWarn (bool succeeded, const juce::String& error);
+
+    // Clip and track commands
+    /** The first selected clip when it exists. */
+    const Clip* selectedClip() const;
+    /** A frame as the ruler shows it: bars and beats with the bars ruler and a tempo, else clock text. */
+    juce::String positionText (juce::int64 frame) const;
+    void onDropOverlapChoice (int itemId, const juce::String& clipId, const juce::String& trackId,
+                              juce::int64 startFrame);
+    /** Reports the last crossfade when the edit made the count of crossfades grow. */
+    void reportNewCrossfade (int crossfadesBefore);
+    void applyTypedPan (const juce::String& trackId, const juce::String& typed);
 
     // Floating windows
     void openChannelSettings();
@@ -277,21 +432,51 @@ private:
 
     std::vector<SourceItem> librarySources, candidateSources;
     std::map<juce::String, PendingAdd> pendingRetrievals;
+    std::map<juce::String, juce::String> replacementTargets; // a result's id or file path -> the clip it replaces
+    std::map<juce::String, juce::StringArray> bounceMutes;   // a bounced file's path -> the tracks muted when placed
     LabGenerationJob generationJob;
     LabClipAi clipAiSettings;
 
     LabEngineStatus engineStatus;
 
+    // The pitch/time panel's controls (shown on the PITCH / TIME tab)
+    juce::Slider pitchSlider, centsSlider, lengthSlider;
+    juce::TextButton previewButton{"PREVIEW"}, abButton{"A / B"}, applyButton{"APPLY"}, bypassButton{"BYPASS"},
+        revertButton{"REVERT"};
+    juce::ComboBox sourceTempoBox;
+    juce::TextButton fitButton{"FIT v"};
+    juce::ToggleButton followToggle{"FOLLOW"};
+    bool processTabShown = false, pitchTimeTabShown = false, lowerPanelFolded = false;
+    juce::TextButton foldButton{"HIDE PANEL"};
+
     juce::ThreadPool jobPool{1};
     std::unique_ptr<juce::FileChooser> fileChooser;
 
     LabTimeline timeline;
+    LabAddButton addSoundButton;
+    LabSeek seekBar;
 
+    // Toolbar
+    juce::TextButton editButton{"EDIT"}, mixButton{"MIX"}, processModeButton{"PROCESS"}, selectButton{"SELECT"},
+        splitButton{"SPLIT"}, copyButton{"COPY"}, cutButton{"CUT"}, undoButton{"UNDO"}, fadeInButton{"FADE IN"},
+        fadeOutButton{"FADE OUT"}, trimButton{"TRIM"}, snapButton{"SNAP v"}, gridButton{"GRID v"},
+        projectButton{"PROJECT v"};
+    // Transport, lower panel and render
+    juce::TextButton playButton{"Play"}, stopButton{"Stop"}, clipTabButton{"CLIP"}, pitchTimeTabButton{"PITCH / TIME"},
+        processTabButton{"PROCESS"}, analyzeTabButton{"ANALYZE"}, renderNewButton{"RENDER NEW"}, exportButton{"EXPORT"},
+        loopButton{"LOOP"};
+    juce::Slider zoomSlider, speakerSlider, clipGainSlider, trackPanSlider;
+    juce::ComboBox fadeInBox, fadeOutBox, tempoBox, timeSignatureBox;
+    bool sliderInGesture = false;      // a clip gain or track pan drag is under way
+    bool sliderGestureChanged = false; // ... and has changed the project
+
+    juce::Component mixerView; // the MIX face of the editor
+    bool mixerVisible = false;
     juce::String lastSelectedTrackId;
 
     EffectNodeRegistry effectNodes{true};
     LabMixerHost channelCallbacks;
-    juce::Component inspector, channelSettings, fxBrowser;
+    juce::Component inspector, channelSettings, fxBrowser, processShelf;
     juce::String shownChannelId; // the channel Channel Settings was last opened on
 
     juce::TextButton inspectorButton{"INSPECTOR"};
@@ -304,10 +489,17 @@ private:
     std::map<juce::String, juce::Rectangle<int>> effectWindowBounds;
     Shade shade;
 
+    LabLayout layout; // the rectangles of the last layout, read by the paint
     juce::String statusText;
     bool statusIsWarning = false;
     bool projectDirty = false;
+    bool viewRestored = false; // the installed project's first layout has run
     int projectEpoch = 0;
+    int viewEpoch = -1; // the project epoch whose view the screen shows
+    LabLayoutScale layoutScale;
+
+    std::vector<ClipboardClip> clipClipboard; // survives project changes
+    std::vector<juce::Component::SafePointer<juce::Component>> openDialogs;
 
     // What the timer saw of the transport at its previous tick.
     bool tickPlaying = false;

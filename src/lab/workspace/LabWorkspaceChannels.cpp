@@ -280,17 +280,6 @@ void LabWorkspace::pickFromFxBrowser (const juce::String& kind)
     channelCallbacks.addEffect (channelId, kind);
 }
 
-void LabWorkspace::setInspectorVisible (bool show)
-{
-    inspectorVisible = show;
-    inspectorButton.setToggleState (show, juce::dontSendNotification);
-    inspector.setVisible (show);
-    resized();
-    repaint();
-    setStatus (show ? "Channel Inspector: the selected track's channel. I hides it; E opens Channel Settings." : "",
-               false);
-}
-
 void LabWorkspace::showInsertMenu (const juce::String& insertId, juce::Point<int> screenPosition)
 {
     juce::String channelId;

@@ -1,20 +1,17 @@
-// The LAB's open project: reopening the last one, replacing, opening and making projects, the
-// project folder, the LAB state file, saving and the recovery prompt.
+// The LAB's open project: reopening the last one, replacing, opening and making projects, the project
+// folder, the LAB state file, saving, the render copy, the discard and restore prompts and the dialogs.
 #include "lab/workspace/LabWorkspace.h"
 
-#include "base/AtomicFile.h"
-#include "base/JsonReader.h"
-#include "base/JsonWriter.h"
 #include "lab/model/LabRoot.h"
 #include "lab/model/MediaDecoding.h"
 #include "lab/model/ProjectStore.h"
+#include "lab/workspace/DialogName.h"
+#include "lab/workspace/LabStateFile.h"
 
 namespace tonekiln::lab
 {
 namespace
 {
-constexpr juce::int64 maximumLabStateBytes = (juce::int64) 1 << 20;
-
 juce::String openedText (const juce::File& folder, juce::int64 revision, const juce::String& ending)
 {
     return "Opened " + folder.getFileName() + "  /  revision " + juce::String (revision) + "  /  " + ending;
@@ -23,16 +20,8 @@ juce::String openedText (const juce::File& folder, juce::int64 revision, const j
 
 void LabWorkspace::reopenLastProject()
 {
-    juce::var state;
-    juce::MemoryBlock bytes;
-    if (readFileCapped (labRootFolder().getChildFile ("lab-state.json"), maximumLabStateBytes, bytes))
-        state = parseJson (bytes.toString());
-
-    const auto last = state.getProperty ("lastProject", {});
-    const auto path = last.isString() ? last.toString() : juce::String();
-    if (path.startsWithChar ('/') && juce::File (path).getChildFile ("project.json").existsAsFile())
-        openProject (juce::File (path), true);
-    else
+    const auto last = lastProjectFolder (labRootFolder());
+    if (last == juce::File() || !openProject (last, true))
     {
         project = Project::createNew ("Untitled", 44100);
         resetUndoHistory();
@@ -48,20 +37,32 @@ void LabWorkspace::reopenLastProject()
         });
 }
 
-void LabWorkspace::setProject (Project replacement, const juce::File& folder, bool decodeMedia)
+void LabWorkspace::leaveProject()
 {
     engine.getClock().stop();
     ++projectEpoch;
     ++jobGeneration;
     pendingRetrievals.clear();
+    replacementTargets.clear();
+    bounceMutes.clear();
     generationJob.replaceWithFirst = false;
+}
 
+void LabWorkspace::setProject (Project replacement, const juce::File& folder, bool decodeMedia)
+{
+    leaveProject();
     project = std::move (replacement);
     resetUndoHistory();
     projectFolder = folder;
     decodedMedia.clear();
     mediaStatus.clear();
     projectDirty = false;
+    viewRestored = false;
+
+    timeline.view.pixelsPerSecond = project.uiState.pixelsPerSecond;
+    timeline.view.viewStartFrame = project.uiState.leftFrame;
+    timeline.view.scrollY = 0.0f;
+    resized();
     pushMixSnapshot();
     writeLabState();
 
@@ -102,12 +103,7 @@ void LabWorkspace::onAssetDecoded (const juce::String& sha256, int status, const
 
 void LabWorkspace::newProject (const juce::String& title)
 {
-    engine.getClock().stop();
-    ++projectEpoch;
-    ++jobGeneration;
-    pendingRetrievals.clear();
-    generationJob.replaceWithFirst = false;
-
+    leaveProject();
     project = Project::createNew (title, 44100);
     resetUndoHistory();
     projectFolder = juce::File();
@@ -116,6 +112,7 @@ void LabWorkspace::newProject (const juce::String& title)
     projectDirty = false;
     setStatus ({}, false);
     pushMixSnapshot();
+    timeline.zoomToFit();
     updateControls();
 }
 
@@ -140,10 +137,32 @@ bool LabWorkspace::openProject (const juce::File& folder, bool decodeMedia)
     return false;
 }
 
+bool LabWorkspace::openProjectAndVerifyMedia (const juce::File& folder)
+{
+    if (!openProject (folder, false))
+        return false;
+    for (const auto& asset : project.assets)
+    {
+        const auto result = decodeProjectAsset (projectFolder, asset, project.projectSampleRate);
+        mediaStatus[asset.sha256] = result.status;
+        if (result.asset != nullptr)
+            decodedMedia[asset.sha256] = result.asset;
+        else
+            setStatus (result.message, true);
+        pushMixSnapshot();
+        updateControls();
+    }
+    if (!statusIsWarning)
+        setStatus (openedText (projectFolder, project.revision, "all media verified"), false);
+    return true;
+}
+
 void LabWorkspace::chooseProjectToOpen()
 {
+    // JUCE's own browser: the system dialogs cannot choose files and folders alike, so a ".tkiln" folder could
+    // not be chosen there.
     fileChooser = std::make_unique<juce::FileChooser> ("Open LAB project (.tkiln folder)", labRootFolder(),
-                                                       "*.tkiln;project.json", true, false, nullptr);
+                                                       "*.tkiln;project.json", false, false, nullptr);
     fileChooser->launchAsync (
         juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles |
             juce::FileBrowserComponent::canSelectDirectories,
@@ -162,6 +181,38 @@ void LabWorkspace::chooseProjectToOpen()
         });
 }
 
+void LabWorkspace::showDialog (std::unique_ptr<juce::AlertWindow> window,
+                               std::function<void (int result, juce::AlertWindow& window)> onResult)
+{
+    window->setLookAndFeel (&getLookAndFeel());
+    const juce::Component::SafePointer<juce::Component> shown (window.get());
+    openDialogs.push_back (shown);
+    auto* raw = window.release();
+    raw->enterModalState (true,
+                          juce::ModalCallbackFunction::create (
+                              [safe = juce::Component::SafePointer<LabWorkspace> (this), shown,
+                               onResult = std::move (onResult)] (int result)
+                              {
+                                  if (safe == nullptr || shown == nullptr)
+                                      return;
+                                  auto& open = safe->openDialogs;
+                                  open.erase (std::remove (open.begin(), open.end(), shown), open.end());
+                                  onResult (result, *dynamic_cast<juce::AlertWindow*> (shown.getComponent()));
+                              }),
+                          true);
+}
+
+void LabWorkspace::closeDialogs()
+{
+    for (auto& dialog : openDialogs)
+        if (dialog != nullptr)
+        {
+            dialog->setLookAndFeel (nullptr);
+            delete dialog.getComponent();
+        }
+    openDialogs.clear();
+}
+
 void LabWorkspace::confirmDiscard (std::function<void()> continuation)
 {
     if (!projectDirty)
@@ -169,22 +220,19 @@ void LabWorkspace::confirmDiscard (std::function<void()> continuation)
         continuation();
         return;
     }
-    const auto options = juce::MessageBoxOptions()
-                             .withIconType (juce::MessageBoxIconType::InfoIcon)
-                             .withTitle ("Discard unsaved LAB edits?")
-                             .withMessage ("Edits since the last save are not kept. Saved versions are unaffected.")
-                             .withButton ("Discard")
-                             .withButton ("Cancel")
-                             .withAssociatedComponent (this);
-    juce::AlertWindow::showAsync (options,
-                                  [safe = juce::Component::SafePointer<LabWorkspace> (this),
-                                   projectId = project.projectId, continuation] (int result)
-                                  {
-                                      if (safe == nullptr || result != 1)
-                                          return;
-                                      deleteRecoveryJournal (labRootFolder(), projectId);
-                                      continuation();
-                                  });
+    auto window = std::make_unique<juce::AlertWindow> (
+        "Discard unsaved LAB edits?", "Edits since the last save are not kept. Saved versions are unaffected.",
+        juce::MessageBoxIconType::InfoIcon, this);
+    window->addButton ("Discard", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    showDialog (std::move (window),
+                [projectId = project.projectId, continuation = std::move (continuation)] (int result, auto&)
+                {
+                    if (result != 1)
+                        return;
+                    deleteRecoveryJournal (labRootFolder(), projectId);
+                    continuation();
+                });
 }
 
 void LabWorkspace::showRestorePrompt()
@@ -197,27 +245,23 @@ void LabWorkspace::showRestorePrompt()
                          entry.journalTime.formatted ("%d %b %Y, %H:%M") +
                          " that were never saved (LAB closed or stopped first).\n\n"
                          "Restore opens the project with those changes, unsaved. Discard keeps the last saved version.";
-    const auto options = juce::MessageBoxOptions()
-                             .withIconType (juce::MessageBoxIconType::InfoIcon)
-                             .withTitle ("Restore unsaved LAB changes?")
-                             .withMessage (message)
-                             .withButton ("Restore")
-                             .withButton ("Discard")
-                             .withAssociatedComponent (this);
-    juce::AlertWindow::showAsync (options,
-                                  [safe = juce::Component::SafePointer<LabWorkspace> (this), entry] (int result)
-                                  {
-                                      if (safe == nullptr)
-                                          return;
-                                      if (result == 1)
-                                          safe->restoreRecoveryEntry (entry);
-                                      else
-                                      {
-                                          deleteRecoveryJournal (labRootFolder(), entry.project.projectId);
-                                          safe->setStatus ("Unsaved changes discarded. The saved project is unchanged.",
-                                                           false);
-                                      }
-                                  });
+    auto window = std::make_unique<juce::AlertWindow> ("Restore unsaved LAB changes?", message,
+                                                       juce::MessageBoxIconType::InfoIcon, this);
+    // Only an explicit Discard deletes the journal; Escape leaves it to be offered at the next start.
+    constexpr int restore = 1, discard = 2;
+    window->addButton ("Restore", restore, juce::KeyPress (juce::KeyPress::returnKey));
+    window->addButton ("Discard", discard);
+    showDialog (std::move (window),
+                [this, entry] (int result, auto&)
+                {
+                    if (result == restore)
+                        restoreRecoveryEntry (entry);
+                    else if (result == discard)
+                    {
+                        deleteRecoveryJournal (labRootFolder(), entry.project.projectId);
+                        setStatus ("Unsaved changes discarded. The saved project is unchanged.", false);
+                    }
+                });
 }
 
 void LabWorkspace::restoreRecoveryEntry (const RecoveryEntry& entry)
@@ -256,21 +300,16 @@ bool LabWorkspace::ensureProjectFolder()
 
 void LabWorkspace::writeLabState()
 {
-    const auto root = labRootFolder();
-    if (root == juce::File() || projectFolder == juce::File() || root.createDirectory().failed())
-        return;
-    auto* object = new juce::DynamicObject();
-    object->setProperty ("schema", "tonekiln.lab_state.v1");
-    object->setProperty ("lastProject", projectFolder.getFullPathName());
-    JsonFormat format;
-    format.newLine = "\r\n";
-    writeAtomically (root.getChildFile ("lab-state.json"), toJson (juce::var (object), format));
+    writeLabStateFile (labRootFolder(), projectFolder);
 }
 
 void LabWorkspace::saveProject()
 {
     if (!ensureProjectFolder())
         return;
+    project.uiState.leftFrame = timeline.view.viewStartFrame;
+    project.uiState.pixelsPerSecond = timeline.view.pixelsPerSecond;
+
     juce::String error;
     if (!saveProjectFolder (projectFolder, project, error))
     {
@@ -282,5 +321,29 @@ void LabWorkspace::saveProject()
     deleteRecoveryJournal (labRootFolder(), project.projectId);
     writeLabState();
     setStatus ("Saved " + projectFolder.getFileName() + "  /  revision " + juce::String (project.revision), false);
+}
+
+Project LabWorkspace::projectForRender() const
+{
+    auto copy = project;
+    if (!copy.loopEnabled())
+        copy.renderRange.reset();
+    return copy;
+}
+
+void LabWorkspace::showNameDialog (const juce::String& title, const juce::String& currentName,
+                                   std::function<void (const juce::String& name)> onAccept)
+{
+    auto window = std::make_unique<juce::AlertWindow> (title, juce::String(), juce::MessageBoxIconType::NoIcon, this);
+    window->addTextEditor ("name", currentName);
+    window->addButton ("Rename", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    showDialog (std::move (window),
+                [onAccept = std::move (onAccept)] (int result, juce::AlertWindow& shown)
+                {
+                    const auto name = dialogName (shown.getTextEditorContents ("name"));
+                    if (result == 1 && name.isNotEmpty())
+                        onAccept (name);
+                });
 }
 } // namespace tonekiln::lab

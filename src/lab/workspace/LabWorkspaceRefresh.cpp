@@ -5,7 +5,10 @@
 #include "lab/workspace/LabWorkspace.h"
 
 #include "lab/engine/MixSnapshotBuilder.h"
+#include "lab/workspace/BpmText.h"
 #include "lab/workspace/LabSelection.h"
+#include "lab/workspace/TimeFormats.h"
+#include "lab/workspace/WiredControls.h"
 
 namespace tonekiln::lab
 {
@@ -15,18 +18,93 @@ void LabWorkspace::pushMixSnapshot()
     applyViewSettings();
 }
 
-void LabWorkspace::applyViewSettings()
-{
-    const auto range = project.renderRange.value_or (RenderRange{});
-    engine.getClock().setLoop (range.startFrame, range.endFrame, project.loopEnabled());
-}
-
 void LabWorkspace::updateControls()
 {
+    const auto& selection = project.uiState.selectedClipIds;
+    const Track* clipTrack = nullptr;
+    const auto* clip = selection.isEmpty() ? nullptr : project.findClip (selection[0], &clipTrack);
+    const auto rate = (double) timelineSampleRate (&project);
+
     timeline.setSelectedTrackId (getSelectedTrackId());
+
+    // The tempo boxes keep what the user is typing or choosing.
+    const auto settled = [] (const juce::ComboBox& box)
+    { return !box.hasKeyboardFocus (true) && !box.isPopupActive(); };
+    if (settled (tempoBox))
+        tempoBox.setText (project.tempoBpm ? formatBpm (*project.tempoBpm) + " BPM" : juce::String ("Not set"),
+                          juce::dontSendNotification);
+    if (settled (timeSignatureBox))
+        timeSignatureBox.setText (project.hasTimeSignature
+                                      ? juce::String (project.numerator) + "/" + juce::String (project.denominator)
+                                      : juce::String ("4/4"),
+                                  juce::dontSendNotification);
+    enableWhenWired (tempoBox, true);
+    enableWhenWired (timeSignatureBox, true);
+
+    enableWhenWired (clipGainSlider, clip != nullptr);
+    if (clip != nullptr && !clipGainSlider.isMouseButtonDown())
+        clipGainSlider.setValue (clip->gainDb, juce::dontSendNotification);
+    enableWhenWired (trackPanSlider, clipTrack != nullptr);
+    if (clipTrack != nullptr && !trackPanSlider.isMouseButtonDown())
+        trackPanSlider.setValue (clipTrack->pan, juce::dontSendNotification);
+
+    for (auto [box, frames] : {std::pair (&fadeInBox, clip != nullptr ? clip->fadeInFrames : 0),
+                               std::pair (&fadeOutBox, clip != nullptr ? clip->fadeOutFrames : 0)})
+    {
+        enableWhenWired (*box, clip != nullptr);
+        if (clip == nullptr)
+            box->setText ({}, juce::dontSendNotification);
+        else if (settled (*box))
+            box->setText (juce::String (juce::roundToInt ((double) frames * 1000.0 / rate)) + " ms",
+                          juce::dontSendNotification);
+    }
+
+    for (auto* button : {&fadeInButton, &fadeOutButton, &trimButton})
+        enableWhenWired (*button, clip != nullptr);
+    for (auto* button : {&splitButton, &copyButton, &cutButton})
+        enableWhenWired (*button, !selection.isEmpty());
+    enableWhenWired (undoButton, canUndo());
+    for (auto* button :
+         std::initializer_list<juce::Button*>{&snapButton, &gridButton, &projectButton, &loopButton, &addSoundButton})
+        enableWhenWired (*button, true);
+
+    // The pitch/time panel works on the selected clip.
+    for (auto* slider : {&pitchSlider, &centsSlider, &lengthSlider})
+        enableWhenWired (*slider, clip != nullptr);
+    for (auto* button : std::initializer_list<juce::Button*>{&previewButton, &abButton, &applyButton, &bypassButton,
+                                                             &revertButton, &fitButton, &followToggle})
+        enableWhenWired (*button, clip != nullptr);
+    enableWhenWired (sourceTempoBox, clip != nullptr);
+
+    playButton.setButtonText (engine.getClock().isPlaying() ? "Pause" : "Play");
+    updateSeekBar();
+
+    const auto dry = buildDryMixSnapshot (project, decodedMedia);
+    const auto mediaMissing = !dry->missingClipIds.isEmpty();
+    enableWhenWired (renderNewButton, !dry->clips.empty() && !mediaMissing);
+    enableWhenWired (exportButton, renderNewButton.isEnabled());
+    renderNewButton.setTooltip (
+        mediaMissing ? "Some audible clips have missing media; locate or remove them first"
+                     : "Render the project offline to a new WAV inside the project (renders/), with provenance");
+
+    const auto hasAudio = project.endFrame() > 0;
+    enableWhenWired (playButton, hasAudio);
+    enableWhenWired (stopButton, hasAudio);
+    seekBar.setEnabled (hasAudio && seekBar.onSeek != nullptr);
+
     syncEffectWindows();
     timeline.repaint();
     repaint();
+}
+
+void LabWorkspace::updateSeekBar()
+{
+    const auto end = project.endFrame();
+    const auto position = end > 0 ? juce::jlimit (0.0, 1.0, (double) playheadFrame() / (double) end) : 0.0;
+    if (std::abs (position - seekBar.position) <= 0.0001)
+        return;
+    seekBar.position = position;
+    seekBar.repaint();
 }
 
 void LabWorkspace::timerCallback()
@@ -66,11 +144,16 @@ void LabWorkspace::followTransport()
     const auto playhead = clock.getPosition();
     if (playing == tickPlaying && playhead == tickPlayhead)
         return;
+    playButton.setButtonText (playing ? "Pause" : "Play");
+    updateSeekBar();
+    // While playing, the timeline repaints only around the playhead unless its view moves.
     if (playing)
-        timeline.ensureFrameVisible (playhead);
+        timeline.followPlayhead (playhead);
+    else
+        timeline.repaint();
     tickPlaying = playing;
     tickPlayhead = playhead;
-    timeline.repaint();
+    repaint (layout.clock);
 }
 
 void LabWorkspace::selectClip (const juce::String& clipId)

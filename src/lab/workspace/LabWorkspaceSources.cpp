@@ -1,31 +1,66 @@
-// Sounds entering the LAB: added files and sounds (imported on the job pool), the source lists of each
-// session snapshot, and LAB generations with their clip staging.
+// Sounds entering the LAB: added sounds and files (imported through a private stage on the job pool,
+// then linked into the project media and placed), drops on the workspace, renders placed at their
+// recorded start, the source lists of each session snapshot, and LAB generations with their clip staging.
 #include "lab/workspace/LabWorkspace.h"
 
+#include "base/JsonValues.h"
 #include "lab/engine/BounceWriter.h"
 #include "lab/engine/MixSnapshotBuilder.h"
+#include "lab/engine/RenderProvenance.h"
 #include "lab/engine/RenderProvenanceOfAsset.h"
+#include "lab/engine/StageFolder.h"
 #include "lab/model/ClipPlacement.h"
 #include "lab/model/MediaDecoding.h"
 #include "lab/model/MediaImport.h"
+#include "lab/workspace/LinkOrCopyMedia.h"
+#include "lab/workspace/NewClipLabel.h"
+#include "lab/workspace/TimeFormats.h"
+#include "lab/workspace/TimelineDrop.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
 
 namespace tonekiln::lab
 {
 namespace
 {
-/** m:ss.mmm with unpadded minutes. */
-juce::String formatFrames (juce::int64 frames, int sampleRate)
-{
-    const auto millis = (juce::int64) std::llround ((double) frames * 1000.0 / juce::jmax (1, sampleRate));
-    return juce::String (millis / 60000) + ":" + juce::String ((millis / 1000) % 60).paddedLeft ('0', 2) + "." +
-           juce::String (millis % 1000).paddedLeft ('0', 3);
-}
-
 struct ImportOutcome
 {
+    std::shared_ptr<AuthoringStage> stage;
     ImportResult import;
     DecodeResult decode;
 };
+
+/** The import job's work: the item's file stored, verified and decoded inside a new stage beside the project. */
+ImportOutcome importIntoStage (const SourceItem& item, const juce::File& projectFolder, int sampleRate)
+{
+    ImportOutcome outcome;
+    outcome.stage = AuthoringStage::create (projectFolder);
+    if (outcome.stage->path() == juce::File())
+    {
+        outcome.import.error = "Could not prepare an isolated import.";
+        return outcome;
+    }
+    outcome.import = importWavIntoProject (item.file, outcome.stage->path());
+    if (outcome.import.ok)
+    {
+        setAssetProvenance (outcome.import.asset, item.kind, item.id, item.label, item.file, projectFolder);
+        outcome.decode = decodeProjectAsset (outcome.stage->path(), outcome.import.asset, sampleRate);
+    }
+    return outcome;
+}
+
+bool isEngineSound (const SourceItem& item)
+{
+    return item.kind == SourceItem::librarySound || item.kind == SourceItem::generationResult;
+}
+
+/** The key under which a result waits to replace a clip: its artifact id, or its file's path. */
+juce::String sourceKeyOfItem (const SourceItem& item)
+{
+    return item.id.isNotEmpty() ? item.id : item.file.getFullPathName();
+}
 } // namespace
 
 const SourceItem* LabWorkspace::findSource (const juce::String& artifactId) const
@@ -58,34 +93,34 @@ void LabWorkspace::addSourcesByKey (const juce::StringArray& keys, const juce::S
                 items.push_back (*found);
             continue;
         }
+        if (!key.startsWithChar ('/')) // only absolute paths name files here
+            continue;
         SourceItem item;
         item.file = juce::File (key);
         item.kind = renders != juce::File() && item.file.isAChildOf (renders) ? SourceItem::projectRender
                                                                               : SourceItem::localFile;
         items.push_back (item);
     }
-
-    std::vector<SourceItem> local;
     for (const auto& item : items)
-    {
-        const auto engineSound = item.kind == SourceItem::librarySound || item.kind == SourceItem::generationResult;
-        if (!engineSound || item.file.existsAsFile())
-            local.push_back (item);
-        else if (host.retrieveSound)
-        {
-            pendingRetrievals[item.id] = {trackId, startFrame};
-            host.retrieveSound (item.id);
-            setStatus ("Retrieving " + item.label + "...", false);
-        }
-        else
-            setStatus ("Connect the engine to add Library sounds.", true);
-    }
-    for (const auto& item : local)
-        addFilesJob ({item}, trackId, startFrame);
+        addSource (item, trackId, startFrame);
 }
 
-void LabWorkspace::addFilesJob (const std::vector<SourceItem>& items, const juce::String& trackId,
-                                juce::int64 startFrame)
+void LabWorkspace::addSource (const SourceItem& item, const juce::String& trackId, juce::int64 startFrame)
+{
+    if (!isEngineSound (item) || item.file.existsAsFile())
+        addSourcesJob ({item}, trackId, startFrame);
+    else if (host.retrieveSound)
+    {
+        pendingRetrievals[item.id] = {trackId, startFrame};
+        host.retrieveSound (item.id);
+        setStatus ("Retrieving " + item.label + "...", false);
+    }
+    else
+        setStatus ("Connect the engine to add Library sounds.", true);
+}
+
+void LabWorkspace::addSourcesJob (const std::vector<SourceItem>& items, const juce::String& trackId,
+                                  juce::int64 startFrame)
 {
     if (!ensureProjectFolder() || items.empty())
         return;
@@ -97,26 +132,21 @@ void LabWorkspace::addFilesJob (const std::vector<SourceItem>& items, const juce
             [safe = juce::Component::SafePointer<LabWorkspace> (this), epoch = projectEpoch, generation = jobGeneration,
              folder = projectFolder, rate = project.projectSampleRate, item, trackId, startFrame]
             {
-                auto outcome = std::make_shared<ImportOutcome>();
-                outcome->import = importWavIntoProject (item.file, folder);
-                if (outcome->import.ok)
-                {
-                    setAssetProvenance (outcome->import.asset, item.kind, item.id, item.label, item.file, folder);
-                    outcome->decode = decodeProjectAsset (folder, outcome->import.asset, rate);
-                }
+                auto outcome = std::make_shared<ImportOutcome> (importIntoStage (item, folder, rate));
                 juce::MessageManager::callAsync (
                     [safe, epoch, generation, item, trackId, startFrame, outcome]
                     {
                         if (safe == nullptr || safe->projectEpoch != epoch || safe->jobGeneration != generation)
                             return;
-                        safe->onSourceImported (item, outcome->import, outcome->decode, trackId, startFrame);
+                        safe->onSourceImported (outcome->stage->path(), item, outcome->import, outcome->decode, trackId,
+                                                startFrame);
                     });
             });
     }
 }
 
-void LabWorkspace::onSourceImported (const SourceItem& item, const ImportResult& imported, const DecodeResult& decoded,
-                                     const juce::String& trackId, juce::int64 startFrame)
+void LabWorkspace::onSourceImported (const juce::File& stage, const SourceItem& item, const ImportResult& imported,
+                                     const DecodeResult& decoded, const juce::String& trackId, juce::int64 startFrame)
 {
     const auto name = item.label.isNotEmpty() ? item.label : item.file.getFileName();
     if (!imported.ok)
@@ -124,25 +154,24 @@ void LabWorkspace::onSourceImported (const SourceItem& item, const ImportResult&
         setStatus (name + ": " + imported.error, true);
         return;
     }
-    if (decoded.status != DecodeResult::success || decoded.asset == nullptr)
+
+    const auto& asset = imported.asset;
+    const auto finalFile = projectFolder.getChildFile (asset.path);
+    const auto storedOnce = finalFile.existsAsFile();
+    if (decoded.status != DecodeResult::success || decoded.asset == nullptr ||
+        !linkOrCopyMedia (stage.getChildFile (asset.path), finalFile, asset.sha256))
     {
         setStatus ("Sound import could not be committed safely.", true);
         return;
     }
 
-    const auto storedOnce = project.findAsset (imported.asset.sha256) != nullptr;
-    mediaStatus[imported.asset.sha256] = decoded.status;
-    decodedMedia[imported.asset.sha256] = decoded.asset;
+    mediaStatus[asset.sha256] = decoded.status;
+    decodedMedia[asset.sha256] = decoded.asset;
+    const auto replacing = replacementTargets.count (sourceKeyOfItem (item)) > 0;
+    if (!placeAsset (asset, item, trackId, startFrame) || replacing)
+        return; // a refusal or a replacement has said so
 
-    const auto trackName = item.label.isNotEmpty() ? item.label : item.file.getFileNameWithoutExtension();
-    if (placeAssetAsClip (project, imported.asset, trackId, startFrame, trackName).isEmpty())
-    {
-        setStatus ("Sound import could not be committed safely.", true);
-        return;
-    }
-    commitEdit (true);
-
-    const auto at = formatFrames (startFrame, project.projectSampleRate);
+    const auto at = formatTime (startFrame, project.projectSampleRate, false);
     if (item.kind == SourceItem::generationResult)
         setStatus ("Added the generated sound " + name + " as a track at " + at + ". It was not kept to the Library.",
                    false);
@@ -155,6 +184,149 @@ void LabWorkspace::onSourceImported (const SourceItem& item, const ImportResult&
         setStatus ("Added " + name + (storedOnce ? " (same audio already in the project; stored once)" : "") +
                        ". The source was not changed.",
                    false);
+}
+
+bool LabWorkspace::placeAsset (const Asset& asset, const SourceItem& item, const juce::String& trackId,
+                               juce::int64 startFrame)
+{
+    if (const auto target = replacementTargets.find (sourceKeyOfItem (item)); target != replacementTargets.end())
+    {
+        const auto clipId = target->second;
+        replacementTargets.erase (target);
+        juce::String error;
+        const auto newClipId = replaceClipWithAsset (project, clipId, asset, error);
+        if (newClipId.isEmpty())
+        {
+            setStatus (error, true);
+            return false;
+        }
+        if (generationJob.replaceTargetClipId == clipId)
+            generationJob.replaceTargetClipId = newClipId;
+        project.uiState.selectedClipIds = {newClipId};
+        commitEdit (true);
+        setStatus ("The clip was replaced by " + (item.label.isNotEmpty() ? item.label : juce::String ("the result")) +
+                       " (Ctrl+Z restores it). Nothing was kept to the Library.",
+                   false);
+        return true;
+    }
+
+    const auto label = newClipLabel (item, asset);
+    const auto clipId = placeAssetAsClip (project, asset, trackId, startFrame, label);
+    if (clipId.isEmpty())
+    {
+        setStatus ("The sound could not be placed.", true);
+        return false;
+    }
+    project.uiState.selectedClipIds = {clipId};
+
+    if (const auto mutes = bounceMutes.find (item.file.getFullPathName()); mutes != bounceMutes.end())
+    {
+        for (const auto& id : mutes->second)
+            if (auto* track = project.findTrack (id))
+                track->mute = true;
+        bounceMutes.erase (mutes);
+    }
+
+    if (project.tracks.size() == 1 && project.tracks[0].clips.size() == 1)
+        timeline.zoomToFit();
+    const Track* owner = nullptr;
+    project.findClip (clipId, &owner);
+    timeline.scrollToLane (project.trackIndex (owner->trackId));
+    commitEdit (true);
+    return true;
+}
+
+bool LabWorkspace::addFileAsClip (const juce::File& file, const juce::String& label, juce::int64 startFrame,
+                                  juce::String& error, const juce::String& trackId)
+{
+    if (!ensureProjectFolder())
+    {
+        error = statusText;
+        return false;
+    }
+    SourceItem item;
+    item.file = file;
+    item.label = label;
+    item.kind =
+        file.isAChildOf (projectFolder.getChildFile ("renders")) ? SourceItem::projectRender : SourceItem::localFile;
+
+    auto imported = importWavIntoProject (file, projectFolder);
+    if (!imported.ok)
+    {
+        error = imported.error;
+        return false;
+    }
+    setAssetProvenance (imported.asset, item.kind, item.id, item.label, item.file, projectFolder);
+    if (!placeAsset (imported.asset, item, trackId, startFrame))
+    {
+        error = statusText;
+        return false;
+    }
+    const auto decoded = decodeProjectAsset (projectFolder, imported.asset, project.projectSampleRate);
+    mediaStatus[imported.asset.sha256] = decoded.status;
+    if (decoded.asset != nullptr)
+        decodedMedia[imported.asset.sha256] = decoded.asset;
+    pushMixSnapshot();
+    updateControls();
+    return true;
+}
+
+void LabWorkspace::chooseFilesToAdd()
+{
+    fileChooser = std::make_unique<juce::FileChooser> ("Add sounds to LAB", juce::File(), "*.wav", true);
+    fileChooser->launchAsync (
+        juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles |
+            juce::FileBrowserComponent::canSelectMultipleItems,
+        [safe = juce::Component::SafePointer<LabWorkspace> (this)] (const juce::FileChooser& chooser)
+        {
+            juce::StringArray paths;
+            for (const auto& file : chooser.getResults())
+                paths.add (file.getFullPathName());
+            if (safe != nullptr && !paths.isEmpty())
+                safe->addSourcesByKey (paths, {}, safe->playheadFrame());
+        });
+}
+
+bool LabWorkspace::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    return isDroppableFileList (files);
+}
+
+void LabWorkspace::filesDropped (const juce::StringArray& files, int, int)
+{
+    if (isDroppableFileList (files))
+        addSourcesByKey (files, {}, playheadFrame());
+}
+
+void LabWorkspace::addRenderToTimeline (const juce::File& render)
+{
+    if (!render.existsAsFile())
+    {
+        setStatus ("The render file is no longer there: " + render.getFullPathName(), true);
+        return;
+    }
+    const auto start = jsonToInt64 (readRenderProvenance (render)["output"]["startFrame"]);
+    addSourcesByKey ({render.getFullPathName()}, {}, start);
+}
+
+juce::int64 LabWorkspace::sourceLengthForKey (const juce::String& sourceKey) const
+{
+    if (sourceKey.startsWith ("artifact:"))
+    {
+        const auto* item = findSource (sourceKey.fromFirstOccurrenceOf ("artifact:", false, false));
+        return item != nullptr ? (juce::int64) std::llround (project.projectSampleRate * item->durationSec) : 0;
+    }
+
+    if (!sourceKey.startsWithChar ('/'))
+        return 0;
+    auto stream = juce::File (sourceKey).createInputStream();
+    if (stream == nullptr)
+        return 0;
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
+    if (reader == nullptr || reader->sampleRate <= 0.0)
+        return 0;
+    return convertFrameCount (reader->lengthInSamples, (int) reader->sampleRate, project.projectSampleRate);
 }
 
 void LabWorkspace::setEngineStatus (const LabEngineStatus& status)
@@ -204,7 +376,7 @@ void LabWorkspace::setSources (std::vector<SourceItem> library, std::vector<Sour
         const auto place = it->second;
         it = pendingRetrievals.erase (it);
         setStatus ("Adding 1 sound...", false);
-        addFilesJob ({item}, place.trackId, place.startFrame);
+        addSourcesJob ({item}, place.trackId, place.startFrame);
     }
     repaint();
 }

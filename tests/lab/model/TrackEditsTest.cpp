@@ -57,3 +57,23 @@ TEST (TrackEdits, RemoveTrackDropsItsClipsFromTheSelection)
     ASSERT_EQ (project.tracks.size(), 1u);
     EXPECT_EQ (project.assets.size(), 1u);
 }
+
+TEST (TrackEdits, MoveTrackKeepsTheOthersInOrder)
+{
+    auto project = tktest::makeProject ({tktest::makeTrack (1), tktest::makeTrack (2), tktest::makeTrack (3)});
+    const auto order = [&project]
+    {
+        juce::StringArray ids;
+        for (const auto& track : project.tracks)
+            ids.add (track.trackId);
+        return ids;
+    };
+    EXPECT_TRUE (project.moveTrack (fixedId (3), 0));
+    EXPECT_EQ (order(), (juce::StringArray{fixedId (3), fixedId (1), fixedId (2)}));
+    EXPECT_TRUE (project.moveTrack (fixedId (3), 1));
+    EXPECT_EQ (order(), (juce::StringArray{fixedId (1), fixedId (3), fixedId (2)}));
+    EXPECT_FALSE (project.moveTrack (fixedId (1), 3));
+    EXPECT_FALSE (project.moveTrack (fixedId (1), -1));
+    EXPECT_FALSE (project.moveTrack (fixedId (9), 0));
+    EXPECT_EQ (order(), (juce::StringArray{fixedId (1), fixedId (3), fixedId (2)}));
+}

@@ -195,8 +195,7 @@ TEST_F (LabWorkspaceChannels, theInsertMenuEditsTheInsertItWasOpenedFor)
     const auto at = lab().getScreenBounds().getCentre();
     const auto choose = [&] (const juce::String& id, const juce::String& item)
     {
-        host().showInsertMenu (id, at);
-        EXPECT_TRUE (clickMenuItem (item)) << item;
+        EXPECT_TRUE (tktest::chooseFromMenu ([&] { host().showInsertMenu (id, at); }, item)) << item;
         flushMessages();
     };
 

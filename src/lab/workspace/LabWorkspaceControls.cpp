@@ -1,0 +1,379 @@
+// The LAB's controls: every toolbar, transport, lower-panel and pitch/time control with its text, face,
+// tooltip and range, and the commands behind the controls and the timeline's callbacks. A control whose
+// command is not there is built without a click or change handler and stays disabled (updateControls
+// enables a control only when it has one).
+#include "lab/workspace/LabWorkspace.h"
+
+#include "lab/workspace/GridMenu.h"
+#include "lab/workspace/LabSelection.h"
+#include "lab/workspace/ZoomSliderMapping.h"
+
+namespace tonekiln::lab
+{
+namespace
+{
+/** Keys reach the LAB key map, so no button takes the keyboard focus. */
+void setUpButton (juce::Component& owner, juce::Button& button, const juce::String& face, const juce::String& tooltip)
+{
+    button.setComponentID (face);
+    button.setTooltip (tooltip);
+    button.setWantsKeyboardFocus (false);
+    button.setMouseClickGrabsKeyboardFocus (false);
+    owner.addAndMakeVisible (button);
+}
+
+void setUpSlider (juce::Component& owner, juce::Slider& slider, double minimum, double maximum, double step,
+                  const juce::String& title)
+{
+    slider.setSliderStyle (juce::Slider::LinearHorizontal);
+    slider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    slider.setRange (minimum, maximum, step);
+    slider.setTitle (title);
+    owner.addAndMakeVisible (slider);
+}
+
+/** Double-click or Alt-click puts the value back. */
+void setReset (juce::Slider& slider, double value)
+{
+    slider.setValue (value, juce::dontSendNotification);
+    slider.setDoubleClickReturnValue (true, value);
+}
+
+void setUpBox (juce::Component& owner, juce::ComboBox& box, const juce::String& face, const juce::String& title,
+               const juce::String& tooltip)
+{
+    box.setComponentID (face);
+    box.setEditableText (true);
+    box.setTitle (title);
+    box.setTooltip (tooltip);
+    owner.addAndMakeVisible (box);
+}
+
+/** Items for the values, each shown as the number and the suffix, with the id value + offset. */
+void addNumberItems (juce::ComboBox& box, std::initializer_list<int> values, const juce::String& suffix, int offset)
+{
+    for (const auto value : values)
+        box.addItem (juce::String (value) + suffix, value + offset);
+}
+
+constexpr std::initializer_list<int> tempoValues{70,  80,  85,  90,  95,  100, 110, 120,
+                                                 125, 128, 130, 140, 150, 160, 170, 174};
+} // namespace
+
+void LabWorkspace::buildControls()
+{
+    addAndMakeVisible (timeline);
+    buildToolbar();
+    buildTransportAndPanel();
+    buildPitchTimePanel();
+    addChildComponent (mixerView);
+    addChildComponent (processShelf);
+    wireTimeline();
+}
+
+void LabWorkspace::buildToolbar()
+{
+    setUpButton (*this, editButton, "mode", "EDIT: the timeline (F3 toggles EDIT / MIX)");
+    editButton.setToggleState (true, juce::dontSendNotification);
+    editButton.onClick = [this] { setMixerVisible (false); };
+    setUpButton (*this, mixButton, "mode", "MIX: the channel strips and MASTER (F3)");
+    mixButton.onClick = [this] { setMixerVisible (true); };
+    setUpButton (*this, processModeButton, "mode", "Process mode is not available in this build");
+    processModeButton.setEnabled (false);
+
+    // SELECT is the one tool there is: it shows as chosen and a click changes nothing.
+    setUpButton (*this, selectButton, "tool",
+                 "Select tool: click a clip to select it, drag to move, drag its edges to trim, its top corners "
+                 "to fade");
+    selectButton.setToggleState (true, juce::dontSendNotification);
+    setUpButton (*this, splitButton, "tool", "Split the selected clips at the playhead (S)");
+    splitButton.onClick = [this] { splitSelectedAtPlayhead(); };
+    setUpButton (*this, copyButton, "tool", "Copy the selected clips (Ctrl+C); paste at the playhead with Ctrl+V");
+    copyButton.onClick = [this] { copySelectedClips(); };
+    setUpButton (*this, cutButton, "tool", "Cut the selected clips (Ctrl+X); the gap stays");
+    cutButton.onClick = [this] { cutSelectedClips(); };
+    setUpButton (*this, undoButton, "tool", "Undo (Ctrl+Z); redo with Ctrl+Shift+Z or Ctrl+Y");
+    undoButton.onClick = [this] { undo(); };
+    setUpButton (*this, fadeInButton, "tool", "Set the selected clip's fade-in to end at the playhead");
+    fadeInButton.onClick = [this] { fadeToPlayhead (true); };
+    setUpButton (*this, fadeOutButton, "tool", "Set the selected clip's fade-out to start at the playhead");
+    fadeOutButton.onClick = [this] { fadeToPlayhead (false); };
+    setUpButton (*this, trimButton, "tool", "Trim the selected clip's start or end to the playhead");
+    trimButton.onClick = [this] { showTrimMenu (trimButton.getScreenBounds()); };
+    setUpButton (*this, snapButton, "tool",
+                 "Snapping (off by default). With a project tempo: the musical grid (GRID menu) plus clip edges, "
+                 "zero and playhead within 8 px. Without a tempo: those magnets only. Hold Shift to bypass while "
+                 "dragging; Alt-drag duplicates.");
+    snapButton.onClick = [this] { toggleSnap(); };
+    setUpButton (*this, gridButton, "tool",
+                 "Grid: snap resolution (bar, beat, 1/8, 1/16, 1/32), ruler in time or bars and beats, grid lines "
+                 "on or off");
+    gridButton.setToggleState (true, juce::dontSendNotification);
+    gridButton.onClick = [this] { showGridMenu(); };
+    setUpButton (*this, projectButton, "tool", "Project: new, open, save, rename, reveal folder, fit in view");
+    projectButton.onClick = [this] { showProjectMenu (projectButton.getScreenBounds()); };
+
+    setUpSlider (*this, zoomSlider, 0.0, 1.0, 0.001, "Timeline zoom");
+    zoomSlider.onValueChange = [this]
+    { timeline.setZoom (zoomForSliderPosition (zoomSlider.getValue()), playheadFrame()); };
+}
+
+void LabWorkspace::buildTransportAndPanel()
+{
+    setUpButton (*this, playButton, "transport", "Play / pause (Space)");
+    playButton.onClick = [this]
+    {
+        togglePlay();
+        updateControls();
+    };
+    setUpButton (*this, stopButton, "dark:stop", "Stop and return to zero");
+    stopButton.setButtonText ({});
+    stopButton.setTitle ("Stop");
+    stopButton.onClick = [this]
+    {
+        engine.getClock().stop();
+        updateControls();
+    };
+    setUpButton (*this, loopButton, "dark:loop",
+                 "Loop (L): cycle playback inside the loop range. Draw the range on the ruler's top strip, or select "
+                 "clips and press P. While loop is on, Render and Export render exactly the loop range.");
+    loopButton.setTitle ("LOOP");
+    loopButton.onClick = [this] { toggleLoop(); };
+
+    addAndMakeVisible (seekBar);
+    seekBar.onSeek = [this] (double fraction)
+    { seekTo ((juce::int64) ((double) juce::jmax ((juce::int64) 1, project.endFrame()) * fraction)); };
+    setUpButton (*this, addSoundButton, {},
+                 "Add sound: create from a prompt, or add from Library, files or this project's renders");
+
+    setUpSlider (*this, speakerSlider, 0.0, 1.0, 0.01, "Speaker (monitor) volume");
+    speakerSlider.setValue (0.8, juce::dontSendNotification);
+    speakerSlider.setTooltip ("Monitor volume only. Never changes the bounce.");
+    speakerSlider.onValueChange = [this]
+    { engine.setMonitorVolume ((float) juce::jlimit (0.0, 1.0, speakerSlider.getValue())); };
+
+    setUpBox (*this, tempoBox, "boxed", "Project tempo",
+              "Project tempo in quarter notes per minute. Sets the bars/beats ruler and grid; it never moves or "
+              "stretches audio. Type any value from 10 to 400.");
+    tempoBox.addItem ("Not set", 1);
+    addNumberItems (tempoBox, tempoValues, " BPM", 1);
+    setUpBox (*this, timeSignatureBox, "boxed", "Time signature", "Time signature for the bars/beats ruler and grid");
+    timeSignatureBox.addItemList ({"4/4", "3/4", "2/4", "5/4", "6/8", "7/8", "12/8"}, 1);
+
+    // Lower panel
+    setUpButton (*this, clipTabButton, "mode", {});
+    clipTabButton.setToggleState (true, juce::dontSendNotification);
+    clipTabButton.onClick = [this] { showClipPanel (false); };
+    setUpButton (*this, pitchTimeTabButton, "mode",
+                 "Independent pitch and length for the selected clip (quentara pitch/time)");
+    pitchTimeTabButton.onClick = [this] { showClipPanel (true); };
+    setUpButton (*this, processTabButton, "mode",
+                 "The selected clip's track effects: open an editor, add an effect, Channel Settings");
+    processTabButton.onClick = [this] { showProcessPanel(); };
+    setUpButton (*this, analyzeTabButton, "mode", "Analysis is not available in this build");
+    analyzeTabButton.setEnabled (false);
+    setUpButton (*this, foldButton, "tool",
+                 "Fold the lower panel away for a taller editor, or bring it back (saved with the project)");
+    foldButton.onClick = [this] { setLowerPanelFolded (!lowerPanelFolded); };
+
+    setUpSlider (*this, clipGainSlider, -48.0, 12.0, 0.1, "Clip gain in dB");
+    setReset (clipGainSlider, 0.0);
+    clipGainSlider.onValueChange = [this] { clipGainChanged(); };
+    setUpSlider (*this, trackPanSlider, -1.0, 1.0, 0.01, "Track pan");
+    setReset (trackPanSlider, 0.0);
+    trackPanSlider.setTooltip ("Track pan (equal-power for mono, balance for stereo)");
+    trackPanSlider.onValueChange = [this] { trackPanChanged(); };
+    // A gesture shows its steps without recording; its release records one undo step.
+    for (auto* slider : {&clipGainSlider, &trackPanSlider})
+    {
+        slider->onDragStart = [this]
+        {
+            sliderInGesture = true;
+            sliderGestureChanged = false;
+        };
+        slider->onDragEnd = [this]
+        {
+            sliderInGesture = false;
+            if (std::exchange (sliderGestureChanged, false))
+                commitEdit (true);
+        };
+    }
+
+    const std::initializer_list<int> fadeValues{0, 5, 10, 25, 56, 100, 250, 320, 500, 1000};
+    setUpBox (*this, fadeInBox, {}, "Fade in duration", {});
+    addNumberItems (fadeInBox, fadeValues, " ms", 1);
+    setUpBox (*this, fadeOutBox, {}, "Fade out duration", {});
+    addNumberItems (fadeOutBox, fadeValues, " ms", 1);
+    for (auto* box : {&fadeInBox, &fadeOutBox})
+        box->onChange = [this] { applyFadeBoxes (fadeInBox.getText(), fadeOutBox.getText()); };
+
+    // Render row
+    setUpButton (*this, renderNewButton, "mode",
+                 "Render the project offline to a new WAV inside the project (renders/), with provenance");
+    setUpButton (*this, exportButton, "primary", "Render the project offline and save the WAV where you choose");
+}
+
+void LabWorkspace::buildPitchTimePanel()
+{
+    setUpSlider (*this, pitchSlider, -24.0, 24.0, 1.0, "Pitch in semitones");
+    setReset (pitchSlider, 0.0);
+    setUpSlider (*this, centsSlider, -100.0, 100.0, 1.0, "Fine pitch in cents");
+    setReset (centsSlider, 0.0);
+    setUpSlider (*this, lengthSlider, 0.5, 2.0, 0.01, "Length in percent of the original");
+    lengthSlider.setSkewFactorFromMidPoint (1.0);
+    setReset (lengthSlider, 1.0);
+
+    setUpButton (*this, previewButton, "mode", "Render these settings and play them (not applied yet)");
+    setUpButton (*this, abButton, "mode", "Switch the audition between the original clip and the processed version");
+    setUpButton (*this, applyButton, "primary", "Apply to the clip on the timeline (the original audio is kept)");
+    setUpButton (*this, bypassButton, "mode", "Hear the clip without pitch/time, keeping the settings");
+    setUpButton (*this, revertButton, "text", "Remove pitch/time from this clip");
+
+    setUpBox (*this, sourceTempoBox, "boxed", "Source tempo of the sound",
+              "The sound's own tempo in BPM (detected from its name when possible). With Follow tempo, its length "
+              "follows the project tempo.");
+    addNumberItems (sourceTempoBox, tempoValues, {}, 0);
+    setUpButton (*this, fitButton, "tool",
+                 "Fit the clip to a number of bars of the project tempo (pitch kept); it then follows the tempo");
+    setUpButton (*this, followToggle, {},
+                 "Follow tempo: when the project tempo changes, this clip keeps its bar position and musical length "
+                 "(time-stretched, pitch kept)");
+
+    for (auto* control : std::initializer_list<juce::Component*>{
+             &pitchSlider, &centsSlider, &lengthSlider, &previewButton, &abButton, &applyButton, &bypassButton,
+             &revertButton, &sourceTempoBox, &fitButton, &followToggle})
+        control->setVisible (false);
+}
+
+void LabWorkspace::wireTimeline()
+{
+    timeline.playheadFrame = [this] { return playheadFrame(); };
+    timeline.onSelectionChanged = [this] (const juce::StringArray& clipIds)
+    {
+        project.uiState.selectedClipIds = clipIds;
+        const Track* track = nullptr;
+        if (!clipIds.isEmpty() && project.findClip (clipIds[0], &track) != nullptr && track != nullptr)
+            lastSelectedTrackId = track->trackId;
+        updateControls();
+    };
+    timeline.onSeek = [this] (juce::int64 frame) { seekTo (frame); };
+    timeline.onMoveClip = [this] (const juce::String& clipId, const juce::String& trackId, juce::int64 start)
+    { moveClipWithChoice (clipId, trackId, start); };
+    timeline.onMoveClips = [this] (const juce::StringArray& clipIds, juce::int64 delta, int lanes, bool duplicate)
+    { moveOrDuplicateClips (clipIds, delta, lanes, duplicate); };
+    timeline.onTrimClip = [this] (const juce::String& clipId, bool atStart, juce::int64 frame)
+    { trimClip (clipId, atStart, frame); };
+    timeline.onSplitClip = [this] (const juce::String& clipId, juce::int64 frame) { splitClipAt (clipId, frame); };
+    timeline.onTrackMenu = [this] (const juce::String& trackId, juce::Rectangle<int> screenArea)
+    { showTrackMenu (trackId, screenArea); };
+    timeline.onLoopRange = [this] (std::pair<juce::int64, juce::int64> range)
+    { setLoopRange ({range.first, range.second}, true, "Loop range"); };
+    timeline.onToggleLoop = [this] { toggleLoop(); };
+    timeline.sourceLength = [this] (const juce::String& sourceKey) { return sourceLengthForKey (sourceKey); };
+    timeline.onMoveCrossfade = [this] (const juce::String& outgoing, const juce::String& incoming, juce::int64 delta)
+    {
+        juce::String error;
+        if (!project.moveCrossfade (outgoing, incoming, delta, error))
+        {
+            setStatus (error, true);
+            updateControls();
+            return;
+        }
+        commitEdit (true);
+        setStatus ("Crossfade moved " + juce::String ((double) delta * 1000.0 / project.projectSampleRate, 1) +
+                       " ms; its length is kept.",
+                   false);
+    };
+    timeline.onSetFades = [this] (const juce::String& clipId, juce::int64 fadeIn, juce::int64 fadeOut)
+    {
+        juce::String error;
+        commitOrWarn (project.setClipFades (clipId, fadeIn, fadeOut, error), error);
+    };
+    timeline.onToggleMuteSolo = [this] (const juce::String& trackId, bool solo)
+    { channelCallbacks.toggleMuteSolo (trackId, solo); };
+    timeline.onTrackGain = [this] (const juce::String& trackId, double gainDb, bool final)
+    {
+        auto* track = project.findTrack (trackId);
+        if (track == nullptr)
+            return;
+        track->gainDb = gainDb;
+        commitEdit (final);
+    };
+    timeline.onDropSources = [this] (const juce::StringArray& keys, const juce::String& trackId, juce::int64 start)
+    { addSourcesByKey (keys, trackId, start); };
+    timeline.onZoomChanged = [this] { syncZoomSlider(); };
+    timeline.onRulerMode = [this] (bool bars) { setRulerMode (bars); };
+    timeline.onSelectTrack = [this] (const juce::String& trackId) { selectChannel (trackId); };
+}
+
+//==============================================================================
+void LabWorkspace::seekTo (juce::int64 frame)
+{
+    engine.getClock().seek (frame);
+    updateControls();
+}
+
+void LabWorkspace::toggleSnap()
+{
+    auto& snapping = timeline.snapping;
+    snapping.snapEnabled = !snapping.snapEnabled;
+    snapButton.setToggleState (snapping.snapEnabled, juce::dontSendNotification);
+    setStatus (snapping.snapEnabled ? snapDescription (project.tempoGrid().has_value(), snapping.gridResolution)
+                                    : snapOffDescription(),
+               false);
+    timeline.repaint();
+}
+
+void LabWorkspace::showGridMenu()
+{
+    const GridMenuContext context{project.tempoGrid().has_value(), timeline.snapping.gridResolution, timeline.barsRuler,
+                                  timeline.showGridLines};
+    auto menu = toPopupMenu (gridMenuItems (context));
+    menu.setLookAndFeel (&getLookAndFeel());
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&gridButton),
+                        [safe = juce::Component::SafePointer<LabWorkspace> (this)] (int result)
+                        {
+                            if (safe != nullptr && result != 0)
+                                safe->onGridMenuResult (result);
+                        });
+}
+
+void LabWorkspace::onGridMenuResult (int itemId)
+{
+    if (const auto resolution = gridResolutionForItem (itemId); resolution.isNotEmpty())
+        setGridResolution (resolution);
+    else if (itemId == gridMenuTimeRuler || itemId == gridMenuBarsRuler)
+        setRulerMode (itemId == gridMenuBarsRuler);
+    else if (itemId == gridMenuGridLines)
+    {
+        timeline.showGridLines = !timeline.showGridLines;
+        timeline.repaint();
+    }
+}
+
+void LabWorkspace::clipGainChanged()
+{
+    const auto& selection = project.uiState.selectedClipIds;
+    if (selection.isEmpty() || project.findClip (selection[0]) == nullptr)
+        return;
+    juce::String error;
+    if (!project.setClipGain (selection[0], clipGainSlider.getValue(), error))
+    {
+        setStatus (error, true);
+        return;
+    }
+    sliderGestureChanged = sliderGestureChanged || sliderInGesture;
+    commitEdit (!sliderInGesture);
+}
+
+void LabWorkspace::trackPanChanged()
+{
+    const auto& selection = project.uiState.selectedClipIds;
+    Track* track = nullptr;
+    if (selection.isEmpty() || project.findClip (selection[0], &track) == nullptr || track == nullptr)
+        return;
+    track->pan = juce::jlimit (-1.0, 1.0, trackPanSlider.getValue());
+    sliderGestureChanged = sliderGestureChanged || sliderInGesture;
+    commitEdit (!sliderInGesture);
+}
+} // namespace tonekiln::lab
