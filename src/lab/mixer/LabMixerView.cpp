@@ -195,7 +195,8 @@ bool LabMixerView::anyMeterActive() const noexcept
     auto active = [] (const LabMixerStrip& strip)
     {
         const auto& meter = strip.getMeter();
-        return !isSilentDb (meter.level[0]) || !isSilentDb (meter.level[1]);
+        return !isSilentDb (meter.level[0]) || !isSilentDb (meter.level[1]) || !isSilentDb (meter.hold[0]) ||
+               !isSilentDb (meter.hold[1]);
     };
     if (active (masterStrip))
         return true;
@@ -300,6 +301,13 @@ void LabMixerView::mouseDrag (const juce::MouseEvent& e)
 void LabMixerView::mouseUp (const juce::MouseEvent&)
 {
     draggingScrollBar = false;
+}
+
+void LabMixerView::bringStripIntoView (const juce::String& trackId)
+{
+    const auto* strip = strips[trackIds.indexOf (trackId)];
+    if (strip != nullptr && !viewport.getViewArea().contains (strip->getBounds()))
+        setViewX (juce::jmax (0, strip->getX() - 8));
 }
 
 void LabMixerView::scrollFromBar (float x)

@@ -51,9 +51,13 @@ public:
     /** The track strip at that index, or null. */
     LabMixerStrip* getStrip (int index) const noexcept { return strips[index]; }
     LabMixerStrip& getMasterStrip() noexcept { return masterStrip; }
+    const LabMixerStrip& getMasterStrip() const noexcept { return masterStrip; }
 
     /** The strips' scroll position in pixels. */
     int getViewX() const noexcept { return viewport.getViewPositionX(); }
+
+    /** When the track's strip is not wholly in view, scrolls its left edge to 8 px from the left. */
+    void bringStripIntoView (const juce::String& trackId);
 
     /** Scrolls so that x on the scroll track maps to the view position. */
     void scrollFromBar (float x);
@@ -65,7 +69,7 @@ public:
     /** The same at a given time in seconds, as the tick reads it from the high-resolution clock. */
     void updateMeters (MeterStore& store, bool repaintStrips, double nowSeconds);
 
-    /** True while any strip's meter (MASTER included) shows a level above -119 dB. */
+    /** True while any strip's meter (MASTER included) shows a level or a held peak above -119 dB. */
     bool anyMeterActive() const noexcept;
 
     /** The shown left and right levels in dB of a channel's strip ("MASTER" for the master);
