@@ -164,6 +164,17 @@ TEST_F (LabWorkspaceMixer, stripPressesEditTheProjectAndADragIsOneUndoStep)
         findButton (*pan, "Cancel")->triggerClick();
     flushMessages();
 
+    // A drag from a track's circle hands the track to the drag-out code with the mixer as the source.
+    juce::StringArray dragged;
+    lab().onMixerStemDrag = [&] (const juce::String& id, juce::Component* source)
+    {
+        if (source == &mixer())
+            dragged.add (id);
+    };
+    const auto circle = strip (2).trackCircleBounds().getCentre().toInt();
+    dragFromTo (strip (2), circle, circle + juce::Point<int> (30, 0));
+    EXPECT_EQ (dragged, juce::StringArray (trackId (lab(), 2)));
+
     // Adding a track replaces the strips; EDIT brings the timeline back.
     live (lab()).addTrack ("Keys");
     lab().commitEdit (true);
