@@ -242,6 +242,7 @@ TEST_F (LabWorkspaceMixer, metersOfAPlayingProjectReachStripsHeadersAndTheChanne
     ASSERT_TRUE (shown.has_value());
     EXPECT_GT (shown->first, -20.0f);
     EXPECT_GT (record.meterFor (masterChannelId)->first, -20.0f);
+    EXPECT_TRUE (saveSnapshot (host(), "lab-edit-meters-while-playing").existsAsFile());
 
     // MIX: a fader held at the bottom silences its meter before the release records the one step.
     showMix();
