@@ -121,6 +121,14 @@ void LabMixerStrip::setChannel (const juce::String& newChannelId, const juce::St
         repaint (layout.panText.getSmallestIntegerContainer());
 }
 
+void LabMixerStrip::setColour (juce::Colour newColour)
+{
+    if (colour == newColour)
+        return;
+    colour = newColour;
+    repaint();
+}
+
 void LabMixerStrip::setFxBadge (int newInsertCount, bool newEqOn)
 {
     if (insertCount == newInsertCount && eqOn == newEqOn)

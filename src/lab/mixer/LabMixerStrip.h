@@ -37,6 +37,9 @@ public:
     void setChannel (const juce::String& channelId, const juce::String& name, juce::Colour colour, double gainDb,
                      double pan, bool mute, bool solo, bool selected);
 
+    /** The channel's colour alone (an appearance switch changes the palette's colours); repaints on a change. */
+    void setColour (juce::Colour newColour);
+
     /** The FX badge's values; repaints when they change. */
     void setFxBadge (int insertCount, bool eqOn);
 
@@ -48,6 +51,7 @@ public:
 
     bool isMasterStrip() const noexcept { return isMaster; }
     const juce::String& getChannelId() const noexcept { return channelId; }
+    juce::Colour getColour() const noexcept { return colour; }
     const MeterState& getMeter() const noexcept { return meter; }
     const MixerStripLayout& getLayout() const noexcept { return layout; }
     juce::Rectangle<float> trackCircleBounds() const noexcept { return layout.trackCircle(); }

@@ -58,9 +58,11 @@ void LabMixerView::rebuild (const Project& project, const juce::String& selected
     if (newStrips)
         makeStrips (ids);
 
+    colourTokens.clearQuick();
     for (int i = 0; i < strips.size(); ++i)
     {
         const auto& track = project.tracks[(size_t) i];
+        colourTokens.add (track.colorToken);
         auto& strip = *strips[i];
         strip.setChannel (track.trackId, track.name, visual::colourForTrackToken (track.colorToken), track.gainDb,
                           track.pan, track.mute, track.solo, track.trackId == selectedTrackId);
@@ -138,6 +140,13 @@ void LabMixerView::setNarrow (bool shouldBeNarrow)
     narrow = shouldBeNarrow;
     resized();
     repaint();
+}
+
+void LabMixerView::lookAndFeelChanged()
+{
+    for (int i = 0; i < strips.size(); ++i)
+        strips[i]->setColour (visual::colourForTrackToken (colourTokens[i]));
+    masterStrip.setColour (visual::currentPalette().accent);
 }
 
 void LabMixerView::resized()

@@ -84,6 +84,8 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    /** An appearance switch: the strips take the new palette's colours for their tokens. */
+    void lookAndFeelChanged() override;
 
 private:
     /** The strips' viewport: the view scrolls it, so it hands wheel moves on to the view. */
@@ -103,6 +105,7 @@ private:
     StripViewport viewport;
     juce::OwnedArray<LabMixerStrip> strips;
     juce::StringArray trackIds;
+    juce::StringArray colourTokens; // each strip's track colour token, as last rebuilt
     LabMixerStrip masterStrip{true};
     juce::String title;
     MixerViewLayout layout;

@@ -284,6 +284,23 @@ TEST (LabMixerView, MetersMoveWithATonePlayingOnTheDevice)
     deviceManager.closeAudioDevice();
 }
 
+TEST (LabMixerView, AnAppearanceSwitchRecoloursTheStripsWithoutARebuild)
+{
+    MixerFixture f (2);
+    f.mix.project.tracks[1].colorToken = "cyan";
+    f.view().rebuild (f.mix.project, {});
+    const auto lightAccent = tonekiln::visual::currentPalette().accent;
+    EXPECT_EQ (f.strip (0).getColour(), lightAccent);
+
+    tonekiln::visual::setAppearance (tonekiln::visual::darkAppearance);
+    f.window->content().sendLookAndFeelChange();
+    const auto darkAccent = tonekiln::visual::currentPalette().accent;
+    ASSERT_NE (darkAccent, lightAccent);
+    EXPECT_EQ (f.strip (0).getColour(), darkAccent);
+    EXPECT_EQ (f.view().getMasterStrip().getColour(), darkAccent);
+    EXPECT_EQ (f.strip (1).getColour(), juce::Colour (0xFF3FDBE6));
+}
+
 TEST (LabMixerView, SnapshotsOfMixWithEightTracks)
 {
     MixerFixture f (8);

@@ -292,7 +292,7 @@ TEST_F (LabWorkspaceMixer, snapshotsOfMixWithEightTracksInBothAppearances)
         {
             visual::applyAppearance (host(), appearance, false);
             pump (50);
-            const auto name = juce::String ("lab-mix-8-tracks-") + (wide ? "wide-" : "narrow-") +
+            const auto name = juce::String ("lab-screen-mix-8-tracks-") + (wide ? "wide-" : "narrow-") +
                               (appearance == visual::darkAppearance ? "dark" : "light");
             EXPECT_TRUE (saveSnapshot (host(), name).existsAsFile()) << name;
         }
