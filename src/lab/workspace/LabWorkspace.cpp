@@ -35,6 +35,7 @@ LabWorkspace::LabWorkspace (juce::AudioDeviceManager& deviceManager)
     engine.setMonitorVolume ((float) juce::jlimit (0.0, 1.0, speakerSlider.getValue()));
     timeline.clampScroll();
     wireChannelCallbacks();
+    wireMixerView();
     reopenLastProject();
     startTimerHz (30);
 }

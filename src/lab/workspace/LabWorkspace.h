@@ -10,6 +10,7 @@
 #include "lab/engine/LabEngine.h"
 #include "lab/engine/MixSnapshot.h"
 #include "lab/mixer/LabMixerHost.h"
+#include "lab/mixer/LabMixerView.h"
 #include "lab/model/ClipboardClip.h"
 #include "lab/model/MediaDecoding.h"
 #include "lab/model/MediaImport.h"
@@ -474,7 +475,7 @@ private:
     bool sliderInGesture = false;      // a clip gain or track pan drag is under way
     bool sliderGestureChanged = false; // ... and has changed the project
 
-    juce::Component mixerView; // the MIX face of the editor
+    LabMixerView mixerView; // the MIX face of the editor
     bool mixerVisible = false;
     juce::String lastSelectedTrackId;
 
@@ -508,6 +509,22 @@ private:
     // What the timer saw of the transport at its previous tick.
     bool tickPlaying = false;
     juce::int64 tickPlayhead = -1;
+
+    // Mixer (LabWorkspaceMixer.cpp): the MIX face wired to the channel record, its refresh and its meters
+public:
+    LabMixerView& getMixerView() noexcept { return mixerView; }
+    /** Set by the drag-out code: starts dragging a track's stem out of the window from the source component. */
+    std::function<void (const juce::String& trackId, juce::Component* source)> onMixerStemDrag;
+
+private:
+    void wireMixerView();
+    /** MIX switched on: the strips in line with the project, the selected track's strip in view. */
+    void showMixerAtSelectedTrack();
+    /** The timer's meter step: the strips take the engine's peaks; while EDIT shows, the track headers and the
+        MASTER mini meter repaint while a meter is active and once when the last falls silent. */
+    void updateMixerMeters();
+    TrackMeterReading trackMeterReading (int trackIndex) const;
+    bool mixerMetersWereActive = false;
 
     JUCE_DECLARE_NON_COPYABLE (LabWorkspace)
 };

@@ -39,7 +39,7 @@ void LabWorkspace::wireChannelCallbacks()
     c.project = [this]() -> const Project& { return project; };
     c.findEffectNode = [this] (const juce::String& key) { return effectNodes.find (key); };
     // The displayed levels live in the mixer view's strips; a channel without a strip has none.
-    c.meterFor = [] (const juce::String&) -> std::optional<LabMixerHost::MeterLevels> { return std::nullopt; };
+    c.meterFor = [this] (const juce::String& channelId) { return mixerView.meterFor (channelId); };
     c.addEffect = [this] (const juce::String& channelId, const juce::String& kind)
     { addEffectToChannel (channelId, kind); };
     c.removeEffect = [this] (const juce::String& insertId) { removeEffect (insertId); };

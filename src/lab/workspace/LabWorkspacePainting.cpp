@@ -104,8 +104,7 @@ void LabWorkspace::paint (juce::Graphics& g)
 void LabWorkspace::paintHeaderMasterMeter (juce::Graphics& g, juce::Rectangle<int> area) const
 {
     namespace colours = visual::labscreen;
-    // The MASTER strip's meter state lives in the mixer view; until it shows levels, the meter rests at the floor.
-    const MeterState meter;
+    const auto& meter = mixerView.getMasterStrip().getMeter();
     const auto x = (float) area.getX(), y = (float) area.getY(), w = (float) area.getWidth(),
                h = (float) area.getHeight();
 

@@ -25,6 +25,7 @@ void LabWorkspace::updateControls()
     const auto* clip = selection.isEmpty() ? nullptr : project.findClip (selection[0], &clipTrack);
     const auto rate = (double) timelineSampleRate (&project);
 
+    mixerView.rebuild (project, getSelectedTrackId());
     timeline.setSelectedTrackId (getSelectedTrackId());
 
     // The tempo boxes keep what the user is typing or choosing.
@@ -120,6 +121,7 @@ void LabWorkspace::timerCallback()
     }
 
     keepFloatingWindowsOnTop();
+    updateMixerMeters();
     followTransport();
 }
 

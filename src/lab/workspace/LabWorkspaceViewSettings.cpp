@@ -18,6 +18,7 @@ void LabWorkspace::applyViewSettings()
     const auto range = project.renderRange.value_or (RenderRange{});
     engine.getClock().setLoop (range.startFrame, range.endFrame, timeline.loopEnabled);
     lowerPanelFolded = settings.lowerPanelFolded;
+    mixerView.setNarrow (!settings.wideMixer);
     timeline.repaint();
 
     if (viewEpoch != projectEpoch)
@@ -90,6 +91,8 @@ void LabWorkspace::setMixerVisible (bool mix)
     mixButton.setToggleState (mix, juce::dontSendNotification);
     giveAwayKeyboardFocus();
     resized();
+    if (mix)
+        showMixerAtSelectedTrack();
     setStatus (mix ? "Mixer: track strips and the MASTER mix gain (plays and renders). F3 or EDIT returns to the "
                      "timeline."
                    : "",

@@ -229,7 +229,9 @@ TEST_F (LabWorkspaceChannels, selectionInspectorMetersAndTheFloatingWindowsState
 {
     const auto& project = lab().getProject();
     EXPECT_EQ (&host().project(), &project);
-    EXPECT_FALSE (host().meterFor (track (0)).has_value()) << "no mixer strip shows a meter";
+    const auto silent = host().meterFor (track (0));
+    ASSERT_TRUE (silent.has_value()) << "every track has a mixer strip";
+    EXPECT_EQ (*silent, LabMixerHost::MeterLevels (-120.0f, -120.0f));
     EXPECT_FALSE (host().meterFor ("no such track").has_value());
 
     // Selection: not an edit; the selected track falls back to the first selected clip's track.

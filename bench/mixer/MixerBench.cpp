@@ -1,0 +1,122 @@
+// Mixer view benchmark on the message thread, CPU time per operation, with 64 tracks: the refresh after
+// an edit that keeps the track list (the values copied into the strips), the rebuild after a track was
+// added (every strip made again), one 30 Hz meter tick with the mixer hidden and with it shown, and a
+// paint of the whole view with every meter moving.
+//
+//   bench_mixer [--repeats N]
+
+#include <iostream>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "BenchSupport.h"
+#include "lab/engine/MeterStore.h"
+#include "lab/mixer/LabMixerView.h"
+
+using namespace tonekiln;
+using namespace tonekiln::lab;
+using tonekiln::bench::threadCpuSeconds;
+
+namespace
+{
+constexpr const char* usage = "Usage: bench_mixer [--repeats N]\n";
+constexpr int trackCount = 64;
+
+/** CPU milliseconds per call of the operation. */
+template <typename Operation> double msPerCall (int repeats, Operation&& operation)
+{
+    const auto start = threadCpuSeconds();
+    for (int i = 0; i < repeats; ++i)
+        operation (i);
+    return (threadCpuSeconds() - start) * 1000.0 / repeats;
+}
+
+void print (const std::string& name, double value, const char* unit)
+{
+    std::cout << name << ": " << value << " " << unit << std::endl;
+}
+
+/** Peaks for every track and MASTER, as a playing mix leaves them between two ticks. */
+void raisePeaks (MeterStore& store, int tick)
+{
+    for (int t = 0; t < trackCount; ++t)
+    {
+        const auto peak = 0.1f + 0.8f * (float) ((t + tick) % 9) / 9.0f;
+        store.raise (2 * t, peak);
+        store.raise (2 * t + 1, peak * 0.9f);
+    }
+    store.raise (MeterStore::masterLeft, 0.9f);
+    store.raise (MeterStore::masterRight, 0.85f);
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    int repeats = 200;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string argument (argv[i]);
+        if (bench::asksForHelp (argv[i]))
+            return bench::printUsage (usage);
+        if (argument != "--repeats")
+            return bench::usageError (usage, "Unknown argument: " + argument);
+        if (i + 1 >= argc || juce::String (argv[i + 1]).getIntValue() < 1)
+            return bench::usageError (usage, "--repeats needs a whole number above 0");
+        repeats = juce::String (argv[++i]).getIntValue();
+    }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto project = Project::createNew ("busy", 48000);
+    for (int t = 0; t < trackCount; ++t)
+        project.addTrack ("Track " + juce::String (t + 1));
+
+    LabMixerView view;
+    view.setBounds (0, 0, 1764, 428);
+    view.rebuild (project, {});
+    print ("refresh_unchanged_tracks",
+           msPerCall (repeats,
+                      [&] (int i)
+                      {
+                          project.tracks[(size_t) (i % trackCount)].gainDb = -0.1 * i;
+                          view.rebuild (project, {});
+                      }),
+           "ms");
+    print ("rebuild_new_track_list",
+           msPerCall (std::max (1, repeats / 10),
+                      [&] (int)
+                      {
+                          project.addTrack ("More");
+                          view.rebuild (project, {});
+                          project.tracks.pop_back();
+                          view.rebuild (project, {});
+                      }) /
+               2.0,
+           "ms");
+
+    MeterStore store;
+    double now = 100.0;
+    for (const auto shown : {false, true})
+        print (shown ? "meter_tick_shown" : "meter_tick_hidden",
+               msPerCall (repeats,
+                          [&] (int i)
+                          {
+                              raisePeaks (store, i);
+                              now += 1.0 / 30.0;
+                              view.updateMeters (store, shown, now);
+                          }),
+               "ms");
+
+    juce::Image image (juce::Image::ARGB, view.getWidth(), view.getHeight(), true);
+    print ("paint_with_moving_meters",
+           msPerCall (std::max (1, repeats / 4),
+                      [&] (int i)
+                      {
+                          raisePeaks (store, i);
+                          now += 1.0 / 30.0;
+                          view.updateMeters (store, false, now);
+                          juce::Graphics g (image);
+                          view.paintEntireComponent (g, false);
+                      }),
+           "ms");
+    return 0;
+}
