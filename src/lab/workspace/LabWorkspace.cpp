@@ -32,6 +32,7 @@ LabWorkspace::LabWorkspace (juce::AudioDeviceManager& deviceManager)
     setWantsKeyboardFocus (false);
 
     buildControls();
+    buildGenerationViews();
     engine.setMonitorVolume ((float) juce::jlimit (0.0, 1.0, speakerSlider.getValue()));
     timeline.clampScroll();
     wireChannelCallbacks();

@@ -17,11 +17,14 @@
 #include "lab/model/RecoveryJournal.h"
 #include "lab/workspace/LabAddButton.h"
 #include "lab/workspace/LabClipAi.h"
+#include "lab/workspace/LabClipAiPanel.h"
 #include "lab/workspace/LabEngineStatus.h"
 #include "lab/workspace/LabGenerationJob.h"
 #include "lab/workspace/LabKeyMap.h"
 #include "lab/workspace/LabLayout.h"
+#include "lab/workspace/LabReviewShelf.h"
 #include "lab/workspace/LabSeek.h"
+#include "lab/workspace/LabSourcePanel.h"
 #include "lab/workspace/LabTimeline.h"
 #include "lab/workspace/LabVisibility.h"
 #include "lab/workspace/LabWorkspaceHost.h"
@@ -31,6 +34,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tonekiln::lab
@@ -294,6 +298,25 @@ public:
     bool isInspectorVisible() const noexcept { return inspectorVisible; }
 
     //==============================================================================
+    // Generation: the ADD SOUND panel, the new sounds shelf, clip AI and the audition of listed sounds
+    void showAddSound();
+    void hideAddSound();
+    bool isAddSoundVisible() const noexcept { return sourcePanel.isVisible(); }
+    /** The clip AI panel for the clip in a call-out box pointing at the screen point. */
+    void openClipAi (const juce::String& clipId, juce::Point<int> screenPoint);
+    /** The result takes the place of the clip the clip AI job was made from; importNow imports a local file in
+        the calling thread, otherwise it goes through addSource. */
+    void replaceClipWithResult (const SourceItem& result, bool importNow);
+    /** Plays a listed sound or stops it when it is the one playing; a sound not on disk is fetched first. */
+    void toggleAudition (const SourceItem& item);
+    LabSourcePanel& getSourcePanel() noexcept { return sourcePanel; }
+    LabReviewShelf& getReviewShelf() noexcept { return reviewShelf; }
+    bool isReviewShelfShown() const noexcept { return shelfShown; }
+    const LabGenerationJob& getGenerationJob() const noexcept { return generationJob; }
+    const LabClipAi& getClipAiSettings() const noexcept { return clipAiSettings; }
+    juce::String getSourcePanelTempoText() { return sourcePanel.getTempoEditor().getText(); }
+
+    //==============================================================================
     void paint (juce::Graphics&) override;
     void resized() override;
     void moved() override;
@@ -504,6 +527,28 @@ private:
     // What the timer saw of the transport at its previous tick.
     bool tickPlaying = false;
     juce::int64 tickPlayhead = -1;
+
+    // Generation (LabWorkspaceGeneration.cpp)
+    void buildGenerationViews();
+    /** Places the ADD SOUND panel and the shelf; called at the end of every layout. */
+    void layoutGenerationViews();
+    void showReviewShelf (bool shown);
+    /** The panel follows the project's tempo. */
+    void syncSourcePanelTempo();
+    /** Clears the audition mark once the host has stopped playing it. */
+    void refreshAuditionMark();
+    /** False, with a warning, when the clip a result is to replace was edited since the replacement was asked
+        for: a result never overwrites the user's edit. */
+    bool replacementStillFits (const juce::String& clipId, const juce::String& resultKey);
+    std::vector<SourceItem> projectRenders() const;
+
+    LabSourcePanel sourcePanel;
+    LabReviewShelf reviewShelf;
+    bool shelfShown = false, shelfDismissed = false;
+    juce::String pendingAuditionId;
+    juce::File auditionedFile;
+    std::optional<Clip> replaceTargetAtStart;       // the clip AI job's clip as it was when the job started
+    std::map<juce::String, Clip> replacementStates; // a result key -> its clip as it was when REPLACE was asked
 
     JUCE_DECLARE_NON_COPYABLE (LabWorkspace)
 };

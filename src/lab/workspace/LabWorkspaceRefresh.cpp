@@ -121,6 +121,7 @@ void LabWorkspace::timerCallback()
 
     keepFloatingWindowsOnTop();
     followTransport();
+    refreshAuditionMark();
 }
 
 void LabWorkspace::keepFloatingWindowsOnTop()

@@ -19,6 +19,7 @@ void LabWorkspace::applyViewSettings()
     engine.getClock().setLoop (range.startFrame, range.endFrame, timeline.loopEnabled);
     lowerPanelFolded = settings.lowerPanelFolded;
     timeline.repaint();
+    syncSourcePanelTempo();
 
     if (viewEpoch != projectEpoch)
         takeViewOfInstalledProject();
