@@ -1,6 +1,6 @@
 #include "lab/workspace/LabReviewShelf.h"
 
-#include "lab/workspace/CandidatePeaks.h"
+#include "engine/WavPeaks.h"
 #include "lab/workspace/SourceDragDescription.h"
 #include "visual/Appearance.h"
 #include "visual/Fonts.h"
@@ -65,7 +65,7 @@ void LabReviewShelf::setCandidates (const juce::String& prompt, const LabEngineS
         candidates = std::move (items);
         candidatePeaks.clear();
         for (const auto& item : candidates)
-            candidatePeaks.push_back (candidatePeakValues (item.file));
+            candidatePeaks.push_back (item.file.existsAsFile() ? wavPeaks (item.file, 32) : std::vector<float>());
     }
     if (candidates.empty())
         selected = -1;

@@ -44,6 +44,8 @@ public:
     std::function<void()> onDismiss, onCancel;
     bool replaceMode = false;
 
+    /** A changed list reloads the peaks in the calling thread: 32 per candidate whose file is on disk (zeros when
+        it is not a readable WAV), none without a file. */
     void setCandidates (const juce::String& prompt, const LabEngineStatus& status, std::vector<SourceItem> items);
 
     const std::vector<SourceItem>& getCandidates() const noexcept { return candidates; }

@@ -46,6 +46,7 @@ LabWorkspace::~LabWorkspace()
     jobPool.removeAllJobs (true, 20000);
     fileChooser.reset();
     closeDialogs();
+    closeClipAiPanels();
 
     // Edits of the last 1.5 seconds would otherwise miss the journal the next start restores from.
     if (journalDueMs > 0.0)

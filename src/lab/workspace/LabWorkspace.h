@@ -541,12 +541,16 @@ private:
         for: a result never overwrites the user's edit. */
     bool replacementStillFits (const juce::String& clipId, const juce::String& resultKey);
     std::vector<SourceItem> projectRenders() const;
+    /** Ends the clip AI call-outs still open; they go with the workspace's look and feel. */
+    void closeClipAiPanels();
 
     LabSourcePanel sourcePanel;
     LabReviewShelf reviewShelf;
     bool shelfShown = false, shelfDismissed = false;
     juce::String pendingAuditionId;
     juce::File auditionedFile;
+    std::map<juce::String, std::vector<float>> filePeaks; // a render's path -> its peaks, computed on first use
+    std::vector<juce::Component::SafePointer<juce::CallOutBox>> clipAiBoxes;
     std::optional<Clip> replaceTargetAtStart;       // the clip AI job's clip as it was when the job started
     std::map<juce::String, Clip> replacementStates; // a result key -> its clip as it was when REPLACE was asked
 

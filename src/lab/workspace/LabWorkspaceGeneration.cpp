@@ -3,8 +3,11 @@
 // project's "ai-sources" folder), the replacement of a clip by a result, and the audition of listed sounds.
 #include "lab/workspace/LabWorkspace.h"
 
+#include "base/JsonValues.h"
+#include "engine/WavPeaks.h"
 #include "lab/engine/BounceWriter.h"
 #include "lab/engine/MixSnapshotBuilder.h"
+#include "lab/engine/RenderProvenance.h"
 #include "lab/engine/RenderProvenanceOfAsset.h"
 #include "lab/model/MediaDecoding.h"
 #include "lab/model/MediaImport.h"
@@ -44,22 +47,38 @@ void LabWorkspace::buildGenerationViews()
             host.cancelGeneration();
     };
     sourcePanel.onGenerate = [this] (const LabGenerationRequest& request) { startGeneration (request); };
+    const auto isPlaying = [this] (const SourceItem& item) {
+        return item.file.existsAsFile() && item.file == auditionedFile && (!host.isAuditioning || host.isAuditioning());
+    };
     for (auto* list : {&sourcePanel.libraryList, &sourcePanel.rendersList})
     {
-        list->onAdd = [this] (const SourceItem& item) { addSource (item, {}, playheadFrame()); };
+        // A render goes back to where it was rendered from, anything else to the playhead.
+        list->onAdd = [this] (const SourceItem& item)
+        {
+            const auto start = item.kind == SourceItem::projectRender
+                                   ? jsonToInt64 (readRenderProvenance (item.file)["output"]["startFrame"])
+                                   : playheadFrame();
+            addSource (item, {}, start);
+        };
         list->onPlay = [this] (const SourceItem& item) { toggleAudition (item); };
-        list->isPlaying = [this] (const SourceItem& item)
-        { return auditionedFile != juce::File() && item.file == auditionedFile; };
-        list->peaksFor = [this] (const SourceItem& item) -> const std::vector<float>*
-        { return isEngineSound (item) && host.peaksFor ? host.peaksFor (item.id) : nullptr; };
+        list->isPlaying = isPlaying;
     }
+    sourcePanel.libraryList.peaksFor = [this] (const SourceItem& item) -> const std::vector<float>*
+    { return host.peaksFor ? host.peaksFor (item.id) : nullptr; };
+    sourcePanel.rendersList.peaksFor = [this] (const SourceItem& item) -> const std::vector<float>*
+    {
+        const auto path = item.file.getFullPathName();
+        auto known = filePeaks.find (path);
+        if (known == filePeaks.end())
+            known = filePeaks.emplace (path, wavPeaks (item.file, 24)).first;
+        return &known->second;
+    };
 
     addChildComponent (reviewShelf);
     reviewShelf.onAdd = [this] (const SourceItem& item) { addSource (item, {}, generationJob.insertSample); };
     reviewShelf.onPlay = [this] (const SourceItem& item) { toggleAudition (item); };
     reviewShelf.onReplace = [this] (const SourceItem& item) { replaceClipWithResult (item, false); };
-    reviewShelf.isPlaying = [this] (const SourceItem& item)
-    { return auditionedFile != juce::File() && item.file == auditionedFile; };
+    reviewShelf.isPlaying = isPlaying;
     reviewShelf.onDismiss = [this]
     {
         shelfDismissed = true;
@@ -320,7 +339,21 @@ void LabWorkspace::openClipAi (const juce::String& clipId, juce::Point<int> scre
     auto& box =
         juce::CallOutBox::launchAsynchronously (std::move (panel), {screenPoint.x, screenPoint.y, 1, 1}, nullptr);
     box.setLookAndFeel (&getLookAndFeel());
-    openDialogs.push_back (&box);
+    clipAiBoxes.push_back (&box);
+}
+
+void LabWorkspace::closeClipAiPanels()
+{
+    // The boxes belong to their modal callbacks, which end them and delete them later, without this look and feel.
+    for (auto& box : clipAiBoxes)
+        if (box != nullptr)
+        {
+            box->setLookAndFeel (nullptr);
+            for (auto* child : box->getChildren())
+                child->setLookAndFeel (nullptr);
+            box->exitModalState (0);
+        }
+    clipAiBoxes.clear();
 }
 
 bool LabWorkspace::generateFromClip (const juce::String& clipId, const LabClipAi& settings)

@@ -1,13 +1,11 @@
 // The pieces of LAB generation that need no engine: the tempo in a clip AI prompt, the shelf's peaks, the drag
 // descriptions of listed sounds, the ADD SOUND form (its refusals, its request and the Library filter), the
 // shelf's header and keys, and the clip AI panel's ranges and settings.
-#include "lab/workspace/CandidatePeaks.h"
 #include "lab/workspace/LabClipAiPanel.h"
 #include "lab/workspace/LabReviewShelf.h"
 #include "lab/workspace/LabSourcePanel.h"
 #include "lab/workspace/PromptWithTempo.h"
 #include "lab/workspace/SourceDragDescription.h"
-#include "support/TestFiles.h"
 #include "support/ViewHarness.h"
 
 #include <gtest/gtest.h>
@@ -59,20 +57,30 @@ TEST (LabGenerationPieces, promptsCarryTheTempoUnlessTheyNameOne)
         EXPECT_EQ (promptWithTempo (c.prompt, c.bpm), c.sent) << c.prompt << " at " << c.bpm;
 }
 
-TEST (LabGenerationPieces, candidatePeaksAreThirtyTwoPartsOrZerosOrNone)
+TEST (LabGenerationPieces, shelfPeaksAreThirtyTwoPartsOrZerosOrNone)
 {
-    tktest::TempFolder folder;
-    const auto wav = folder.child ("tone.wav");
-    tktest::writeSineWav (wav, 2, 0.5);
-    const auto peaks = candidatePeakValues (wav);
-    ASSERT_EQ (peaks.size(), 32u);
-    for (const auto peak : peaks)
+    tktest::ViewEnvironment env;
+    const auto folder = env.root();
+    const auto candidate = [] (const juce::String& id, const juce::File& file)
+    {
+        auto item = sound (id, id, {}, SourceItem::generationResult);
+        item.file = file;
+        return item;
+    };
+    tktest::writeSineWav (folder.getChildFile ("tone.wav"), 2, 0.5);
+    folder.getChildFile ("broken.wav").replaceWithText ("not a wave file");
+    LabReviewShelf shelf;
+    shelf.setCandidates ("p", readyEngine(),
+                         {candidate ("a", folder.getChildFile ("tone.wav")),
+                          candidate ("b", folder.getChildFile ("broken.wav")),
+                          candidate ("c", folder.getChildFile ("absent.wav"))});
+    const auto& peaks = shelf.getPeaks();
+    ASSERT_EQ (peaks.size(), 3u);
+    ASSERT_EQ (peaks[0].size(), 32u);
+    for (const auto peak : peaks[0])
         EXPECT_NEAR (peak, 0.5f, 0.01f) << "a half-level sine in every part";
-
-    const auto broken = folder.child ("broken.wav");
-    broken.replaceWithText ("not a wave file");
-    EXPECT_EQ (candidatePeakValues (broken), std::vector<float> (32, 0.0f));
-    EXPECT_TRUE (candidatePeakValues (folder.child ("absent.wav")).empty());
+    EXPECT_EQ (peaks[1], std::vector<float> (32, 0.0f)) << "a file that is no WAV";
+    EXPECT_TRUE (peaks[2].empty()) << "no file on disk";
 }
 
 TEST (LabGenerationPieces, listedSoundsDragAsArtifactsOrFiles)
