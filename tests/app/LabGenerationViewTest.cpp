@@ -151,6 +151,9 @@ TEST_F (LabGenerationView, aClipVariationReplacesTheClipFromItsStagedCopyAndUndo
         5000))
         << "GENERATE closes the call-out";
 
+    ASSERT_TRUE (
+        tktest::pumpUntil ([&] { return session().jobSurface == "lab" && lab().getGenerationJob().active; }, 10000))
+        << "the request goes out once the clip is staged; " << lab().getStatusText();
     const auto staged =
         lab().getProjectFolder().getChildFile ("ai-sources").findChildFiles (juce::File::findFiles, false, "*.wav");
     ASSERT_EQ (staged.size(), 1);

@@ -7,6 +7,7 @@
 
 #include "engine/LibrarySound.h"
 #include "lab/effects/EffectNodeRegistry.h"
+#include "lab/engine/BounceResult.h"
 #include "lab/engine/LabEngine.h"
 #include "lab/engine/MixSnapshot.h"
 #include "lab/mixer/LabMixerHost.h"
@@ -541,6 +542,9 @@ private:
         for: a result never overwrites the user's edit. */
     bool replacementStillFits (const juce::String& clipId, const juce::String& resultKey);
     std::vector<SourceItem> projectRenders() const;
+    /** A clip AI request whose clip copy is on disk (or failed); a clip changed meanwhile sends nothing. */
+    void onClipStaged (const juce::String& clipId, const LabClipAi& settings, const Clip& clipAtStart,
+                       const BounceResult& staged);
     /** Ends the clip AI call-outs still open; they go with the workspace's look and feel. */
     void closeClipAiPanels();
 

@@ -32,6 +32,40 @@ double wavSeconds (const juce::File& file)
     std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
     return reader != nullptr && reader->sampleRate > 0.0 ? (double) reader->lengthInSamples / reader->sampleRate : 0.0;
 }
+/** The clip alone, as it sounds on its own at frame 0: its fades, gain, pitch/time and reverse kept, its track
+    and the master flat (0 dB, centred, no inserts, the EQ off at its default bands), no render range. */
+Project clipAloneProject (const Project& project, const Track& owner, const Clip& clip)
+{
+    auto copy = project;
+    copy.tracks.clear();
+    copy.renderRange.reset();
+    copy.masterGainDb = 0.0;
+    copy.masterInserts.clear();
+    copy.masterEq = ChannelEq();
+    Track single;
+    single.trackId = owner.trackId;
+    single.name = owner.name;
+    single.colorToken = owner.colorToken;
+    auto moved = clip;
+    moved.timelineStartFrame = 0;
+    single.clips.push_back (moved);
+    copy.tracks.push_back (single);
+    return copy;
+}
+
+juce::String stagedClipBaseName (const juce::String& trackName, juce::int64 revision)
+{
+    return dragOutFileName (trackName) + "_r" + juce::String (revision);
+}
+
+/** The first name not taken in the folder: base.wav, then base_2.wav, base_3.wav ... */
+juce::File freeStagedClipTarget (const juce::File& folder, const juce::String& base)
+{
+    auto target = folder.getChildFile (base + ".wav");
+    for (int n = 2; target.exists(); ++n)
+        target = folder.getChildFile (base + "_" + juce::String (n) + ".wav");
+    return target;
+}
 } // namespace
 
 void LabWorkspace::buildGenerationViews()
@@ -359,27 +393,60 @@ void LabWorkspace::closeClipAiPanels()
 bool LabWorkspace::generateFromClip (const juce::String& clipId, const LabClipAi& settings)
 {
     clipAiSettings = settings;
-    const Track* track = nullptr;
-    const auto* clip = project.findClip (clipId, &track);
-    if (clip == nullptr)
+    const Track* owner = nullptr;
+    const auto* clip = project.findClip (clipId, &owner);
+    if (clip == nullptr || owner == nullptr)
         return false;
-
-    juce::String error;
-    const auto staged = stageClipAudio (clipId, error);
-    if (staged == juce::File())
+    if (!ensureProjectFolder())
     {
-        setStatus (error, true);
+        setStatus (statusText, true);
         return false;
     }
 
-    const auto clipSec = (double) clip->timelineDurationFrames / project.projectSampleRate;
+    // The clip is rendered on the job pool; the request goes out when its copy is on disk.
+    const auto copy = clipAloneProject (project, *owner, *clip);
+    auto snapshot = buildRenderMixSnapshot (copy, decodedMedia);
+    jobPool.addJob (
+        [safe = juce::Component::SafePointer<LabWorkspace> (this), epoch = projectEpoch, generation = jobGeneration,
+         copy, snapshot, folder = projectFolder.getChildFile ("ai-sources"),
+         base = stagedClipBaseName (owner->name, project.revision), clipId, settings, clipAtStart = *clip]
+        {
+            auto staged = std::make_shared<BounceResult> (
+                bounceProject (copy, *snapshot, freeStagedClipTarget (folder, base), nullptr));
+            juce::MessageManager::callAsync (
+                [safe, epoch, generation, staged, clipId, settings, clipAtStart]
+                {
+                    if (safe != nullptr && safe->projectEpoch == epoch && safe->jobGeneration == generation)
+                        safe->onClipStaged (clipId, settings, clipAtStart, *staged);
+                });
+        });
+    return true;
+}
+
+void LabWorkspace::onClipStaged (const juce::String& clipId, const LabClipAi& settings, const Clip& clipAtStart,
+                                 const BounceResult& staged)
+{
+    if (!staged.ok)
+    {
+        setStatus (staged.message, true);
+        return;
+    }
+    const auto* clip = project.findClip (clipId);
+    if (clip == nullptr || !(*clip == clipAtStart))
+    {
+        setStatus ("The clip changed while it was prepared for the engine, so nothing was sent. Open AI on it again.",
+                   true);
+        return;
+    }
+
+    const auto clipSec = (double) clipAtStart.timelineDurationFrames / project.projectSampleRate;
     LabGenerationRequest request;
     request.prompt = promptWithTempo (settings.prompt, settings.tempoBpm);
     request.durationSec = clipSec;
     request.variants = settings.variants;
     request.options = GenerationOptions();
     request.options.operation = settings.mode;
-    request.options.sourcePath = staged.getFullPathName();
+    request.options.sourcePath = staged.file.getFullPathName();
     request.options.sourceDurationSec = clipSec;
     request.options.amount = juce::jlimit (0.01, 1.0, settings.amount);
     if (settings.mode == "inpaint")
@@ -393,9 +460,8 @@ bool LabWorkspace::generateFromClip (const juce::String& clipId, const LabClipAi
         request.options.endSec = juce::jmin (clipSec + settings.continueSec, 120.0);
     }
 
-    const auto clipAtStart = *clip;
     if (!startGeneration (request))
-        return false;
+        return;
     generationJob.replaceTargetClipId = clipId;
     generationJob.replaceWithFirst = settings.replaceWithFirst;
     generationJob.insertSample = clipAtStart.timelineStartFrame;
@@ -408,7 +474,6 @@ bool LabWorkspace::generateFromClip (const juce::String& clipId, const LabClipAi
     setStatus (juce::String (verb) + (settings.replaceWithFirst ? ": the first result replaces it."
                                                                 : ": results arrive below (REPLACE or + TRACK)."),
                false);
-    return true;
 }
 
 juce::File LabWorkspace::stageClipAudio (const juce::String& clipId, juce::String& error)
@@ -425,31 +490,10 @@ juce::File LabWorkspace::stageClipAudio (const juce::String& clipId, juce::Strin
         error = statusText;
         return {};
     }
-
-    // The clip alone, as it sounds on its own: its fades, gain, pitch/time and reverse kept, every mix stage flat.
-    auto copy = project;
-    copy.tracks.clear();
-    copy.renderRange.reset();
-    copy.masterGainDb = 0.0;
-    copy.masterInserts.clear();
-    copy.masterEq = ChannelEq();
-    Track single;
-    single.trackId = owner->trackId;
-    single.name = owner->name;
-    single.colorToken = owner->colorToken;
-    auto moved = *clip;
-    moved.timelineStartFrame = 0;
-    single.clips.push_back (moved);
-    copy.tracks.push_back (single);
-
-    const auto folder = projectFolder.getChildFile ("ai-sources");
-    const auto base = dragOutFileName (owner->name) + "_r" + juce::String (project.revision);
-    auto target = folder.getChildFile (base + ".wav");
-    for (int n = 2; target.exists(); ++n)
-        target = folder.getChildFile (base + "_" + juce::String (n) + ".wav");
-
-    const auto snapshot = buildMixSnapshot (copy, decodedMedia, nullptr, false);
-    const auto result = bounceProject (copy, *snapshot, target, nullptr);
+    const auto copy = clipAloneProject (project, *owner, *clip);
+    const auto target = freeStagedClipTarget (projectFolder.getChildFile ("ai-sources"),
+                                              stagedClipBaseName (owner->name, project.revision));
+    const auto result = bounceProject (copy, *buildRenderMixSnapshot (copy, decodedMedia), target, nullptr);
     if (!result.ok)
     {
         error = result.message;

@@ -55,6 +55,15 @@ protected:
         return status;
     }
 
+    /** A clip AI request: the clip is staged on the job pool, and the request goes out when that is done. */
+    bool generateFromClip (LabWorkspace& workspace, const juce::String& clipId, const LabClipAi& settings)
+    {
+        const auto before = requests.size();
+        if (!workspace.generateFromClip (clipId, settings))
+            return false;
+        return pumpUntil ([&] { return requests.size() > before; }, 10000);
+    }
+
     std::vector<LabGenerationRequest> requests;
     juce::StringArray retrieved;
     int resultCount = 0, jobCount = 0;
@@ -150,7 +159,7 @@ TEST_F (LabWorkspaceGeneration, clipRequestsCarryTheModeRangesAndTempoAndStageTh
         settings.continueSec = c.continueSec;
         settings.prompt = c.prompt;
         settings.variants = 3;
-        ASSERT_TRUE (workspace->generateFromClip (clip.clipId, settings)) << workspace->getStatusText();
+        ASSERT_TRUE (generateFromClip (*workspace, clip.clipId, settings)) << workspace->getStatusText();
         const auto& sent = requests.back();
         EXPECT_EQ (sent.prompt, c.sentPrompt) << c.mode;
         EXPECT_EQ (sent.variants, 3);
@@ -186,7 +195,7 @@ TEST_F (LabWorkspaceGeneration, theFirstResultReplacesOnlyAnUneditedClipAndUndoB
     LabClipAi settings;
     settings.prompt = "harder";
     settings.replaceWithFirst = true;
-    ASSERT_TRUE (workspace->generateFromClip (original.clipId, settings));
+    ASSERT_TRUE (generateFromClip (*workspace, original.clipId, settings));
     EXPECT_EQ (workspace->getStatusText(), "Making variations of the clip: the first result replaces it.");
 
     const auto first = result ("harder 1"), second = result ("harder 2");
@@ -203,8 +212,19 @@ TEST_F (LabWorkspaceGeneration, theFirstResultReplacesOnlyAnUneditedClipAndUndoB
     workspace->undo();
     EXPECT_EQ (workspace->getProject().tracks[0].clips[0].assetSha256, original.assetSha256);
 
-    // A clip the user changed while the job ran keeps the change.
+    // A clip changed while it is staged sends nothing.
+    const auto requestsBefore = requests.size();
     ASSERT_TRUE (workspace->generateFromClip (workspace->getProject().tracks[0].clips[0].clipId, settings));
+    live (*workspace).tracks[0].clips[0].gainDb = -1.0;
+    workspace->commitEdit (true);
+    workspace->waitForJobs (5000);
+    flushMessages();
+    EXPECT_EQ (requests.size(), requestsBefore);
+    EXPECT_EQ (workspace->getStatusText(),
+               "The clip changed while it was prepared for the engine, so nothing was sent. Open AI on it again.");
+
+    // A clip the user changed while the job ran keeps the change.
+    ASSERT_TRUE (generateFromClip (*workspace, workspace->getProject().tracks[0].clips[0].clipId, settings));
     live (*workspace).tracks[0].clips[0].gainDb = -6.0;
     workspace->commitEdit (true);
     const auto edited = workspace->getProject().tracks[0].clips[0];
