@@ -299,25 +299,6 @@ public:
     bool isInspectorVisible() const noexcept { return inspectorVisible; }
 
     //==============================================================================
-    // Generation: the ADD SOUND panel, the new sounds shelf, clip AI and the audition of listed sounds
-    void showAddSound();
-    void hideAddSound();
-    bool isAddSoundVisible() const noexcept { return sourcePanel.isVisible(); }
-    /** The clip AI panel for the clip in a call-out box pointing at the screen point. */
-    void openClipAi (const juce::String& clipId, juce::Point<int> screenPoint);
-    /** The result takes the place of the clip the clip AI job was made from; importNow imports a local file in
-        the calling thread, otherwise it goes through addSource. */
-    void replaceClipWithResult (const SourceItem& result, bool importNow);
-    /** Plays a listed sound or stops it when it is the one playing; a sound not on disk is fetched first. */
-    void toggleAudition (const SourceItem& item);
-    LabSourcePanel& getSourcePanel() noexcept { return sourcePanel; }
-    LabReviewShelf& getReviewShelf() noexcept { return reviewShelf; }
-    bool isReviewShelfShown() const noexcept { return shelfShown; }
-    const LabGenerationJob& getGenerationJob() const noexcept { return generationJob; }
-    const LabClipAi& getClipAiSettings() const noexcept { return clipAiSettings; }
-    juce::String getSourcePanelTempoText() { return sourcePanel.getTempoEditor().getText(); }
-
-    //==============================================================================
     void paint (juce::Graphics&) override;
     void resized() override;
     void moved() override;
@@ -529,7 +510,28 @@ private:
     bool tickPlaying = false;
     juce::int64 tickPlayhead = -1;
 
-    // Generation (LabWorkspaceGeneration.cpp)
+    //==============================================================================
+    // Generation (LabWorkspaceGeneration.cpp): the ADD SOUND panel, the new sounds shelf, clip AI and the audition
+    // of listed sounds
+public:
+    void showAddSound();
+    void hideAddSound();
+    bool isAddSoundVisible() const noexcept { return sourcePanel.isVisible(); }
+    /** The clip AI panel for the clip in a call-out box pointing at the screen point. */
+    void openClipAi (const juce::String& clipId, juce::Point<int> screenPoint);
+    /** The result takes the place of the clip the clip AI job was made from; importNow imports a local file in
+        the calling thread, otherwise it goes through addSource. */
+    void replaceClipWithResult (const SourceItem& result, bool importNow);
+    /** Plays a listed sound or stops it when it is the one playing; a sound not on disk is fetched first. */
+    void toggleAudition (const SourceItem& item);
+    LabSourcePanel& getSourcePanel() noexcept { return sourcePanel; }
+    LabReviewShelf& getReviewShelf() noexcept { return reviewShelf; }
+    bool isReviewShelfShown() const noexcept { return shelfShown; }
+    const LabGenerationJob& getGenerationJob() const noexcept { return generationJob; }
+    const LabClipAi& getClipAiSettings() const noexcept { return clipAiSettings; }
+    juce::String getSourcePanelTempoText() { return sourcePanel.getTempoEditor().getText(); }
+
+private:
     void buildGenerationViews();
     /** Places the ADD SOUND panel and the shelf; called at the end of every layout. */
     void layoutGenerationViews();
