@@ -145,7 +145,8 @@ TEST_F (LabGenerationView, aClipVariationReplacesTheClipFromItsStagedCopyAndUndo
     ai->getResultsBox().setSelectedId (1, juce::dontSendNotification);
     tktest::click (ai->getReplaceToggle());
     ASSERT_TRUE (ai->getReplaceToggle().getToggleState());
-    tktest::click (ai->getGenerateButton());
+    // A pointer that lands beside the call-out dismisses it, so GENERATE is pressed through the button itself.
+    ai->getGenerateButton().triggerClick();
     EXPECT_TRUE (tktest::pumpUntil (
         [] { return tktest::findShowingOnDesktop<lab::LabClipAiPanel> ([] (auto&) { return true; }) == nullptr; },
         5000))

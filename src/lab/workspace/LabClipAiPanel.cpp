@@ -23,6 +23,7 @@ void setUpSlider (juce::Component& owner, juce::Slider& slider, const juce::Stri
     slider.setSliderStyle (juce::Slider::LinearHorizontal);
     slider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 74, 22);
     slider.setTitle (title);
+    slider.setColour (juce::Slider::textBoxTextColourId, visual::ink);
     owner.addChildComponent (slider);
 }
 } // namespace
@@ -74,6 +75,9 @@ LabClipAiPanel::LabClipAiPanel (const juce::String& name, double clipLength, con
             regionTo.setValue (std::min (regionFrom.getValue() + width, regionTop()), juce::dontSendNotification);
     };
 
+    // Text keeps the colour it was typed in, so the editors have theirs before any text arrives.
+    for (auto* editor : {&tempo, &prompt})
+        editor->setColour (juce::TextEditor::textColourId, visual::ink);
     tempo.setTitle ("Tempo");
     tempo.setInputRestrictions (6, "0123456789.");
     tempo.setJustification (juce::Justification::centred);
