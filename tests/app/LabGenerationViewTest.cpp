@@ -1,7 +1,7 @@
 // LAB generation in the whole program against the reference engine: ADD SOUND generates into the new sounds
-// shelf and a candidate dragged onto the timeline lands where its ghost showed; a clip's variation from the
-// clip AI panel replaces the clip from its staged "ai-sources" copy and undo brings it back; an engine killed
-// during a LAB job shows in the panel and GENERATE recovers after reconnect.
+// shelf, and a candidate or a Library row dragged onto the timeline lands where its ghost showed; a clip's
+// variation from the clip AI panel replaces the clip from its staged "ai-sources" copy and undo brings it back; an
+// engine killed during a LAB job shows in the panel and GENERATE recovers after reconnect.
 #include "WorkbenchFixture.h"
 
 #include "lab/workspace/LabWorkspace.h"
