@@ -15,6 +15,13 @@ int wideStripWidth (int space) noexcept
 {
     return juce::jlimit (150, 200, (space - 56) / 8);
 }
+
+/** Wide strips for a content width w: eight strips with their 7 gaps, MASTER (14 px wider than a
+    strip) and the 10 px gap before it fill w exactly: 8 sw + 56 + sw + 14 + 10 = w. */
+int wideStripWidthBesideMaster (int w) noexcept
+{
+    return juce::jlimit (150, 200, (w - 80) / 9);
+}
 } // namespace
 
 MixerViewLayout layoutMixerView (int width, int height, bool narrow, int stripCount)
@@ -30,7 +37,7 @@ MixerViewLayout layoutMixerView (int width, int height, bool narrow, int stripCo
 
     layout.header = {(float) margin, 0.0f, (float) w, (float) headerHeight};
     layout.scrollRow = {(float) margin, (float) (height - scrollHeight), (float) w, (float) scrollHeight};
-    layout.stripWidth = narrow ? 108 : wideStripWidth (std::max (0, w - 200));
+    layout.stripWidth = narrow ? 108 : wideStripWidthBesideMaster (w);
 
     const auto masterWidth = std::min (w, narrow ? 132 : std::max (170, layout.stripWidth + 14));
     layout.master = {margin + w - masterWidth, headerHeight, masterWidth, stripHeight};

@@ -17,11 +17,16 @@ TEST (MixerViewLayout, StripWidthsAndTheMasterAllowance)
     EXPECT_EQ (narrow.stripBounds (2), juce::Rectangle<int> (232, 0, 108, 534));
     EXPECT_EQ (narrow.containerWidth(), narrow.stripArea.getWidth()); // eight narrow strips fit
 
-    // Wide: eight strips with 8 px gaps fill the width left of a 200 px master allowance.
+    // Wide: eight strips with 8 px gaps fill the width left of MASTER, which is 14 px wider than a strip.
     const auto wide = layoutMixerView (1800, 600, false, 8);
-    EXPECT_EQ (wide.stripWidth, (1772 - 200 - 56) / 8);
+    EXPECT_EQ (wide.stripWidth, (1772 - 80) / 9);
     EXPECT_EQ (wide.master.getWidth(), wide.stripWidth + 14);
     EXPECT_EQ (wide.containerWidth(), 8 * (wide.stripWidth + 8) - 8);
+    EXPECT_EQ (wide.containerWidth(), wide.stripArea.getWidth());
+    EXPECT_EQ (wide.visibleStripCount(), 8);
+    EXPECT_EQ (mixerCountText (wide), "8 TRACKS");
+    const auto designWide = layoutMixerView (1804, 560, false, 8); // the editor at the design size
+    EXPECT_LE (designWide.containerWidth(), designWide.stripArea.getWidth());
     EXPECT_EQ (layoutMixerView (800, 600, false, 8).stripWidth, 150);
     EXPECT_EQ (layoutMixerView (800, 600, false, 8).master.getWidth(), 170);
     EXPECT_EQ (layoutMixerView (3000, 600, false, 8).stripWidth, 200);
