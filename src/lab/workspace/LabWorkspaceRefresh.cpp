@@ -93,6 +93,7 @@ void LabWorkspace::updateControls()
     seekBar.setEnabled (hasAudio && seekBar.onSeek != nullptr);
 
     syncEffectWindows();
+    refreshChannelViews();
     timeline.repaint();
     repaint();
 }
