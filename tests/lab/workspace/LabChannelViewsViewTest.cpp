@@ -8,6 +8,7 @@
 #include "lab/effects/EffectDsp.h"
 #include "lab/engine/MixRender.h"
 #include "lab/engine/MixSnapshotBuilder.h"
+#include "lab/mixer/EqEditorEdits.h"
 #include "lab/mixer/TextMarks.h"
 #include "lab/model/ChannelEqBands.h"
 #include "visual/Appearance.h"
@@ -218,6 +219,59 @@ TEST_F (LabChannelViews, draggingAnEqHandleSetsItsBandAsThePlotMapsItAndRecordsO
     }
 }
 
+TEST_F (LabChannelViews, aWheelBurstIsOneEditAndADoubleClickFlattensOneBandBothSwitchingTheEqOn)
+{
+    auto& eq = openSettings (track (0)).getEq();
+    auto shaped = trackAt (0).channelEq;
+    shaped.bands[1].gainDb = 6.0;
+    shaped.bands[2].gainDb = -4.0;
+    host().channelEqChanged (track (0), shaped, true);
+    ASSERT_FALSE (eq.getEq().on);
+    const auto map = eq.mapping();
+    const auto index = lab().getUndoIndex();
+
+    // Three wheel steps on band 3: three live changes, one edit 450 ms after the last.
+    auto expected = shaped;
+    for (int step = 0; step < 3; ++step)
+    {
+        wheelAt (eq, map.handle (eq.getEq().bands[2]), 0.0f, 0.25f);
+        expected = eqWithBandQWheeled (expected, 2, 0.25f);
+    }
+    EXPECT_EQ (trackAt (0).channelEq.bands[2].q, expected.bands[2].q);
+    EXPECT_GT (trackAt (0).channelEq.bands[2].q, 1.5);
+    EXPECT_TRUE (trackAt (0).channelEq.on);
+    EXPECT_EQ (eq.getSelectedBand(), 2);
+    EXPECT_EQ (lab().getUndoIndex(), index) << "the burst is still running";
+    ASSERT_TRUE (pumpUntil ([&] { return lab().getUndoIndex() == index + 1; }, 3000));
+    pump (600);
+    EXPECT_EQ (lab().getUndoIndex(), index + 1);
+
+    // Over empty plot space the selected band takes the wheel; outside the plot nothing does.
+    const auto area = map.responseArea();
+    const auto emptySpot = juce::Point<float> (area.getX() + 6.0f, area.getBottom() - 6.0f);
+    wheelAt (eq, emptySpot, 0.0f, -0.25f);
+    EXPECT_LT (trackAt (0).channelEq.bands[2].q, expected.bands[2].q);
+    ASSERT_TRUE (pumpUntil ([&] { return lab().getUndoIndex() == index + 2; }, 3000));
+    const auto before = trackAt (0).channelEq;
+    wheelAt (eq, {eq.plotBounds().getRight() - 4.0f, eq.plotBounds().getBottom() + 4.0f}, 0.0f, 0.25f);
+    pump (600);
+    EXPECT_EQ (trackAt (0).channelEq, before);
+    EXPECT_EQ (lab().getUndoIndex(), index + 2);
+
+    // A double-click on band 2's handle flattens only that band, as one edit; an EQ switched off
+    // comes back on with it.
+    auto off = before;
+    off.on = false;
+    host().channelEqChanged (track (0), off, true);
+    doubleClickAt (eq, map.handle (eq.getEq().bands[1]).toInt());
+    const auto& after = trackAt (0).channelEq;
+    EXPECT_EQ (after.bands[1].gainDb, 0.0);
+    EXPECT_EQ (after.bands[1].frequencyHz, before.bands[1].frequencyHz);
+    EXPECT_EQ (after.bands[2].gainDb, -4.0);
+    EXPECT_TRUE (after.on);
+    EXPECT_EQ (lab().getUndoIndex(), index + 4);
+}
+
 TEST_F (LabChannelViews, typedBandValuesAreClampedOrRefused)
 {
     auto& eq = openSettings (track (0)).getEq();
@@ -334,6 +388,34 @@ TEST_F (LabChannelViews, steppingThroughChannelsShowsEachChannelsOwnStateAndMast
     page.setChannel ("gone");
     page.refresh();
     EXPECT_EQ (page.getChannelId(), track (0));
+}
+
+TEST_F (LabChannelViews, withoutTracksThePageShowsMasterAndEightInsertsDisableBothAddButtons)
+{
+    live (lab()).removeTrack (track (1));
+    live (lab()).removeTrack (track (0));
+    lab().commitEdit (true);
+    auto& page = openSettings (masterChannelId);
+    EXPECT_EQ (page.getChannelId(), masterChannelId);
+    EXPECT_EQ (page.getChooser().getNumItems(), 1);
+    EXPECT_EQ (page.getChooser().getText(), "MASTER");
+    EXPECT_FALSE (page.getPan().isVisible());
+    EXPECT_EQ (page.faderColumnBottomHeight(), 40.0f);
+    click (*findButton (page, juce::String::fromUTF8 ("\xe2\x86\x92")));
+    EXPECT_EQ (page.getChannelId(), masterChannelId) << "with no tracks the arrows stay on MASTER";
+
+    for (int i = 0; i < maxInsertsPerChain - 1; ++i)
+        host().addEffect (masterChannelId, "delay");
+    EXPECT_TRUE (page.getAddEffect().isEnabled());
+    EXPECT_TRUE (page.getAddSmall().isEnabled());
+    EXPECT_EQ (page.getInserts().getRows().size(), 7u);
+    click (page.getAddSmall());
+    ASSERT_EQ (lab().getEffectBrowser().getParentComponent(), &page) << "the browser opens inside the page";
+    pressKey (lab().getEffectBrowser().searchField(), juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_EQ (lab().getProject().masterInserts.back().kind, "rampart");
+    EXPECT_FALSE (page.getAddEffect().isEnabled());
+    EXPECT_FALSE (page.getAddSmall().isEnabled());
+    flushMessages();
 }
 
 TEST_F (LabChannelViews, theInspectorShowsTheSelectedTrackAndSendsItsChangesThroughTheWorkspace)
