@@ -4,6 +4,8 @@
 #include "lab/mixer/ChannelStepping.h"
 #include "lab/mixer/GainText.h"
 #include "lab/mixer/LabFxBrowser.h"
+#include "lab/mixer/LabMixerColours.h"
+#include "lab/mixer/LabSurfacePanel.h"
 #include "lab/mixer/MeterScale.h"
 #include "lab/mixer/PanText.h"
 #include "lab/mixer/TextMarks.h"
@@ -16,9 +18,6 @@ namespace tonekiln::lab
 {
 namespace
 {
-const juce::Colour meterBackground{0xFF222527};
-const juce::Colour meterOver{0xFFE0705A};
-
 /** The next element of a row, left to right: its width and height, vertically centred on the row,
     or centred on what is left when that is narrower. */
 juce::Rectangle<float> takeFromLeft (juce::Rectangle<float>& row, float width, float height)
@@ -41,14 +40,6 @@ void setUpButton (juce::Button& button, const juce::String& tooltip)
     button.setMouseClickGrabsKeyboardFocus (false);
 }
 
-void drawPanel (juce::Graphics& g, juce::Rectangle<float> area)
-{
-    const auto& p = visual::currentPalette();
-    g.setColour (p.surface);
-    g.fillRoundedRectangle (area, 10.0f);
-    g.setColour (p.panelLine);
-    g.drawRoundedRectangle (area.reduced (0.5f), 10.0f, 1.0f);
-}
 } // namespace
 
 LabChannelSettings::LabChannelSettings (LabMixerHost& mixerHost)
@@ -238,10 +229,10 @@ void LabChannelSettings::paint (juce::Graphics& g)
     const auto badge = juce::Rectangle<float> (26.0f, 26.0f).withCentre ({header.getX() + 13.0f, header.getCentreY()});
     g.setColour (channelColour());
     g.fillEllipse (badge);
-    visual::drawWaveGlyph (g, badge.reduced (6.0f), juce::Colour (0xFF1B1C1C).withAlpha (0.85f));
+    visual::drawWaveGlyph (g, badge.reduced (6.0f), mixerColours::glyph().withAlpha (0.85f));
 
-    drawPanel (g, insertsColumn);
-    drawPanel (g, faderColumn);
+    drawSurfacePanel (g, insertsColumn);
+    drawSurfacePanel (g, faderColumn);
 
     g.setColour (p.ink);
     g.setFont (visual::uiFont (12.5f, juce::Font::bold));
@@ -273,7 +264,7 @@ void LabChannelSettings::paintMeter (juce::Graphics& g) const
     for (int side = 0; side < 2; ++side)
     {
         const auto bar = meter.withX (meter.getX() + (float) side * (barWidth + 3.0f)).withWidth (barWidth);
-        g.setColour (meterBackground);
+        g.setColour (mixerColours::unlit());
         g.fillRoundedRectangle (bar, 2.0f);
         if (!levels)
             continue;
@@ -283,7 +274,7 @@ void LabChannelSettings::paintMeter (juce::Graphics& g) const
         if (fill.aboveZero > 0.0f)
         {
             const auto zeroY = bar.getBottom() - bar.getHeight() * 6.0f / 7.0f;
-            g.setColour (meterOver);
+            g.setColour (mixerColours::over());
             g.fillRect (bar.withTop (zeroY - fill.aboveZero).withBottom (zeroY));
         }
     }

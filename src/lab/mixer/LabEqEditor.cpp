@@ -4,6 +4,7 @@
 #include "lab/mixer/EqEditorEdits.h"
 #include "lab/mixer/EqEditorLayout.h"
 #include "lab/mixer/LabEqResponse.h"
+#include "lab/mixer/LabSurfacePanel.h"
 #include "visual/Appearance.h"
 #include "visual/Fonts.h"
 
@@ -193,11 +194,7 @@ void LabEqEditor::resized()
 void LabEqEditor::paint (juce::Graphics& g)
 {
     const auto& p = visual::currentPalette();
-    const auto frame = getLocalBounds().toFloat().reduced (0.5f);
-    g.setColour (p.surface);
-    g.fillRoundedRectangle (frame, 10.0f);
-    g.setColour (p.panelLine);
-    g.drawRoundedRectangle (frame, 10.0f, 1.0f);
+    drawSurfacePanel (g, getLocalBounds().toFloat());
 
     g.setColour (p.ink);
     g.setFont (visual::uiFont (15.0f, juce::Font::bold));

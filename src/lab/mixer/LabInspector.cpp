@@ -5,6 +5,7 @@
 #include "lab/mixer/FaderLaw.h"
 #include "lab/mixer/GainText.h"
 #include "lab/mixer/LabEqResponse.h"
+#include "lab/mixer/LabMixerColours.h"
 #include "lab/mixer/PanText.h"
 #include "lab/mixer/TextMarks.h"
 #include "visual/Appearance.h"
@@ -16,10 +17,6 @@ namespace tonekiln::lab
 {
 namespace
 {
-const juce::Colour columnFill{0xFF17191A};
-const juce::Colour line{0xFF2A2D2E};
-const juce::Colour text{0xFFF1F0EC};
-const juce::Colour dim{0xFF8E9392};
 const juce::Colour sectionFill{0xFF1D2021};
 
 constexpr double zeroDbPosition = 6.0 / 7.0;
@@ -193,7 +190,7 @@ void LabInspector::Content::paintSectionHeader (juce::Graphics& g, int section, 
     const auto area = sectionHeaders[(size_t) section];
     g.setColour (sectionFill);
     g.fillRect (area);
-    g.setColour (line);
+    g.setColour (mixerColours::line());
     g.fillRect (area.withHeight (1.0f));
     g.fillRect (area.withTop (area.getBottom() - 1.0f));
 
@@ -205,10 +202,10 @@ void LabInspector::Content::paintSectionHeader (juce::Graphics& g, int section, 
     else
         triangle.addTriangle (centre.x - 2.5f, centre.y - 4.0f, centre.x + 2.5f, centre.y, centre.x - 2.5f,
                               centre.y + 4.0f);
-    g.setColour (dim);
+    g.setColour (mixerColours::label());
     g.fillPath (triangle);
 
-    g.setColour (text);
+    g.setColour (mixerColours::text());
     g.setFont (visual::uiFont (11.5f, juce::Font::bold));
     g.drawText (title, area.withTrimmedLeft (32.0f), juce::Justification::centredLeft, true);
     if (status.isNotEmpty())
@@ -224,7 +221,7 @@ void LabInspector::Content::paint (juce::Graphics& g)
     const auto* t = track();
     if (t == nullptr)
     {
-        g.setColour (dim);
+        g.setColour (mixerColours::label());
         g.setFont (visual::uiFont (12.5f));
         g.drawFittedText ("Select a track to see its channel.", getLocalBounds().reduced (14),
                           juce::Justification::centredTop, 3);
@@ -236,34 +233,35 @@ void LabInspector::Content::paint (juce::Graphics& g)
     const auto badge = juce::Rectangle<float> (34.0f, 34.0f).withCentre ({29.0f, 36.0f});
     g.setColour (visual::colourForTrackToken (t->colorToken));
     g.fillEllipse (badge);
-    visual::drawWaveGlyph (g, badge.reduced (8.0f), juce::Colour (0xFF1B1C1C).withAlpha (0.85f));
+    visual::drawWaveGlyph (g, badge.reduced (8.0f), mixerColours::glyph().withAlpha (0.85f));
 
-    g.setColour (text);
+    g.setColour (mixerColours::text());
     g.setFont (visual::uiFont (13.0f, juce::Font::bold));
     g.drawFittedText (t->name.toUpperCase(), juce::Rectangle<float> (56.0f, 16.0f, w - 104.0f, 22.0f).toNearestInt(),
                       juce::Justification::centredLeft, 1, 0.85f);
-    g.setColour (dim);
+    g.setColour (mixerColours::label());
     g.setFont (visual::monoFont (10.0f));
     g.drawText (channelDisplayName (project, trackId, false) + dotSeparator() + channelWidthText (project, trackId),
                 juce::Rectangle<float> (56.0f, 38.0f, w - 104.0f, 16.0f), juce::Justification::centredLeft, true);
 
     g.drawText ("CHANNEL LEVEL", levelRow, juce::Justification::centredLeft, true);
-    g.setColour (text);
+    g.setColour (mixerColours::text());
     g.drawText (gainDbText (t->gainDb), levelRow, juce::Justification::centredRight, true);
 
     const auto accent = visual::currentPalette().accent;
     const auto count = (int) t->inserts.size();
-    paintSectionHeader (g, 0, "EQUALIZER", eqOpen, t->channelEq.on ? "ON" : "OFF", t->channelEq.on ? accent : dim);
+    paintSectionHeader (g, 0, "EQUALIZER", eqOpen, t->channelEq.on ? "ON" : "OFF",
+                        t->channelEq.on ? accent : mixerColours::label());
     paintSectionHeader (g, 1, "INSERTS", insertsOpen, juce::String (count) + (count == 1 ? " INSERT" : " INSERTS"),
-                        dim);
-    paintSectionHeader (g, 2, "CHANNEL CONTROLS", controlsOpen, {}, dim);
+                        mixerColours::label());
+    paintSectionHeader (g, 2, "CHANNEL CONTROLS", controlsOpen, {}, mixerColours::label());
 
     if (eqOpen && !eqPlot.isEmpty())
         drawEqResponse (g, eqPlot, t->channelEq, (double) project.projectSampleRate, 18.0, false, -1);
 
     if (controlsOpen)
     {
-        g.setColour (dim);
+        g.setColour (mixerColours::label());
         g.setFont (visual::monoFont (10.0f));
         g.drawText ("PAN" + dotSeparator() + panText (t->pan), panRow.withTrimmedLeft (52.0f),
                     juce::Justification::centredLeft, true);
@@ -315,11 +313,11 @@ LabInspector::~LabInspector()
 void LabInspector::paint (juce::Graphics& g)
 {
     const auto w = (float) getWidth();
-    g.fillAll (columnFill);
-    g.setColour (line);
+    g.fillAll (mixerColours::trackStrip());
+    g.setColour (mixerColours::line());
     g.fillRect (w - 1.0f, 0.0f, 1.0f, (float) getHeight());
     g.fillRect (0.0f, 40.0f, w, 1.0f);
-    g.setColour (text);
+    g.setColour (mixerColours::text());
     g.setFont (visual::uiFont (12.0f, juce::Font::bold));
     g.drawText ("CHANNEL INSPECTOR", juce::Rectangle<float> (12.0f, 0.0f, w - 50.0f, 40.0f),
                 juce::Justification::centredLeft, true);

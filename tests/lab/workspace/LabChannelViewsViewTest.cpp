@@ -8,6 +8,7 @@
 #include "lab/effects/EffectDsp.h"
 #include "lab/engine/MixRender.h"
 #include "lab/engine/MixSnapshotBuilder.h"
+#include "lab/mixer/EffectViewWindows.h"
 #include "lab/mixer/EqEditorEdits.h"
 #include "lab/mixer/TextMarks.h"
 #include "lab/model/ChannelEqBands.h"
@@ -20,47 +21,10 @@ using namespace tktest;
 
 namespace
 {
-struct Stereo
-{
-    std::vector<float> left, right;
-};
-
-double rmsDifference (const Stereo& a, const Stereo& b)
-{
-    double sum = 0.0;
-    for (size_t i = 0; i < a.left.size(); ++i)
-        sum += juce::square ((double) a.left[i] - b.left[i]) + juce::square ((double) a.right[i] - b.right[i]);
-    return std::sqrt (sum / (2.0 * (double) juce::jmax<size_t> (1, a.left.size())));
-}
-
-Stereo sineBlock (int frames, double rate)
-{
-    Stereo s{std::vector<float> ((size_t) frames), std::vector<float> ((size_t) frames)};
-    for (int i = 0; i < frames; ++i)
-        s.left[(size_t) i] = s.right[(size_t) i] =
-            0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / rate);
-    return s;
-}
-
-template <typename Process> void inBlocks (Stereo& s, Process&& process)
+template <typename Process> void inBlocks (Rendered& s, Process&& process)
 {
     for (size_t i = 0; i < s.left.size(); i += 256)
         process (s.left.data() + i, s.right.data() + i, (int) std::min<size_t> (256, s.left.size() - i));
-}
-
-/** Whether a pixel within radius of the point has nearly the colour. */
-bool colourNear (const juce::Image& image, juce::Point<float> at, juce::Colour colour, int radius = 2)
-{
-    for (int y = juce::roundToInt (at.y) - radius; y <= juce::roundToInt (at.y) + radius; ++y)
-        for (int x = juce::roundToInt (at.x) - radius; x <= juce::roundToInt (at.x) + radius; ++x)
-        {
-            const auto p = image.getPixelAt (x, y);
-            if (std::abs (p.getRed() - colour.getRed()) + std::abs (p.getGreen() - colour.getGreen()) +
-                    std::abs (p.getBlue() - colour.getBlue()) <
-                40)
-                return true;
-        }
-    return false;
 }
 
 class LabChannelViews : public WorkspaceTest
@@ -128,17 +92,17 @@ protected:
     }
 
     /** The track's mix rendered offline for half a second. */
-    Stereo render()
+    Rendered render()
     {
         const auto snapshot = buildMixSnapshot (lab().projectForRender(), lab().getDecodedMedia(), nullptr, false);
-        Stereo out{std::vector<float> (22050), std::vector<float> (22050)};
+        Rendered out{std::vector<float> (22050), std::vector<float> (22050)};
         snapshot->resetNodes();
         renderMixRange (*snapshot, 0, 22050, out.left.data(), out.right.data());
         return out;
     }
 
-    /** A sine through the insert's running node (its staged values settled first) against the same
-        sine through a fresh kernel at the insert's stored values. No audio device runs here, so the
+    /** A test signal through the insert's running node (its staged values settled first) against the same
+        signal through a fresh kernel at the insert's stored values. No audio device runs here, so the
         test thread may drive the node. */
     double liveNodeAgainstStoredValues (const juce::String& insertId)
     {
@@ -147,10 +111,11 @@ protected:
         const auto node = host().findEffectNode (insertId);
         if (instance == nullptr || node == nullptr)
             return 1.0e9;
-        auto silence = Stereo{std::vector<float> (8192), std::vector<float> (8192)};
+        auto silence = Rendered{std::vector<float> (8192), std::vector<float> (8192)};
         inBlocks (silence, [&] (float* l, float* r, int n) { node->process (l, r, n); });
         node->reset();
-        auto live = sineBlock (8192, rate);
+        const auto signal = testSignal (8192, rate);
+        Rendered live{signal[0], signal[1]};
         inBlocks (live, [&] (float* l, float* r, int n) { node->process (l, r, n); });
 
         auto kernel = createEffectDsp (instance->kind);
@@ -158,7 +123,7 @@ protected:
         kernel->setParameters (instance->parameters.data(), (int) instance->parameters.size());
         kernel->reset();
         kernel->setParameters (instance->parameters.data(), (int) instance->parameters.size());
-        auto expected = sineBlock (8192, rate);
+        Rendered expected{signal[0], signal[1]};
         inBlocks (expected, [&] (float* l, float* r, int n) { kernel->process (l, r, n); });
         return rmsDifference (live, expected);
     }
