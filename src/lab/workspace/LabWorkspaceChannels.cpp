@@ -226,6 +226,7 @@ void LabWorkspace::openChannel (const juce::String& channelId, const juce::Strin
     channelSettings.startMeters();
     updateChannelWindowTitle();
     channelWindow->toFront (true);
+    channelSettings.grabKeyboardFocus();
 
     if (project.locateEffect (insertId) != nullptr)
         openEffectWindow (insertId);

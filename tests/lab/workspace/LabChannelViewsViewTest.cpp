@@ -406,6 +406,14 @@ TEST_F (LabChannelViews, theInspectorShowsTheSelectedTrackAndSendsItsChangesThro
     }
     EXPECT_EQ (lab().getUndoIndex(), index + 1);
 
+    // A click without a drag is one edit too; a double-click returns to 0 dB.
+    clickAt (level, {level.getWidth() / 4, level.getHeight() / 2});
+    EXPECT_LT (trackAt (0).gainDb, -20.0);
+    EXPECT_EQ (lab().getUndoIndex(), index + 2);
+    doubleClickAt (level, {level.getWidth() / 4, level.getHeight() / 2});
+    EXPECT_EQ (trackAt (0).gainDb, 0.0);
+    EXPECT_NEAR (level.getValue(), 6.0 / 7.0, 0.001);
+
     // Switches.
     click (content.getMute());
     EXPECT_TRUE (trackAt (0).mute);
