@@ -420,6 +420,14 @@ TEST_F (LabChannelViews, theInspectorShowsTheSelectedTrackAndSendsItsChangesThro
     click (content.getEqSwitch());
     EXPECT_TRUE (trackAt (0).channelEq.on);
     EXPECT_TRUE (content.getEqSwitch().getToggleState());
+    // The small EQ plot opens Channel Settings on the track.
+    clickAt (content, content.eqPlotBounds().getCentre().toInt());
+    ASSERT_NE (lab().getChannelWindow(), nullptr);
+    EXPECT_TRUE (lab().getChannelWindow()->isVisible());
+    EXPECT_EQ (lab().getChannelSettings().getChannelId(), track (0));
+    lab().closeChannelSettings();
+    window->window().toFront (true);
+
     // The column scrolls to what lies below its height.
     auto& viewport = inspector.getViewport();
     EXPECT_GT (content.getHeight(), viewport.getHeight());
@@ -449,6 +457,7 @@ TEST_F (LabChannelViews, theInspectorShowsTheSelectedTrackAndSendsItsChangesThro
     clickAt (content, content.sectionHeader (1).getCentre().toInt());
     EXPECT_FALSE (content.getAddEffect().isEnabled());
     EXPECT_EQ (content.getInserts().getRows().size(), 8u);
+    EXPECT_EQ (content.getInserts().getHeight(), 8 * 44 - 6);
     lab().selectTrack (track (1));
     EXPECT_EQ (content.getTrackId(), track (1));
     EXPECT_TRUE (content.getAddEffect().isEnabled());
@@ -507,8 +516,8 @@ TEST_F (LabChannelViews, effectWindowsFromTheBrowserStageDragsLiveRecordOneEditE
 
     // A typed value records one edit.
     auto& tone = *editor->controlFor ("tone");
-    bool typed = false;
-    for (int attempt = 0; attempt < 3 && !typed; ++attempt)
+    // The box closes when its window loses the keyboard on the shared display: typed again then.
+    for (int attempt = 0; attempt < 3 && trackAt (0).inserts[1].parameterValue ("tone") != 0.8f; ++attempt)
     {
         rightClickAt (tone, {tone.getWidth() / 2, 34});
         if (auto* box = tone.valueEditor())
@@ -517,14 +526,10 @@ TEST_F (LabChannelViews, effectWindowsFromTheBrowserStageDragsLiveRecordOneEditE
             box->selectAll();
             typeInto (*box, "0.8");
             if ((box = tone.valueEditor()) != nullptr)
-            {
                 pressKey (*box, juce::KeyPress (juce::KeyPress::returnKey));
-                typed = true;
-            }
         }
+        pump (30);
     }
-    ASSERT_TRUE (typed);
-    pump (30);
     EXPECT_FLOAT_EQ (trackAt (0).inserts[1].parameterValue ("tone"), 0.8f);
     EXPECT_EQ (lab().getUndoIndex(), index + 2);
 
