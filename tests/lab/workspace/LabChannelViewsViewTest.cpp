@@ -101,31 +101,44 @@ protected:
         return out;
     }
 
-    /** A test signal through the insert's running node (its staged values settled first) against the same
-        signal through a fresh kernel at the insert's stored values. No audio device runs here, so the
+    /** A test signal through a running node (its staged values settled first) against the same
+        signal through a fresh kernel of the kind at those values. No audio device runs here, so the
         test thread may drive the node. */
-    double liveNodeAgainstStoredValues (const juce::String& insertId)
+    double liveNodeAgainst (const juce::String& nodeKey, const juce::String& kind, const std::vector<float>& values)
     {
         const auto rate = (double) lab().getProject().projectSampleRate;
-        const auto* instance = lab().getProject().locateEffect (insertId);
-        const auto node = host().findEffectNode (insertId);
-        if (instance == nullptr || node == nullptr)
+        const auto node = host().findEffectNode (nodeKey);
+        if (node == nullptr)
             return 1.0e9;
-        auto silence = Rendered{std::vector<float> (8192), std::vector<float> (8192)};
+        Rendered silence{std::vector<float> (8192), std::vector<float> (8192)};
         inBlocks (silence, [&] (float* l, float* r, int n) { node->process (l, r, n); });
         node->reset();
         const auto signal = testSignal (8192, rate);
         Rendered live{signal[0], signal[1]};
         inBlocks (live, [&] (float* l, float* r, int n) { node->process (l, r, n); });
 
-        auto kernel = createEffectDsp (instance->kind);
+        auto kernel = createEffectDsp (kind);
         kernel->prepare (rate);
-        kernel->setParameters (instance->parameters.data(), (int) instance->parameters.size());
+        kernel->setParameters (values.data(), (int) values.size());
         kernel->reset();
-        kernel->setParameters (instance->parameters.data(), (int) instance->parameters.size());
+        kernel->setParameters (values.data(), (int) values.size());
         Rendered expected{signal[0], signal[1]};
         inBlocks (expected, [&] (float* l, float* r, int n) { kernel->process (l, r, n); });
         return rmsDifference (live, expected);
+    }
+
+    /** The insert's running node against its stored values. */
+    double liveNodeAgainstStoredValues (const juce::String& insertId)
+    {
+        const auto* instance = lab().getProject().locateEffect (insertId);
+        return instance != nullptr ? liveNodeAgainst (insertId, instance->kind, instance->parameters) : 1.0e9;
+    }
+
+    /** The track's running channel EQ node against the project's EQ of the track. */
+    double liveEqAgainstProject (size_t index)
+    {
+        const auto values = channelEqParameters (eqBandSettings (trackAt (index).channelEq));
+        return liveNodeAgainst ("eq:" + track (index), "channel-eq", {values.begin(), values.end()});
     }
 
     visual::Style style;
@@ -151,6 +164,7 @@ TEST_F (LabChannelViews, draggingAnEqHandleSetsItsBandAsThePlotMapsItAndRecordsO
     EXPECT_DOUBLE_EQ (live.bands[1].gainDb, map.gainForY (target.y));
     EXPECT_GT (live.bands[1].gainDb, 8.0);
     EXPECT_EQ (lab().getUndoIndex(), index) << "nothing recorded while the drag runs";
+    EXPECT_LT (liveEqAgainstProject (0), 1.0e-4) << "the running EQ plays the dragged band";
     pointerUp (eq, target);
     EXPECT_EQ (lab().getUndoIndex(), index + 1);
 
