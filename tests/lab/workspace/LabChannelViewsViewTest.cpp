@@ -390,7 +390,7 @@ TEST_F (LabChannelViews, withoutTracksThePageShowsMasterAndEightInsertsDisableBo
     EXPECT_EQ (page.getInserts().getRows().size(), 7u);
     click (page.getAddSmall());
     ASSERT_EQ (lab().getEffectBrowser().getParentComponent(), &page) << "the browser opens inside the page";
-    pressKey (lab().getEffectBrowser().searchField(), juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_TRUE (pressKeyOn (lab().getEffectBrowser().searchField(), juce::KeyPress (juce::KeyPress::returnKey)));
     EXPECT_EQ (lab().getProject().masterInserts.back().kind, "rampart");
     EXPECT_FALSE (page.getAddEffect().isEnabled());
     EXPECT_FALSE (page.getAddSmall().isEnabled());
@@ -500,7 +500,7 @@ TEST_F (LabChannelViews, effectWindowsFromTheBrowserStageDragsLiveRecordOneEditE
     ASSERT_TRUE (browser.isVisible());
     typeInto (browser.searchField(), "tape");
     ASSERT_EQ (browser.getKinds(), juce::StringArray ({"distortion"}));
-    pressKey (browser.searchField(), juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_TRUE (pressKeyOn (browser.searchField(), juce::KeyPress (juce::KeyPress::returnKey)));
     ASSERT_EQ (trackAt (0).inserts.size(), 2u);
     const auto id = trackAt (0).inserts[1].instanceId;
     EXPECT_EQ (trackAt (0).inserts[1].kind, "distortion") << "added at the end of the chain";
