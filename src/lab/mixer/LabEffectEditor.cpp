@@ -5,6 +5,7 @@
 #include "lab/mixer/EffectEditorLayout.h"
 #include "lab/mixer/EffectLiveValues.h"
 #include "lab/mixer/LabEffectGlyph.h"
+#include "lab/mixer/LabSurfacePanel.h"
 #include "visual/Appearance.h"
 #include "visual/Fonts.h"
 
@@ -264,11 +265,7 @@ void LabEffectEditor::resized()
 void LabEffectEditor::paint (juce::Graphics& g)
 {
     const auto& p = visual::currentPalette();
-    const auto frame = getLocalBounds().toFloat().reduced (0.5f);
-    g.setColour (p.surface);
-    g.fillRoundedRectangle (frame, 10.0f);
-    g.setColour (p.panelLine);
-    g.drawRoundedRectangle (frame, 10.0f, 1.0f);
+    drawSurfacePanel (g, getLocalBounds().toFloat());
 
     const auto* spec = findEffectSpec (kind);
     if (spec == nullptr)

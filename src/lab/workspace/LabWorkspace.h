@@ -10,8 +10,13 @@
 #include "lab/engine/BounceResult.h"
 #include "lab/engine/LabEngine.h"
 #include "lab/engine/MixSnapshot.h"
+#include "lab/mixer/LabChannelSettings.h"
+#include "lab/mixer/LabEffectEditor.h"
+#include "lab/mixer/LabFxBrowser.h"
+#include "lab/mixer/LabInspector.h"
 #include "lab/mixer/LabMixerHost.h"
 #include "lab/mixer/LabMixerView.h"
+#include "lab/mixer/LabProcessShelf.h"
 #include "lab/model/ClipboardClip.h"
 #include "lab/model/MediaDecoding.h"
 #include "lab/model/MediaImport.h"
@@ -76,11 +81,11 @@ public:
         bool keyPressed (const juce::KeyPress& key) override;
         void visibilityChanged() override;
 
-        juce::Component& getEditor() noexcept { return *editor; }
+        LabEffectEditor& getEditor() noexcept { return *editor; }
         const juce::String& getInsertId() const noexcept { return insertId; }
 
     private:
-        std::unique_ptr<juce::Component> editor;
+        std::unique_ptr<LabEffectEditor> editor;
         LabWorkspace& owner;
         const juce::String insertId;
     };
@@ -235,7 +240,7 @@ public:
     /** Brings every open effect window in line with the project; windows of vanished inserts close. */
     void syncEffectWindows();
     EffectWindow* findEffectWindow (const juce::String& insertId) const;
-    juce::Component* findEffectEditor (const juce::String& insertId) const;
+    LabEffectEditor* findEffectEditor (const juce::String& insertId) const;
 
     /** The effect browser's close and pick actions. */
     void closeFxBrowser();
@@ -292,9 +297,10 @@ public:
     const LabEngineStatus& getEngineStatus() const noexcept { return engineStatus; }
     const LabTimeline& getTimeline() const noexcept { return timeline; }
     ChannelWindow* getChannelWindow() const noexcept { return channelWindow.get(); }
-    const juce::Component& getChannelSettings() const noexcept { return channelSettings; }
-    const juce::Component& getInspector() const noexcept { return inspector; }
-    const juce::Component& getEffectBrowser() const noexcept { return fxBrowser; }
+    LabChannelSettings& getChannelSettings() noexcept { return channelSettings; }
+    LabInspector& getInspector() noexcept { return inspector; }
+    LabFxBrowser& getEffectBrowser() noexcept { return fxBrowser; }
+    LabProcessShelf& getProcessShelf() noexcept { return processShelf; }
     const juce::String& getEffectBrowserChannel() const noexcept { return fxBrowserChannel; }
     const Shade& getShade() const noexcept { return shade; }
     bool isInspectorVisible() const noexcept { return inspectorVisible; }
@@ -426,6 +432,12 @@ private:
     void retireEffectWindow (std::map<juce::String, std::unique_ptr<EffectWindow>>::iterator entry);
     void placeFxBrowser();
 
+    // Channel views: the inspector, Channel Settings, the effect browser and the PROCESS shelf
+    // (LabWorkspaceChannelViews.cpp)
+    void wireChannelViews();
+    /** The channel views that show take the project and the selected track. */
+    void refreshChannelViews();
+
     // Members in construction order.
     juce::String pendingLibraryBounceKey;
     juce::int64 jobGeneration = 0;
@@ -486,7 +498,10 @@ private:
 
     EffectNodeRegistry effectNodes{true};
     LabMixerHost channelCallbacks;
-    juce::Component inspector, channelSettings, fxBrowser, processShelf;
+    LabInspector inspector{channelCallbacks};
+    LabChannelSettings channelSettings{channelCallbacks};
+    LabFxBrowser fxBrowser;
+    LabProcessShelf processShelf{channelCallbacks};
     juce::String shownChannelId; // the channel Channel Settings was last opened on
 
     juce::TextButton inspectorButton{"INSPECTOR"};

@@ -80,6 +80,7 @@ void LabWorkspace::wireChannelCallbacks()
     addChildComponent (inspector);
     addChildComponent (shade);
     addChildComponent (fxBrowser);
+    wireChannelViews();
 
     inspectorButton.setComponentID ("mode");
     inspectorButton.setWantsKeyboardFocus (false);
@@ -134,10 +135,9 @@ void LabWorkspace::onEffectParameterChanged (const juce::String& insertId, const
         commitEdit (true);
         return;
     }
-    // A gesture in progress: the running node hears the values at once; the release commits.
-    if (const auto* instance = project.locateEffect (insertId))
-        if (auto node = effectNodes.find (insertId))
-            node->setParameters (instance->parameters);
+    // A gesture in progress: the editor stages the values into the running node itself; the release commits.
+    if (channelSettings.isShowing())
+        channelSettings.getEq().refresh();
     syncEffectWindows();
 }
 
@@ -218,11 +218,15 @@ void LabWorkspace::openChannel (const juce::String& channelId, const juce::Strin
         closeFxBrowser();
 
     openChannelSettings();
-    shownChannelId = channelId;
+    channelSettings.setChannel (channelId);
+    channelSettings.refresh();
+    shownChannelId = channelSettings.getChannelId();
     channelSettings.setVisible (true);
     channelSettings.toFront (true);
+    channelSettings.startMeters();
     updateChannelWindowTitle();
     channelWindow->toFront (true);
+    channelSettings.grabKeyboardFocus();
 
     if (project.locateEffect (insertId) != nullptr)
         openEffectWindow (insertId);
@@ -250,9 +254,9 @@ void LabWorkspace::openEffectBrowser (const juce::String& channelId)
         resized();
         shade.toFront (false);
     }
-    fxBrowser.setTitle ("ADD EFFECT" + dotSeparator() + channelDisplayName (project, channelId, true));
-    fxBrowser.setVisible (true);
-    fxBrowser.toFront (true);
+    const auto heading = "ADD EFFECT" + dotSeparator() + channelDisplayName (project, channelId, true);
+    fxBrowser.setTitle (heading);
+    fxBrowser.open (heading);
 }
 
 void LabWorkspace::placeFxBrowser()
@@ -260,9 +264,7 @@ void LabWorkspace::placeFxBrowser()
     const auto* owner = fxBrowser.getParentComponent();
     if (owner == nullptr)
         return;
-    const auto wanted = (int) effectCatalogue().size() * 64 + 148;
-    fxBrowser.setBounds (owner->getLocalBounds().withSizeKeepingCentre (juce::jmin (owner->getWidth() - 40, 640),
-                                                                        juce::jmin (owner->getHeight() - 24, wanted)));
+    fxBrowser.setBounds (LabFxBrowser::boundsIn (owner->getLocalBounds()));
 }
 
 void LabWorkspace::closeFxBrowser()

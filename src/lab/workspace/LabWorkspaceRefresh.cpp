@@ -95,6 +95,7 @@ void LabWorkspace::updateControls()
 
     syncEffectWindows();
     syncSourcePanelTempo();
+    refreshChannelViews();
     timeline.repaint();
     repaint();
 }

@@ -80,6 +80,7 @@ void LabWorkspace::setInspectorVisible (bool show)
     inspectorVisible = show;
     inspectorButton.setToggleState (show, juce::dontSendNotification);
     resized();
+    refreshChannelViews();
     repaint();
     setStatus (show ? "Channel Inspector: the selected track's channel. I hides it; E opens Channel Settings." : "",
                false);

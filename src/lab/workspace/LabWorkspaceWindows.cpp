@@ -70,10 +70,11 @@ void LabWorkspace::ChannelWindow::visibilityChanged()
 //==============================================================================
 LabWorkspace::EffectWindow::EffectWindow (LabWorkspace& workspace, const juce::String& insert)
     : juce::DocumentWindow ("Effect", visual::currentPalette().paper, juce::DocumentWindow::closeButton, true),
-      editor (std::make_unique<juce::Component>()), owner (workspace), insertId (insert)
+      editor (std::make_unique<LabEffectEditor> (workspace.channelCallbacks)), owner (workspace), insertId (insert)
 {
     setUpFloatingWindow (*this, owner.getLookAndFeel(), 720, 500);
     setContentNonOwned (editor.get(), false);
+    editor->setInsert (insertId);
 }
 
 LabWorkspace::EffectWindow::~EffectWindow()
@@ -235,7 +236,10 @@ void LabWorkspace::syncEffectWindows()
         if (project.locateEffect (entry->first) == nullptr)
             retireEffectWindow (entry);
         else
+        {
+            entry->second->getEditor().setInsert (entry->first);
             updateEffectWindowTitle (entry->first);
+        }
         entry = next;
     }
 }
@@ -260,7 +264,7 @@ LabWorkspace::EffectWindow* LabWorkspace::findEffectWindow (const juce::String& 
     return entry != effectWindows.end() ? entry->second.get() : nullptr;
 }
 
-juce::Component* LabWorkspace::findEffectEditor (const juce::String& insertId) const
+LabEffectEditor* LabWorkspace::findEffectEditor (const juce::String& insertId) const
 {
     auto* window = findEffectWindow (insertId);
     return window != nullptr ? &window->getEditor() : nullptr;

@@ -1,5 +1,6 @@
 #include "lab/mixer/ChannelDisplayName.h"
 #include "lab/mixer/ChannelStepping.h"
+#include "lab/mixer/ChannelWidth.h"
 #include "lab/mixer/EffectBrowserFilter.h"
 #include "lab/mixer/FxBadge.h"
 #include "lab/mixer/InsertChainRoom.h"
@@ -138,4 +139,19 @@ TEST (EffectBrowserFilter, SearchesLabelsCategoriesDescriptionsAndKeys)
     };
     for (const auto& c : cases)
         EXPECT_EQ (effectKindsMatching (c.search), c.kinds) << c.search;
+}
+
+TEST (ChannelNames, TheInspectorNamesATracksWidthFromItsClipsMedia)
+{
+    auto mono = tktest::makeAsset ('b');
+    mono.channels = 1;
+    auto monoClip = tktest::makeClip (11, 0, 100);
+    monoClip.assetSha256 = mono.sha256;
+    auto project = tktest::makeProject ({tktest::makeTrack (1), tktest::makeTrack (2, {monoClip}),
+                                         tktest::makeTrack (3, {monoClip, tktest::makeClip (12, 200, 100)})});
+    project.assets.push_back (mono);
+    EXPECT_EQ (channelWidthText (project, tktest::fixedId (1)), "EMPTY");
+    EXPECT_EQ (channelWidthText (project, tktest::fixedId (2)), "MONO");
+    EXPECT_EQ (channelWidthText (project, tktest::fixedId (3)), "STEREO") << "one stereo clip is enough";
+    EXPECT_EQ (channelWidthText (project, tktest::fixedId (9)), "");
 }

@@ -447,7 +447,7 @@ TEST_F (LabScreen, keysReachTheirCommandsThroughTheFocusedComponent)
 
     // With Channel Settings focused, the window passes on only Space, Ctrl+S/Y/Z and a bare E or I.
     lab().getChannelCallbacks().openChannelSettings (pad, {});
-    auto& settings = const_cast<juce::Component&> (lab().getChannelSettings());
+    juce::Component& settings = lab().getChannelSettings();
     EXPECT_TRUE (pressKeyOn (settings, K (juce::KeyPress::spaceKey)));
     EXPECT_TRUE (clock.isPlaying()) << "Space from Channel Settings";
     clock.stop();

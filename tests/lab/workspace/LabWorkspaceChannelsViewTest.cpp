@@ -192,6 +192,9 @@ TEST_F (LabWorkspaceChannels, theInsertMenuEditsTheInsertItWasOpenedFor)
     host().addEffect (track (0), "reverb");
     host().addEffect (track (0), "delay");
     const auto reverb = insert (0, 0), delay = insert (0, 1);
+    // The effect windows stay on top of the LAB, where the menus open.
+    lab().closeEffectWindow (reverb);
+    lab().closeEffectWindow (delay);
     const auto at = lab().getScreenBounds().getCentre();
     const auto choose = [&] (const juce::String& id, const juce::String& item)
     {
