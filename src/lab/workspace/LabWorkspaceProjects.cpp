@@ -46,6 +46,7 @@ void LabWorkspace::leaveProject()
     replacementTargets.clear();
     bounceMutes.clear();
     generationJob.replaceWithFirst = false;
+    resetPitchTime();
 }
 
 void LabWorkspace::setProject (Project replacement, const juce::File& folder, bool decodeMedia)
@@ -99,6 +100,7 @@ void LabWorkspace::onAssetDecoded (const juce::String& sha256, int status, const
         setStatus (openedText (projectFolder, project.revision, "all media verified"), false);
     pushMixSnapshot();
     updateControls();
+    queuePitchTimeRenders();
 }
 
 void LabWorkspace::newProject (const juce::String& title)
