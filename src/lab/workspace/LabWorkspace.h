@@ -525,6 +525,10 @@ public:
     void togglePitchTimeAB();
     /** A background render for every clip whose active pitch/time has no decoded media. */
     void queuePitchTimeRenders();
+    /** The self-check scenarios' synchronous variants: every pending background render in the calling thread;
+        one clip rendered with the settings and applied at once (true when its processed media then plays). */
+    void renderPendingPitchTimeNow();
+    bool applyPitchTimeNow (const juce::String& clipId, const PitchTimeSettings& settings);
     /** The A/B NEW side's file: the matching preview, else the clip's own render with the same processing. */
     juce::File pitchTimeNewSideFile() const;
     void auditionPitchTimeSide (bool newSide);

@@ -285,4 +285,52 @@ void LabWorkspace::queuePitchTimeRenders()
     for (auto& request : requests)
         startPitchTimeJob (pitchTimeBackground, {}, std::move (request));
 }
+
+void LabWorkspace::renderPendingPitchTimeNow()
+{
+    std::vector<PitchTimeRequest> requests;
+    for (const auto& track : project.tracks)
+        for (const auto& clip : track.clips)
+            if (clipHasActivePitchTime (clip))
+                if (const auto stored = *pitchTimeSettingsOf (clip);
+                    stored.processedSha256.isEmpty() || decodedMedia.count (stored.processedSha256) == 0)
+                    requests.push_back (
+                        {clip.clipId, clip.assetSha256, clip.sourceInFrame, clip.sourceOutFrame, stored});
+
+    for (const auto& request : requests)
+    {
+        const auto* asset = project.findAsset (request.assetSha256);
+        if (asset == nullptr || !ensureProjectFolder())
+            continue;
+        const auto outcome = runPitchTimeJob ({projectFolder, project.projectSampleRate, *asset, request.sourceInFrame,
+                                               request.sourceOutFrame, request.settings, pitchTimeCancel});
+        onPitchTimeResult (pitchTimeBackground, request, *outcome.render, *outcome.decoded);
+    }
+}
+
+bool LabWorkspace::applyPitchTimeNow (const juce::String& clipId, const PitchTimeSettings& settings)
+{
+    const auto* clip = project.findClip (clipId);
+    const auto* asset = clip != nullptr ? project.findAsset (clip->assetSha256) : nullptr;
+    if (asset == nullptr || !ensureProjectFolder())
+        return false;
+
+    PitchTimeRequest request{clipId, asset->sha256, clip->sourceInFrame, clip->sourceOutFrame, settings};
+    request.settings.bypass = false;
+    const auto rate = project.projectSampleRate;
+    const auto render = renderPitchTime (projectFolder, *asset, request.sourceInFrame, request.sourceOutFrame, rate,
+                                         request.settings, pitchTimeCancel.get(), {});
+    DecodeResult decoded;
+    if (render.ok)
+    {
+        PitchTimeSettings completed;
+        withPitchTimeResult (completed, PitchTimeSettings (request.settings), render);
+        decoded = decodeProjectAsset (projectFolder, pitchTimeAsset (completed, rate), rate);
+    }
+    onPitchTimeResult (pitchTimeApply, request, render, decoded);
+
+    const auto* applied = project.findClip (clipId);
+    return applied != nullptr && clipHasActivePitchTime (*applied) &&
+           decodedMedia.count (clipAudioSha256 (*applied)) > 0;
+}
 } // namespace tonekiln::lab

@@ -154,6 +154,7 @@ bool LabWorkspace::openProjectAndVerifyMedia (const juce::File& folder)
         pushMixSnapshot();
         updateControls();
     }
+    renderPendingPitchTimeNow();
     if (!statusIsWarning)
         setStatus (openedText (projectFolder, project.revision, "all media verified"), false);
     return true;

@@ -371,3 +371,35 @@ TEST_F (LabPitchTime, panelControlsCarryTheirFacesAndTooltipsAndEnableByThePanel
     for (const auto* text : {"PREVIEW", "A / B", "APPLY"})
         EXPECT_TRUE (button (text).isEnabled()) << text << " once the settings change something";
 }
+
+TEST_F (LabPitchTime, aReopenedProjectFindsItsRenderInTheCacheOrRendersItAgainUnchanged)
+{
+    const auto id = addToneTracks ({"Tone"});
+    slider ("Pitch in semitones").setValue (12.0, juce::sendNotificationSync);
+    click (button ("APPLY"));
+    ASSERT_TRUE (jobsDone());
+    lab().saveProject();
+    const auto folder = lab().getProjectFolder();
+    const auto saved = stored (id);
+
+    ASSERT_TRUE (lab().openProject (folder, true));
+    ASSERT_TRUE (pumpUntil ([&] { return lab().getDecodedMedia().count (saved.processedSha256) == 1; }, 30000));
+    ASSERT_TRUE (jobsDone());
+    EXPECT_FALSE (lab().isProjectDirty()) << "a render found in the cache changes nothing";
+    EXPECT_EQ (stored (id), saved);
+    EXPECT_NEAR (crossingRate (mixOf (lab(), 22050, 44100), 44100.0), 880.0, 6.0);
+
+    const auto cached = pitchTimeCacheFile (folder, saved.cacheKey);
+    ASSERT_TRUE (cached.deleteFile());
+    ASSERT_TRUE (lab().openProjectAndVerifyMedia (folder));
+    EXPECT_TRUE (cached.existsAsFile()) << "rendered again in the calling thread";
+    EXPECT_EQ (stored (id), saved) << "the same render again";
+    EXPECT_FALSE (lab().isProjectDirty());
+    EXPECT_EQ (lab().getDecodedMedia().count (saved.processedSha256), 1u);
+
+    PitchTimeSettings down;
+    down.pitchSemitones = -12.0;
+    ASSERT_TRUE (lab().applyPitchTimeNow (id, down));
+    EXPECT_EQ (stored (id).pitchSemitones, -12.0);
+    EXPECT_NEAR (crossingRate (mixOf (lab(), 22050, 44100), 44100.0), 220.0, 3.0);
+}
