@@ -563,6 +563,8 @@ private:
                              juce::int64 revision, const PitchTimeRender& render, const DecodeResult& decoded);
     void onPitchTimeSliderChanged();
     void setPitchTimeResultStatus (const PitchTimeRender& render, const juce::String& label);
+    /** A job that ends without a result text takes its "under way" text with it. */
+    void clearBusyText (int kind);
     void paintPitchTimePanel (juce::Graphics& g) const;
 
     juce::String pitchTimeClipId{"-"};

@@ -90,6 +90,7 @@ void LabWorkspace::onPitchTimeJobDone (int kind, const juce::String& key, const 
     if (kind != pitchTimeBackground && (generation != jobGeneration || revision != project.revision))
     {
         pitchTimeRendering = false;
+        clearBusyText (kind);
         updatePitchTimeControls();
         return;
     }
@@ -134,6 +135,7 @@ void LabWorkspace::onPitchTimeResult (int kind, const PitchTimeRequest& request,
 
     if (kind == pitchTimeOriginal)
     {
+        clearBusyText (kind);
         originalRender = render;
         originalRequest = request;
         auditionPitchTimeSide (false);
@@ -190,6 +192,12 @@ void LabWorkspace::onPitchTimeResult (int kind, const PitchTimeRequest& request,
     projectDirty = true;
     pushMixSnapshot();
     updateControls();
+}
+
+void LabWorkspace::clearBusyText (int kind)
+{
+    if (pitchTimeStatus == busyText (kind))
+        pitchTimeStatus = {};
 }
 
 void LabWorkspace::setPitchTimeResultStatus (const PitchTimeRender& render, const juce::String& label)

@@ -176,6 +176,7 @@ TEST_F (LabPitchTime, aChangeWhileAnEarlierOneRendersSupersedesItAndOnlyTheLastL
     lab().stretchClip (id, 66150);
     ASSERT_TRUE (jobsDone());
     EXPECT_EQ (stored (id).pitchSemitones, 0.0) << "the superseded apply never lands";
+    EXPECT_EQ (lab().getPitchTimeStatus(), "") << "the dropped apply takes its text with it";
     EXPECT_EQ (clip (id).timelineDurationFrames, 66150);
     EXPECT_EQ (stored (id).processedFrames, 66150);
     EXPECT_TRUE (lab().getStatusText().startsWith ("Stretched to 75.0 % (0:01.500), pitch kept."))
@@ -198,9 +199,9 @@ TEST_F (LabPitchTime, abPlaysTheProcessedAndTheUnprocessedRegionInTurn)
     EXPECT_NEAR (crossingRate (fileSamples (auditioned[0]), 44100.0), 880.0, 6.0);
 
     click (button ("A / B: NEW"));
-    EXPECT_EQ (lab().getPitchTimeStatus(), "Preparing the original for A/B...");
     ASSERT_TRUE (pumpUntil ([this] { return auditioned.size() == 2; }, 30000));
     EXPECT_EQ (button ("A / B: ORIGINAL").getButtonText(), "A / B: ORIGINAL");
+    EXPECT_EQ (lab().getPitchTimeStatus(), "");
     EXPECT_NEAR (crossingRate (fileSamples (auditioned[1]), 44100.0), 440.0, 3.0);
 
     // Later switches play the files already rendered.
