@@ -547,13 +547,14 @@ public:
     void applyTempoFromBoxes();
     void enterTempoAndMeter (std::optional<double> bpm, int numerator, int denominator);
     juce::String getTempoText() const { return tempoBox.getText(); }
-    void setFollowTempo (const juce::String& clipId, bool follow);
+    // The clip commands take the id by value: a caller's may live in the project they replace.
+    void setFollowTempo (juce::String clipId, bool follow);
     void onSourceTempoChanged();
     std::optional<double> typedSourceTempo() const;
     void showFitToBarsMenu (const juce::String& clipId, juce::Rectangle<int> screenArea);
     /** choice 0 the nearest length, 1 to 7 the fixed lengths. */
-    void fitClipToBars (const juce::String& clipId, int choice);
-    void stretchClip (const juce::String& clipId, juce::int64 newLength);
+    void fitClipToBars (juce::String clipId, int choice);
+    void stretchClip (juce::String clipId, juce::int64 newLength);
     void reverseSelectedClips();
 
 private:

@@ -246,10 +246,11 @@ void LabWorkspace::togglePitchTimeBypass()
     if (!stored.has_value())
         return;
 
+    const auto clipId = clip->clipId;
     auto flipped = *stored;
     flipped.bypass = !flipped.bypass;
     juce::String error;
-    if (!project.setClipPitchTime (clip->clipId, flipped, error))
+    if (!project.setClipPitchTime (clipId, flipped, error))
     {
         pitchTimeStatus = error;
         pitchTimeWarning = true;
@@ -266,8 +267,9 @@ void LabWorkspace::revertPitchTime()
     const auto* clip = selectedClip();
     if (clip == nullptr)
         return;
+    const auto clipId = clip->clipId;
     juce::String error;
-    if (!project.clearClipProcessors (clip->clipId, error))
+    if (!project.clearClipProcessors (clipId, error))
     {
         setStatus (error, true);
         return;

@@ -93,7 +93,7 @@ void LabWorkspace::enterTempoAndMeter (std::optional<double> bpm, int numerator,
     applyTempoFromBoxes();
 }
 
-void LabWorkspace::setFollowTempo (const juce::String& clipId, bool follow)
+void LabWorkspace::setFollowTempo (juce::String clipId, bool follow)
 {
     const auto* clip = project.findClip (clipId);
     if (clip == nullptr)
@@ -193,7 +193,7 @@ void LabWorkspace::showFitToBarsMenu (const juce::String& clipId, juce::Rectangl
                         });
 }
 
-void LabWorkspace::fitClipToBars (const juce::String& clipId, int choice)
+void LabWorkspace::fitClipToBars (juce::String clipId, int choice)
 {
     const auto* clip = project.findClip (clipId);
     if (clip == nullptr)
@@ -212,7 +212,7 @@ void LabWorkspace::fitClipToBars (const juce::String& clipId, int choice)
     setStatus (fitToBarsStatus (project, *project.findClip (clipId), *bars), false);
 }
 
-void LabWorkspace::stretchClip (const juce::String& clipId, juce::int64 newLength)
+void LabWorkspace::stretchClip (juce::String clipId, juce::int64 newLength)
 {
     juce::String error;
     if (!project.setClipLength (clipId, newLength, error))

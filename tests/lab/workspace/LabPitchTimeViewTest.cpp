@@ -404,3 +404,119 @@ TEST_F (LabPitchTime, aReopenedProjectFindsItsRenderInTheCacheOrRendersItAgainUn
     EXPECT_EQ (stored (id).pitchSemitones, -12.0);
     EXPECT_NEAR (crossingRate (mixOf (lab(), 22050, 44100), 44100.0), 220.0, 3.0);
 }
+
+TEST_F (LabPitchTime, theTempoBoxesReadTypedTempiAndMetersAndRefuseWhatTheProjectCannotTake)
+{
+    addToneTracks ({"Tone"});
+    auto& tempo = dynamic_cast<juce::ComboBox&> (*findTitled (lab(), "Project tempo"));
+    auto& meter = dynamic_cast<juce::ComboBox&> (*findTitled (lab(), "Time signature"));
+    struct Row
+    {
+        const char *tempo, *meter, *status;
+        bool warning, commits;
+    };
+    const Row rows[] = {
+        {"92.5", "4/4", "Tempo 92.5 BPM  4/4: the ruler and grid follow. No audio moved or stretched.", false, true},
+        {"92.5 BPM", "4/4", nullptr, false, false},
+        {"500", "4/4", "Tempo must be between 10 and 400 BPM.", true, false},
+        {"0", "4/4", "Type a tempo from 10 to 400 BPM, or choose Not set.", true, false},
+        {"92.5", "7", nullptr, false, false},
+        {"92.5", "7/8", "Tempo 92.5 BPM  7/8: the ruler and grid follow. No audio moved or stretched.", false, true},
+        {"92.5", "x/4", "Time signature must be 1-32 over 1, 2, 4, 8, 16 or 32.", true, false},
+        {"Not set", "7/8", "Tempo cleared: time ruler and time-based snapping. No audio moved.", false, true},
+        {"Not set", "7/8", nullptr, false, false},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (juce::String (row.tempo) + " " + row.meter);
+        const auto steps = lab().getUndoIndex();
+        const auto status = lab().getStatusText();
+        tempo.setText (row.tempo, juce::dontSendNotification);
+        meter.setText (row.meter, juce::dontSendNotification);
+        lab().applyTempoFromBoxes();
+        EXPECT_EQ (lab().getStatusText(), row.status != nullptr ? juce::String (row.status) : status);
+        if (row.status != nullptr)
+        {
+            EXPECT_EQ (lab().isStatusWarning(), row.warning);
+        }
+        EXPECT_EQ (lab().getUndoIndex(), steps + (row.commits ? 1 : 0));
+        EXPECT_EQ (tempo.getText(), lab().getProject().tempoBpm ? "92.5 BPM" : "Not set")
+            << "the boxes show the project";
+    }
+    EXPECT_EQ (lab().getProject().numerator, 7);
+    EXPECT_EQ (lab().getProject().denominator, 8);
+}
+
+TEST_F (LabPitchTime, followTempoFindsTheSourceTempoTypedNamedOrAssumed)
+{
+    const auto loop = addToneTracks ({"Loop 128bpm"});
+    addTracks (lab(), {"Tone"}, env.root(), 3.0); // other media than the loop's
+    const auto tone = lab().getProject().tracks[1].clips[0].clipId;
+    lab().selectClip (loop);
+    const auto warns = [this] (const char* text)
+    {
+        EXPECT_EQ (lab().getStatusText(), text);
+        EXPECT_TRUE (lab().isStatusWarning());
+    };
+
+    lab().setFollowTempo (loop, true);
+    warns ("Set a project tempo first: following needs one.");
+    lab().setFollowTempo (tone, true);
+    warns ("Follow tempo needs the sound's own tempo.");
+    EXPECT_FALSE (pitchTimeSettingsOf (clip (tone)).has_value());
+
+    lab().enterTempoAndMeter (100.0, 4, 4);
+    lab().setFollowTempo (tone, true);
+    EXPECT_EQ (lab().getStatusText(), "Follows the tempo: source 100.00 BPM (assumed from its current length; type the "
+                                      "real one if you know it), now 100.0 %, pitch kept.");
+    lab().setFollowTempo (tone, false);
+    EXPECT_EQ (lab().getStatusText(), "Follow tempo off: the clip keeps its current length.");
+
+    lab().selectClip (loop);
+    auto& source = dynamic_cast<juce::ComboBox&> (*findTitled (lab(), "Source tempo of the sound"));
+    EXPECT_EQ (source.getTextWhenNothingSelected(), "128?");
+    source.setText ("130", juce::sendNotificationSync);
+    EXPECT_EQ (lab().getStatusText(), "Source tempo 130.00 BPM. Turn on Follow tempo to match the project tempo.");
+    EXPECT_EQ (stored (loop).sourceBpm, 130.0);
+    EXPECT_EQ (source.getText(), "130");
+    source.setText ("", juce::sendNotificationSync);
+    EXPECT_EQ (lab().getStatusText(), "Source tempo cleared.");
+    const auto steps = lab().getUndoIndex();
+    lab().updatePitchTimeControls();
+    source.setText (" ", juce::sendNotificationSync);
+    EXPECT_EQ (lab().getUndoIndex(), steps) << "nothing to clear";
+
+    click (button ("FOLLOW"));
+    EXPECT_EQ (lab().getStatusText(), "Follows the tempo: source 128.00 BPM (from its name), now 128.0 %, pitch kept.");
+    EXPECT_EQ (clip (loop).timelineDurationFrames, 112896);
+    ASSERT_TRUE (jobsDone());
+    EXPECT_EQ (stored (loop).processedFrames, 112896);
+}
+
+TEST_F (LabPitchTime, reverseFlipsTheSelectionTogetherAndStretchRefusesLengthsOutOfRange)
+{
+    const auto a = addToneTracks ({"A", "B"});
+    const auto b = lab().getProject().tracks[1].clips[0].clipId;
+    lab().reverseSelectedClips();
+    EXPECT_EQ (lab().getStatusText(), "Reversed 1 clip(s). The source audio is not changed.");
+
+    live (lab()).uiState.selectedClipIds = {a, b};
+    lab().reverseSelectedClips();
+    EXPECT_EQ (lab().getStatusText(), "Reversed 2 clip(s). The source audio is not changed.");
+    ASSERT_TRUE (jobsDone());
+    for (const auto& id : {a, b})
+    {
+        EXPECT_TRUE (stored (id).reverse);
+        EXPECT_TRUE (stored (id).cacheKey.endsWith ("-rev")) << "a reversed render of its own";
+        EXPECT_EQ (lab().getDecodedMedia().count (stored (id).processedSha256), 1u);
+    }
+    lab().reverseSelectedClips();
+    EXPECT_EQ (lab().getStatusText(), "Forward again: 2 clip(s). The source audio is not changed.");
+    EXPECT_FALSE (clipIsReversed (clip (a)));
+
+    lab().stretchClip (a, 220500);
+    EXPECT_EQ (lab().getStatusText(), "That length is 250 % of the original; the stretch range is 50-200 %.");
+    EXPECT_TRUE (lab().isStatusWarning());
+    EXPECT_EQ (clip (a).timelineDurationFrames, 88200);
+    ASSERT_TRUE (jobsDone());
+}
