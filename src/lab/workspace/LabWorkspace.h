@@ -573,6 +573,7 @@ private:
     juce::String pitchTimeStatus;
     bool pitchTimeRendering = false, pitchTimeWarning = false;
     PitchTimeRender previewRender, originalRender;
+    std::shared_ptr<const DecodedAsset> previewDecoded; // the preview's media, decoded by its job
     PitchTimeRequest previewRequest, originalRequest;
     std::set<juce::String> pendingPitchTimeJobs;
     std::shared_ptr<std::atomic<bool>> pitchTimeCancel = std::make_shared<std::atomic<bool>> (false); // never raised

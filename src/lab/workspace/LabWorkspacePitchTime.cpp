@@ -33,6 +33,7 @@ void LabWorkspace::resetPitchTime()
     pitchTimeStatus = {};
     pitchTimeRendering = pitchTimeWarning = false;
     previewRender = originalRender = {};
+    previewDecoded.reset();
     previewRequest = originalRequest = {};
     pendingPitchTimeJobs.clear();
     panelSettingsSignature = "none";
@@ -146,6 +147,7 @@ void LabWorkspace::onPitchTimeResult (int kind, const PitchTimeRequest& request,
     {
         previewRender = render;
         previewRequest = request;
+        previewDecoded = decoded.asset;
         setPitchTimeResultStatus (render, "Preview");
         auditionPitchTimeSide (true);
         updatePitchTimeControls();
@@ -181,6 +183,7 @@ void LabWorkspace::onPitchTimeResult (int kind, const PitchTimeRequest& request,
         pitchTimeSettings = result;
         previewRender = render;
         previewRequest = request;
+        previewDecoded = decoded.asset;
         setPitchTimeResultStatus (render, "Applied");
         commitEdit (true);
         return;
@@ -227,12 +230,12 @@ void LabWorkspace::applyPanelPitchTime()
     const auto request = pitchTimeRequestFor (project, pitchTimeSettings);
     if (!request.has_value())
         return;
-    if (previewRender.ok && pitchTimeJobKey (*request) == pitchTimeJobKey (previewRequest))
+    // The preview's media was decoded by its job, so applying it reads no file here.
+    if (previewRender.ok && previewDecoded != nullptr && pitchTimeJobKey (*request) == pitchTimeJobKey (previewRequest))
     {
-        PitchTimeSettings completed;
-        withPitchTimeResult (completed, PitchTimeSettings (request->settings), previewRender);
-        const auto decoded = decodeProjectAsset (projectFolder, pitchTimeAsset (completed, project.projectSampleRate),
-                                                 project.projectSampleRate);
+        DecodeResult decoded;
+        decoded.status = DecodeResult::success;
+        decoded.asset = previewDecoded;
         onPitchTimeResult (pitchTimeApply, *request, previewRender, decoded);
         return;
     }
@@ -309,8 +312,10 @@ void LabWorkspace::renderPendingPitchTimeNow()
 
     for (const auto& request : requests)
     {
+        if (!ensureProjectFolder())
+            return;
         const auto* asset = project.findAsset (request.assetSha256);
-        if (asset == nullptr || !ensureProjectFolder())
+        if (asset == nullptr)
             continue;
         const auto outcome = runPitchTimeJob ({projectFolder, project.projectSampleRate, *asset, request.sourceInFrame,
                                                request.sourceOutFrame, request.settings, pitchTimeCancel});
@@ -320,9 +325,11 @@ void LabWorkspace::renderPendingPitchTimeNow()
 
 bool LabWorkspace::applyPitchTimeNow (const juce::String& clipId, const PitchTimeSettings& settings)
 {
+    if (!ensureProjectFolder())
+        return false;
     const auto* clip = project.findClip (clipId);
     const auto* asset = clip != nullptr ? project.findAsset (clip->assetSha256) : nullptr;
-    if (asset == nullptr || !ensureProjectFolder())
+    if (asset == nullptr)
         return false;
 
     PitchTimeRequest request{clipId, asset->sha256, clip->sourceInFrame, clip->sourceOutFrame, settings};

@@ -67,6 +67,7 @@ void LabWorkspace::syncPitchTimePanel (bool force)
     if (clipChanged || force)
     {
         previewRender = originalRender = {};
+        previewDecoded.reset();
         if (clipChanged && !force)
             pitchTimeStatus = {};
     }

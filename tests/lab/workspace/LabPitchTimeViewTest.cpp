@@ -520,3 +520,27 @@ TEST_F (LabPitchTime, reverseFlipsTheSelectionTogetherAndStretchRefusesLengthsOu
     EXPECT_EQ (clip (a).timelineDurationFrames, 88200);
     ASSERT_TRUE (jobsDone());
 }
+
+TEST_F (LabPitchTime, applyRightAfterAPreviewOfTheSameSettingsTakesThePreviewWithoutRendering)
+{
+    const auto id = addToneTracks ({"Tone"});
+    slider ("Pitch in semitones").setValue (-7.0, juce::sendNotificationSync);
+    click (button ("PREVIEW"));
+    ASSERT_TRUE (jobsDone());
+    ASSERT_TRUE (lab().getPitchTimeStatus().startsWith ("Preview: 0:02.000, ")) << lab().getPitchTimeStatus();
+    EXPECT_FALSE (pitchTimeSettingsOf (clip (id)).has_value()) << "a preview changes nothing";
+    ASSERT_EQ (auditioned.size(), 1) << "and plays";
+
+    lab().applyPanelPitchTime();
+    EXPECT_TRUE (lab().getPendingPitchTimeJobs().empty()) << "no second render";
+    EXPECT_TRUE (lab().getPitchTimeStatus().startsWith ("Applied: 0:02.000, ")) << lab().getPitchTimeStatus();
+    EXPECT_EQ (stored (id).pitchSemitones, -7.0);
+    EXPECT_EQ (lab().getDecodedMedia().count (stored (id).processedSha256), 1u);
+    EXPECT_NEAR (crossingRate (mixOf (lab(), 22050, 44100), 44100.0), 440.0 * std::pow (2.0, -7.0 / 12.0), 4.0);
+
+    // APPLY with neutral settings removes the processing.
+    slider ("Pitch in semitones").setValue (0.0, juce::sendNotificationSync);
+    click (button ("APPLY"));
+    EXPECT_EQ (lab().getPitchTimeStatus(), "Neutral settings: pitch/time removed.");
+    EXPECT_FALSE (pitchTimeSettingsOf (clip (id)).has_value());
+}
