@@ -567,6 +567,9 @@ private:
     /** A job that ends without a result text takes its "under way" text with it. */
     void clearBusyText (int kind);
     void paintPitchTimePanel (juce::Graphics& g) const;
+    /** A clip length or tempo edit's outcome: on success the panel reloaded and a recorded commit, else its
+        sentence as a warning and the controls back to the project. */
+    bool commitLengthEdit (bool succeeded, const juce::String& error);
 
     juce::String pitchTimeClipId{"-"};
     PitchTimeSettings pitchTimeSettings;

@@ -22,6 +22,19 @@ std::pair<int, int> meterOf (const Project& project)
 }
 } // namespace
 
+bool LabWorkspace::commitLengthEdit (bool succeeded, const juce::String& error)
+{
+    if (!succeeded)
+    {
+        setStatus (error, true);
+        updateControls();
+        return false;
+    }
+    syncPitchTimePanel (true);
+    commitEdit (true);
+    return true;
+}
+
 void LabWorkspace::applyTempoFromBoxes()
 {
     const auto tempoText = tempoBox.getText().trim();
@@ -118,14 +131,8 @@ void LabWorkspace::setFollowTempo (juce::String clipId, bool follow)
     }
 
     juce::String error;
-    if (!project.setClipFollowTempo (clipId, bpm, follow, error))
-    {
-        setStatus (error, true);
-        updateControls();
+    if (!commitLengthEdit (project.setClipFollowTempo (clipId, bpm, follow, error), error))
         return;
-    }
-    syncPitchTimePanel (true);
-    commitEdit (true);
     if (!follow)
     {
         setStatus ("Follow tempo off: the clip keeps its current length.", false);
@@ -161,14 +168,8 @@ void LabWorkspace::onSourceTempoChanged()
 
     const auto follow = typed.has_value() && stored.has_value() && stored->followTempo;
     juce::String error;
-    if (!project.setClipFollowTempo (clipId, typed, follow, error))
-    {
-        setStatus (error, true);
-        updateControls();
+    if (!commitLengthEdit (project.setClipFollowTempo (clipId, typed, follow, error), error))
         return;
-    }
-    syncPitchTimePanel (true);
-    commitEdit (true);
     if (!typed.has_value())
         setStatus ("Source tempo cleared.", false);
     else
@@ -215,14 +216,8 @@ void LabWorkspace::fitClipToBars (juce::String clipId, int choice)
 void LabWorkspace::stretchClip (juce::String clipId, juce::int64 newLength)
 {
     juce::String error;
-    if (!project.setClipLength (clipId, newLength, error))
-    {
-        setStatus (error, true);
-        updateControls();
+    if (!commitLengthEdit (project.setClipLength (clipId, newLength, error), error))
         return;
-    }
-    syncPitchTimePanel (true);
-    commitEdit (true);
     const auto* clip = project.findClip (clipId);
     setStatus ("Stretched to " + juce::String (project.stretchRatioOf (*clip) * 100.0, 1) + " % (" +
                    formatTime (newLength, project.projectSampleRate) +

@@ -544,3 +544,21 @@ TEST_F (LabPitchTime, applyRightAfterAPreviewOfTheSameSettingsTakesThePreviewWit
     EXPECT_EQ (lab().getPitchTimeStatus(), "Neutral settings: pitch/time removed.");
     EXPECT_FALSE (pitchTimeSettingsOf (clip (id)).has_value());
 }
+
+TEST_F (LabPitchTime, theTimelinesStretchHandleStretchesTheClipAndItsRenderFollows)
+{
+    const auto id = addToneTracks ({"Tone"});
+    auto& timeline = const_cast<LabTimeline&> (lab().getTimeline());
+    const auto box = timeline.view.clipRect (0, 0, 88200);
+    const auto y = box.getBottom() - 3.0f;
+    const auto from = box.getRight() - 4.0f;
+    const auto by = (float) (timeline.view.pixelsPerSecond * 0.5);
+    dragThrough (timeline, {{from, y}, {from + by / 2.0f, y}, {from + by, y}});
+
+    const auto ratio = (double) clip (id).timelineDurationFrames / 88200.0;
+    EXPECT_NEAR (ratio, 1.25, 0.05);
+    EXPECT_TRUE (lab().getStatusText().startsWith ("Stretched to ")) << lab().getStatusText();
+    ASSERT_TRUE (jobsDone());
+    EXPECT_EQ (stored (id).processedFrames, clip (id).timelineDurationFrames);
+    EXPECT_NEAR (crossingRate (mixOf (lab(), 4410, 88200), 44100.0), 440.0, 4.0) << "pitch kept";
+}
