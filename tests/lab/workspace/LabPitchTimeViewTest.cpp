@@ -57,6 +57,22 @@ std::vector<float> fileSamples (const juce::File& file)
     return {buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples()};
 }
 
+/** Keeps the job pool's one thread busy until released (or destroyed), so that what a click queues is still
+    waiting when the test looks. */
+class PoolHold
+{
+public:
+    explicit PoolHold (juce::ThreadPool& pool)
+    {
+        pool.addJob ([gate = gate] { gate->wait (30000); });
+    }
+    ~PoolHold() { release(); }
+    void release() { gate->signal(); }
+
+private:
+    std::shared_ptr<juce::WaitableEvent> gate = std::make_shared<juce::WaitableEvent>();
+};
+
 class LabPitchTime : public WorkspaceTest
 {
 protected:
@@ -129,12 +145,14 @@ TEST_F (LabPitchTime, aPitchChangeRendersInTheBackgroundThenLandsAndChangesTheMi
 
     slider ("Pitch in semitones").setValue (12.0, juce::sendNotificationSync);
     ASSERT_TRUE (button ("APPLY").isEnabled());
+    PoolHold hold (lab().getJobPool());
     click (button ("APPLY"));
     EXPECT_EQ (lab().getPitchTimeStatus(), "Applying pitch/time...");
     EXPECT_TRUE (lab().isPitchTimeRendering());
     EXPECT_FALSE (button ("APPLY").isEnabled()) << "the panel is busy while it renders";
     EXPECT_TRUE (slider ("Pitch in semitones").isEnabled());
     EXPECT_TRUE (projectDifferences (lab().getProject(), before).isEmpty()) << "nothing lands before the render";
+    hold.release();
 
     ASSERT_TRUE (jobsDone());
     EXPECT_TRUE (lab().getPitchTimeStatus().startsWith ("Applied: 0:02.000")) << lab().getPitchTimeStatus();
@@ -171,9 +189,11 @@ TEST_F (LabPitchTime, aChangeWhileAnEarlierOneRendersSupersedesItAndOnlyTheLastL
 
     // An apply still rendering when the clip is stretched is dropped; the stretch's own render lands.
     slider ("Pitch in semitones").setValue (5.0, juce::sendNotificationSync);
+    PoolHold hold (lab().getJobPool());
     click (button ("APPLY"));
     ASSERT_TRUE (lab().isPitchTimeRendering());
     lab().stretchClip (id, 66150);
+    hold.release();
     ASSERT_TRUE (jobsDone());
     EXPECT_EQ (stored (id).pitchSemitones, 0.0) << "the superseded apply never lands";
     EXPECT_EQ (lab().getPitchTimeStatus(), "") << "the dropped apply takes its text with it";
@@ -191,8 +211,11 @@ TEST_F (LabPitchTime, abPlaysTheProcessedAndTheUnprocessedRegionInTurn)
     slider ("Pitch in semitones").setValue (12.0, juce::sendNotificationSync);
     ASSERT_TRUE (button ("A / B").isEnabled());
 
-    click (button ("A / B"));
-    EXPECT_EQ (lab().getPitchTimeStatus(), "Rendering preview...");
+    {
+        PoolHold hold (lab().getJobPool());
+        click (button ("A / B"));
+        EXPECT_EQ (lab().getPitchTimeStatus(), "Rendering preview...");
+    }
     ASSERT_TRUE (pumpUntil ([this] { return auditioned.size() == 1; }, 30000));
     EXPECT_EQ (button ("A / B: NEW").getButtonText(), "A / B: NEW");
     EXPECT_TRUE (lab().getPitchTimeStatus().startsWith ("Preview: 0:02.000")) << lab().getPitchTimeStatus();
@@ -215,8 +238,11 @@ TEST_F (LabPitchTime, abPlaysTheProcessedAndTheUnprocessedRegionInTurn)
 
     // A slider move goes to NEW and renders the new settings.
     slider ("Pitch in semitones").setValue (7.0, juce::sendNotificationSync);
-    click (button ("A / B: ORIGINAL"));
-    EXPECT_EQ (lab().getPitchTimeStatus(), "Rendering preview...");
+    {
+        PoolHold hold (lab().getJobPool());
+        click (button ("A / B: ORIGINAL"));
+        EXPECT_EQ (lab().getPitchTimeStatus(), "Rendering preview...");
+    }
     ASSERT_TRUE (jobsDone());
     ASSERT_EQ (auditioned.size(), 5);
     EXPECT_NEAR (crossingRate (fileSamples (auditioned[4]), 44100.0), 440.0 * std::pow (2.0, 7.0 / 12.0), 6.0);
