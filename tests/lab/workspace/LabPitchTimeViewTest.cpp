@@ -588,3 +588,30 @@ TEST_F (LabPitchTime, theTimelinesStretchHandleStretchesTheClipAndItsRenderFollo
     EXPECT_EQ (stored (id).processedFrames, clip (id).timelineDurationFrames);
     EXPECT_NEAR (crossingRate (mixOf (lab(), 4410, 88200), 44100.0), 440.0, 4.0) << "pitch kept";
 }
+
+TEST_F (LabPitchTime, aRenderOfChangedSourceMediaFailsAndChangesNothing)
+{
+    const auto id = addToneTracks ({"Tone"});
+    const auto* asset = lab().getProject().findAsset (clip (id).assetSha256);
+    ASSERT_NE (asset, nullptr);
+    writeSineWav (lab().getProjectFolder().getChildFile (asset->path), 2, 2.0, 22050.0);
+    const auto before = lab().getProject();
+    const auto failed = juce::String ("Pitch/time failed: The source media is missing or changed on disk; nothing was "
+                                      "rendered.. Nothing was changed.");
+
+    slider ("Pitch in semitones").setValue (2.0, juce::sendNotificationSync);
+    click (button ("PREVIEW"));
+    ASSERT_TRUE (jobsDone());
+    EXPECT_EQ (lab().getPitchTimeStatus(), failed);
+    EXPECT_TRUE (lab().isPitchTimeWarning());
+    EXPECT_TRUE (auditioned.isEmpty());
+    EXPECT_TRUE (projectDifferences (lab().getProject(), before).isEmpty());
+
+    // A background render reports in the status line too; the clip keeps its settings and waits for media.
+    lab().reverseSelectedClips();
+    ASSERT_TRUE (jobsDone());
+    EXPECT_EQ (lab().getStatusText(), failed);
+    EXPECT_TRUE (lab().isStatusWarning());
+    EXPECT_TRUE (stored (id).reverse);
+    EXPECT_TRUE (stored (id).processedSha256.isEmpty());
+}
