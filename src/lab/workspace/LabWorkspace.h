@@ -35,6 +35,7 @@
 #include "lab/workspace/LabTimeline.h"
 #include "lab/workspace/LabVisibility.h"
 #include "lab/workspace/LabWorkspaceHost.h"
+#include "lab/workspace/PitchTimeRequest.h"
 #include "lab/workspace/SourceItem.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -42,6 +43,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace tonekiln::lab
@@ -317,6 +319,84 @@ public:
     bool keyPressed (const juce::KeyPress&) override;
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    //==============================================================================
+    // Pitch/time, tempo and fit (LabWorkspacePitchTime.cpp, LabWorkspacePitchTimePanel.cpp, LabWorkspaceTempo.cpp)
+public:
+    /** Queues one render of the selected clip (or of the given request) on the job pool; kinds 0 to 2 make the
+        panel busy. */
+    void startPitchTimeJob (int kind, const PitchTimeSettings& settings,
+                            std::optional<PitchTimeRequest> request = std::nullopt);
+    /** A finished render: kept as the preview or the A/B original, or put on the clip (kinds 1 and 3). */
+    void onPitchTimeResult (int kind, const PitchTimeRequest& request, PitchTimeRender render,
+                            const DecodeResult& decoded);
+    /** APPLY, BYPASS, REVERT and A / B of the panel. */
+    void applyPanelPitchTime();
+    void togglePitchTimeBypass();
+    void revertPitchTime();
+    void togglePitchTimeAB();
+    /** A background render for every clip whose active pitch/time has no decoded media. */
+    void queuePitchTimeRenders();
+    /** The self-check scenarios' synchronous variants: every pending background render in the calling thread;
+        one clip rendered with the settings and applied at once (true when its processed media then plays). */
+    void renderPendingPitchTimeNow();
+    bool applyPitchTimeNow (const juce::String& clipId, const PitchTimeSettings& settings);
+    /** The A/B NEW side's file: the matching preview, else the clip's own render with the same processing. */
+    juce::File pitchTimeNewSideFile() const;
+    void auditionPitchTimeSide (bool newSide);
+    /** Loads the panel from the selected clip when it or its stored settings changed, or when forced. */
+    void syncPitchTimePanel (bool force);
+    void updatePitchTimeControls();
+    /** Runs updateControls; true when the clip holds the panel's settings and APPLY is disabled. */
+    bool isPitchTimeApplied();
+    const juce::String& getPitchTimeStatus() const noexcept { return pitchTimeStatus; }
+    bool isPitchTimeWarning() const noexcept { return pitchTimeWarning; }
+    bool isPitchTimeRendering() const noexcept { return pitchTimeRendering; }
+    const PitchTimeSettings& getPitchTimeSettings() const noexcept { return pitchTimeSettings; }
+    const std::set<juce::String>& getPendingPitchTimeJobs() const noexcept { return pendingPitchTimeJobs; }
+
+    /** The tempo and time-signature boxes into the project. */
+    void applyTempoFromBoxes();
+    void enterTempoAndMeter (std::optional<double> bpm, int numerator, int denominator);
+    juce::String getTempoText() const { return tempoBox.getText(); }
+    // The clip commands take the id by value: a caller's may live in the project they replace.
+    void setFollowTempo (juce::String clipId, bool follow);
+    void onSourceTempoChanged();
+    std::optional<double> typedSourceTempo() const;
+    void showFitToBarsMenu (const juce::String& clipId, juce::Rectangle<int> screenArea);
+    /** choice 0 the nearest length, 1 to 7 the fixed lengths. */
+    void fitClipToBars (juce::String clipId, int choice);
+    void stretchClip (juce::String clipId, juce::int64 newLength);
+    void reverseSelectedClips();
+
+private:
+    void wirePitchTimeControls();
+    void resetPitchTime();
+    void onPitchTimeJobDone (int kind, const juce::String& key, const PitchTimeRequest& request, juce::int64 generation,
+                             juce::int64 revision, const PitchTimeRender& render, const DecodeResult& decoded);
+    void onPitchTimeSliderChanged();
+    void setPitchTimeResultStatus (const PitchTimeRender& render, const juce::String& label);
+    /** A job that ends without a result text takes its "under way" text with it. */
+    void clearBusyText (int kind);
+    void paintPitchTimePanel (juce::Graphics& g) const;
+    /** A clip length or tempo edit's outcome: on success the panel reloaded and a recorded commit, else its
+        sentence as a warning and the controls back to the project. */
+    bool commitLengthEdit (bool succeeded, const juce::String& error);
+
+    juce::String pitchTimeClipId{"-"};
+    PitchTimeSettings pitchTimeSettings;
+    juce::String pitchTimeStatus;
+    bool pitchTimeRendering = false, pitchTimeWarning = false;
+    PitchTimeRender previewRender, originalRender;
+    std::shared_ptr<const DecodedAsset> previewDecoded; // the preview's media, decoded by its job
+    PitchTimeRequest previewRequest, originalRequest;
+    std::set<juce::String> pendingPitchTimeJobs;
+    std::shared_ptr<std::atomic<bool>> pitchTimeCancel = std::make_shared<std::atomic<bool>> (false); // never raised
+    bool abShowsNew = false;
+    juce::File lastAbFile;
+    juce::String panelSettingsSignature{"none"};
+    double lastLengthValue = 1.0;
+    bool syncingPitchTimeControls = false;
 
 private:
     struct PendingAdd

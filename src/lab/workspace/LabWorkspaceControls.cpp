@@ -69,6 +69,7 @@ void LabWorkspace::buildControls()
     addChildComponent (mixerView);
     addChildComponent (processShelf);
     wireTimeline();
+    wirePitchTimeControls();
 }
 
 void LabWorkspace::buildToolbar()

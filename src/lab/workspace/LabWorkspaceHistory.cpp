@@ -40,6 +40,7 @@ void LabWorkspace::commitEdit (bool recordUndo)
 
     pushMixSnapshot();
     updateControls();
+    queuePitchTimeRenders();
 }
 
 void LabWorkspace::resetUndoHistory()
@@ -99,6 +100,7 @@ void LabWorkspace::restoreHistoryEntry (const juce::String& verb)
 
     pushMixSnapshot();
     updateControls();
+    queuePitchTimeRenders();
     setStatus (verb + "  /  revision " + juce::String (project.revision), false);
 }
 

@@ -79,6 +79,8 @@ void LabWorkspace::paint (juce::Graphics& g)
         g.drawHorizontalLine (r.lowerPanelBody.getY(), (float) r.lowerPanelBody.getX(),
                               (float) r.lowerPanelBody.getRight());
         paintClipInspector (g, clipInspectorView (project), layoutScale, shown.clipControls);
+        if (shown.pitchTimePanelPainted)
+            paintPitchTimePanel (g);
     }
 
     // Render row

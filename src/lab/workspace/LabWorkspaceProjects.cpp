@@ -47,6 +47,7 @@ void LabWorkspace::leaveProject()
     replacementStates.clear();
     bounceMutes.clear();
     generationJob.replaceWithFirst = false;
+    resetPitchTime();
 }
 
 void LabWorkspace::setProject (Project replacement, const juce::File& folder, bool decodeMedia)
@@ -100,6 +101,7 @@ void LabWorkspace::onAssetDecoded (const juce::String& sha256, int status, const
         setStatus (openedText (projectFolder, project.revision, "all media verified"), false);
     pushMixSnapshot();
     updateControls();
+    queuePitchTimeRenders();
 }
 
 void LabWorkspace::newProject (const juce::String& title)
@@ -153,6 +155,7 @@ bool LabWorkspace::openProjectAndVerifyMedia (const juce::File& folder)
         pushMixSnapshot();
         updateControls();
     }
+    renderPendingPitchTimeNow();
     if (!statusIsWarning)
         setStatus (openedText (projectFolder, project.revision, "all media verified"), false);
     return true;

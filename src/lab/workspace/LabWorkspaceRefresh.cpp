@@ -70,12 +70,8 @@ void LabWorkspace::updateControls()
         enableWhenWired (*button, true);
 
     // The pitch/time panel works on the selected clip.
-    for (auto* slider : {&pitchSlider, &centsSlider, &lengthSlider})
-        enableWhenWired (*slider, clip != nullptr);
-    for (auto* button : std::initializer_list<juce::Button*>{&previewButton, &abButton, &applyButton, &bypassButton,
-                                                             &revertButton, &fitButton, &followToggle})
-        enableWhenWired (*button, clip != nullptr);
-    enableWhenWired (sourceTempoBox, clip != nullptr);
+    syncPitchTimePanel (false);
+    updatePitchTimeControls();
 
     playButton.setButtonText (engine.getClock().isPlaying() ? "Pause" : "Play");
     updateSeekBar();

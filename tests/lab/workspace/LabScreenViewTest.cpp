@@ -606,14 +606,6 @@ TEST_F (LabScreen, controlsCarryTheirFacesTooltipsAndRangesAndWaitDisabledForMis
         {"RENDER NEW", "Render the project offline to a new WAV inside the project (renders/), with provenance", "mode",
          false, false},
         {"EXPORT", "Render the project offline and save the WAV where you choose", "primary", false, false},
-        {"PREVIEW", "Render these settings and play them (not applied yet)", "mode", false, false},
-        {"A / B", "Switch the audition between the original clip and the processed version", "mode", false, false},
-        {"APPLY", "Apply to the clip on the timeline (the original audio is kept)", "primary", false, false},
-        {"BYPASS", "Hear the clip without pitch/time, keeping the settings", "mode", false, false},
-        {"REVERT", "Remove pitch/time from this clip", "text", false, false},
-        {"FIT v", "Fit the clip to a number of bars of the project tempo (pitch kept); it then follows the tempo",
-         "tool", false, false},
-        {"FOLLOW", "Follow tempo: when the project tempo changes, this clip keeps its bar position", "", false, false},
     };
     for (const auto& row : buttons)
     {
@@ -641,9 +633,9 @@ TEST_F (LabScreen, controlsCarryTheirFacesTooltipsAndRangesAndWaitDisabledForMis
          true},
         {"Clip gain in dB", -48, 12, 0.1, 0, 0.0, "", true},
         {"Track pan", -1, 1, 0.01, 0, 0.0, "Track pan (equal-power for mono, balance for stereo)", true},
-        {"Pitch in semitones", -24, 24, 1, 0, 0.0, "", false},
-        {"Fine pitch in cents", -100, 100, 1, 0, 0.0, "", false},
-        {"Length in percent of the original", 0.5, 2, 0.01, 1, 1.0, "", false},
+        {"Pitch in semitones", -24, 24, 1, 0, 0.0, "", true},
+        {"Fine pitch in cents", -100, 100, 1, 0, 0.0, "", true},
+        {"Length in percent of the original", 0.5, 2, 0.01, 1, 1.0, "", true},
     };
     for (const auto& row : sliders)
     {

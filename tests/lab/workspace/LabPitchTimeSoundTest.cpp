@@ -1,0 +1,75 @@
+// A pitch/time change is heard: with the workspace playing through the JACK dummy device, a clip stretched by
+// a background render sounds where the unstretched clip had already ended.
+#include "WorkspaceFixture.h"
+
+#include "lab/engine/MeterStore.h"
+#include "lab/model/LabRoot.h"
+#include "lab/model/PitchTimeEntry.h"
+#include "lab/model/ProjectStore.h"
+
+using namespace tonekiln;
+using namespace tonekiln::lab;
+using namespace tktest;
+
+namespace
+{
+class LabPitchTimeSound : public WorkspaceTest
+{
+};
+
+/** The first track's peak over a quarter second of playback from the frame. */
+float firstTrackLevel (LabWorkspace& lab, juce::int64 frame)
+{
+    auto& clock = lab.getEngine().getClock();
+    clock.seek (frame);
+    clock.play();
+    juce::Thread::sleep (60);
+    auto& meters = clock.getMeters();
+    meters.take (0);
+    meters.take (1);
+    juce::Thread::sleep (250);
+    const auto level = std::max (meters.take (0), meters.take (1));
+    clock.stop();
+    return level;
+}
+} // namespace
+
+TEST_F (LabPitchTimeSound, aStretchRenderedInTheBackgroundIsHeardThroughTheDevice)
+{
+    const auto error = devices.initialise (0, 2, nullptr, true);
+    auto* device = devices.getCurrentAudioDevice();
+    if (device == nullptr || devices.getCurrentAudioDeviceType() != "JACK")
+        GTEST_SKIP() << "No JACK server to play through (start jackd with the dummy driver and export "
+                        "JACK_DEFAULT_SERVER); device setup said: "
+                     << error;
+
+    const auto rate = (int) device->getCurrentSampleRate();
+    auto stored = Project::createNew ("Heard", rate);
+    const auto folder = createProjectFolder (labRootFolder(), stored.title);
+    juce::String saveError;
+    ASSERT_TRUE (saveProjectFolder (folder, stored, saveError)) << saveError;
+    auto lab = makeWorkspace();
+    ASSERT_TRUE (lab->openProject (folder, true));
+    addTracks (*lab, {"Short"}, env.root(), 1.0, rate);
+    addTracks (*lab, {"Long"}, env.root(), 4.0, rate); // keeps the transport going past the short clip
+    ASSERT_TRUE (flushMessages());
+    const auto clipId = lab->getProject().tracks[0].clips[0].clipId;
+    lab->selectClip (clipId);
+
+    const auto after = (juce::int64) (1.4 * rate);
+    EXPECT_EQ (firstTrackLevel (*lab, after), 0.0f) << "the short clip has ended";
+
+    PitchTimeSettings doubled;
+    doubled.timeRatio = 2.0;
+    lab->startPitchTimeJob (pitchTimeApply, doubled);
+    ASSERT_TRUE (lab->isPitchTimeRendering());
+    ASSERT_TRUE (pumpUntil ([&] { return !lab->isPitchTimeRendering(); }, 30000));
+    ASSERT_TRUE (clipHasActivePitchTime (*lab->getProject().findClip (clipId))) << lab->getPitchTimeStatus();
+    EXPECT_GT (firstTrackLevel (*lab, after), 0.2f) << "the stretched clip still sounds";
+
+    lab->togglePitchTimeBypass();
+    EXPECT_EQ (firstTrackLevel (*lab, after), 0.0f) << "bypassed, the original length plays";
+
+    lab.reset();
+    devices.closeAudioDevice();
+}
