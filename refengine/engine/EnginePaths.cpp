@@ -52,7 +52,8 @@ bool createPrivateFolder (const juce::File& folder)
     { return ::mkdir (f.getFullPathName().toRawUTF8(), mode) == 0 || (errno == EEXIST && f.isDirectory()); };
 
     juce::Array<juce::File> missing;
-    for (auto f = folder.getParentDirectory(); !f.isDirectory() && f != f.getParentDirectory(); f = f.getParentDirectory())
+    for (auto f = folder.getParentDirectory(); !f.isDirectory() && f != f.getParentDirectory();
+         f = f.getParentDirectory())
         missing.insert (0, f);
     for (const auto& f : missing)
         if (!makeOne (f, 0755))

@@ -1,8 +1,8 @@
 #include "refengine/launcher/Launcher.h"
 
-#include "base/JsonReader.h"
 #include "base/AtomicFile.h"
 #include "base/HexIds.h"
+#include "base/JsonReader.h"
 #include "base/JsonWriter.h"
 #include "refengine/engine/ApiReply.h"
 #include "refengine/engine/ArtifactRecord.h"

@@ -1,7 +1,7 @@
 #include "refengine/launcher/LauncherFaults.h"
 
-#include "base/JsonReader.h"
 #include "base/AtomicFile.h"
+#include "base/JsonReader.h"
 #include "base/JsonWriter.h"
 #include "base/RuntimeConfig.h"
 #include "refengine/engine/PrivateFile.h"

@@ -15,7 +15,7 @@ void internWindowManagerAtoms()
     if (display == nullptr)
         return;
 
-    for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE" })
+    for (const char* name : {"WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE"})
         XInternAtom (display, name, False);
     XSync (display, False);
 }

@@ -5,14 +5,14 @@
 #include <cstring>
 #include <fcntl.h>
 #include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #ifndef RENAME_NOREPLACE
- #define RENAME_NOREPLACE (1 << 0)
+#define RENAME_NOREPLACE (1 << 0)
 #endif
 
 namespace tonekiln
@@ -185,8 +185,7 @@ bool syncFolder (const juce::File& folder)
     return ok;
 }
 
-TempSibling::TempSibling (const juce::File& target, const juce::String& ending)
-    : finalFile (target)
+TempSibling::TempSibling (const juce::File& target, const juce::String& ending) : finalFile (target)
 {
     if (injected (FileWriteStep::createTemporary))
     {
@@ -194,7 +193,7 @@ TempSibling::TempSibling (const juce::File& target, const juce::String& ending)
         return;
     }
 
-    for (int attempt = 0; attempt < 16 && ! created; ++attempt)
+    for (int attempt = 0; attempt < 16 && !created; ++attempt)
     {
         temp = target.getSiblingFile (target.getFileName() + "." + randomSuffix() + ending);
         const auto pathName = temp.getFullPathName();
@@ -221,7 +220,7 @@ TempSibling::TempSibling (const juce::File& target, const juce::String& ending)
         }
     }
 
-    if (! created && error.isEmpty())
+    if (!created && error.isEmpty())
         error = "could not create a unique temporary file";
 }
 
@@ -232,7 +231,7 @@ size_t TempSibling::nameOverheadBytes (const juce::String& ending)
 
 TempSibling::~TempSibling()
 {
-    if (created && ! moved)
+    if (created && !moved)
         ::unlink (temp.getFullPathName().toRawUTF8());
     if (lockFd >= 0)
         ::close (lockFd);
@@ -240,7 +239,7 @@ TempSibling::~TempSibling()
 
 FileWriteResult TempSibling::write (const void* data, size_t size)
 {
-    if (! created)
+    if (!created)
         return failure (error);
 
     const int fd = ::open (temp.getFullPathName().toRawUTF8(), O_WRONLY | O_TRUNC | O_CLOEXEC);
@@ -317,25 +316,25 @@ FileWriteResult TempSibling::copyFrom (const juce::File& source)
 
 FileWriteResult TempSibling::sync()
 {
-    if (! created)
+    if (!created)
         return failure (error);
 
     const int fd = ::open (temp.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return failure (errnoText (errno));
 
-    const bool ok = ! injected (FileWriteStep::flush) && ::fsync (fd) == 0;
+    const bool ok = !injected (FileWriteStep::flush) && ::fsync (fd) == 0;
     ::close (fd);
     return ok ? success() : failure (errnoText (EIO));
 }
 
 FileWriteResult TempSibling::replaceTarget()
 {
-    if (! created)
+    if (!created)
         return failure (error);
 
-    if (injected (FileWriteStep::rename)
-        || ::rename (temp.getFullPathName().toRawUTF8(), finalFile.getFullPathName().toRawUTF8()) != 0)
+    if (injected (FileWriteStep::rename) ||
+        ::rename (temp.getFullPathName().toRawUTF8(), finalFile.getFullPathName().toRawUTF8()) != 0)
         return failure (errnoText (errno != 0 ? errno : EIO));
 
     moved = true;
@@ -345,7 +344,7 @@ FileWriteResult TempSibling::replaceTarget()
 
 FileWriteResult TempSibling::moveToTargetNoReplace()
 {
-    if (! created)
+    if (!created)
         return failure (error);
 
     auto r = moveIntoPlaceNoReplace (temp, finalFile);
@@ -357,10 +356,10 @@ FileWriteResult writeAtomically (const juce::File& target, const void* data, siz
                                  const juce::String& temporaryEnding)
 {
     TempSibling temp (target, temporaryEnding);
-    if (! temp.isValid())
+    if (!temp.isValid())
         return failure (temp.creationError());
 
-    if (auto r = temp.write (data, size); ! r)
+    if (auto r = temp.write (data, size); !r)
         return r;
 
     return temp.replaceTarget();
@@ -419,7 +418,7 @@ int sweepStaleTemporaries (const juce::File& folder, const juce::String& nameWil
 bool readFileCapped (const juce::File& file, juce::int64 maximumBytes, juce::MemoryBlock& out)
 {
     out.reset();
-    if (! file.existsAsFile())
+    if (!file.existsAsFile())
         return false;
 
     const auto size = file.getSize();
@@ -427,7 +426,7 @@ bool readFileCapped (const juce::File& file, juce::int64 maximumBytes, juce::Mem
         return false;
 
     juce::FileInputStream in (file);
-    if (! in.openedOk())
+    if (!in.openedOk())
         return false;
 
     in.readIntoMemoryBlock (out, (ssize_t) maximumBytes + 1);

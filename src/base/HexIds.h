@@ -10,7 +10,10 @@ namespace tonekiln
 /** True when the text is exactly `digits` characters of 0-9 and a-f. */
 bool isLowerHex (const juce::String& text, int digits);
 
-inline bool isSha256Hex (const juce::String& text) { return isLowerHex (text, 64); }
+inline bool isSha256Hex (const juce::String& text)
+{
+    return isLowerHex (text, 64);
+}
 
 /** 32 lower-case hex digits from a fresh random UUID. */
 juce::String newHexId32();

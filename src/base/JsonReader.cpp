@@ -93,9 +93,9 @@ juce::Result checkJsonParserLimits (const juce::String& text)
                 return refuse ("Exponent too long");
             if (run == Run::integer && digits >= maxIntegerDigits)
             {
-                const bool endsHere = ! (p[1] >= '0' && p[1] <= '9');
-                if (digits > maxIntegerDigits
-                    || (endsHere && std::memcmp (runStart, largestInteger, (size_t) maxIntegerDigits) > 0))
+                const bool endsHere = !(p[1] >= '0' && p[1] <= '9');
+                if (digits > maxIntegerDigits ||
+                    (endsHere && std::memcmp (runStart, largestInteger, (size_t) maxIntegerDigits) > 0))
                     return refuse ("Number too long");
             }
         }

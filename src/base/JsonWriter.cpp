@@ -35,18 +35,32 @@ juce::juce_wchar nextScalar (juce::String::CharPointerType& p)
 void writeString (juce::MemoryOutputStream& out, const juce::String& text, bool asciiOnly)
 {
     out << '"';
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    for (auto p = text.getCharPointer(); !p.isEmpty();)
     {
         const auto c = nextScalar (p);
         switch (c)
         {
-            case '"':  out << "\\\""; break;
-            case '\\': out << "\\\\"; break;
-            case '\b': out << "\\b"; break;
-            case '\f': out << "\\f"; break;
-            case '\n': out << "\\n"; break;
-            case '\r': out << "\\r"; break;
-            case '\t': out << "\\t"; break;
+            case '"':
+                out << "\\\"";
+                break;
+            case '\\':
+                out << "\\\\";
+                break;
+            case '\b':
+                out << "\\b";
+                break;
+            case '\f':
+                out << "\\f";
+                break;
+            case '\n':
+                out << "\\n";
+                break;
+            case '\r':
+                out << "\\r";
+                break;
+            case '\t':
+                out << "\\t";
+                break;
             default:
                 if (c < 0x20 || (asciiOnly && c >= 0x7f && c < 0x10000))
                     writeUnicodeEscape (out, c);
@@ -70,7 +84,7 @@ void writeString (juce::MemoryOutputStream& out, const juce::String& text, bool 
 
 void writeDouble (juce::MemoryOutputStream& out, double d)
 {
-    if (! std::isfinite (d))
+    if (!std::isfinite (d))
     {
         out << "null";
         return;
@@ -109,11 +123,11 @@ void writeValue (juce::MemoryOutputStream& out, const juce::var& v, const JsonFo
         {
             if (i > 0)
                 out << ',';
-            if (! f.oneLine)
+            if (!f.oneLine)
                 newLineAndIndent (level + 1);
             writeValue (out, array->getReference (i), f, level + 1);
         }
-        if (! f.oneLine)
+        if (!f.oneLine)
             newLineAndIndent (level);
         out << ']';
     }
@@ -130,13 +144,13 @@ void writeValue (juce::MemoryOutputStream& out, const juce::var& v, const JsonFo
         {
             if (i > 0)
                 out << ',';
-            if (! f.oneLine)
+            if (!f.oneLine)
                 newLineAndIndent (level + 1);
             writeString (out, props.getName (i).toString(), f.asciiOnly);
             out << (f.oneLine ? ":" : ": ");
             writeValue (out, props.getValueAt (i), f, level + 1);
         }
-        if (! f.oneLine)
+        if (!f.oneLine)
             newLineAndIndent (level);
         out << '}';
     }

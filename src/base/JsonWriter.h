@@ -10,10 +10,10 @@ namespace tonekiln
 {
 struct JsonFormat
 {
-    bool oneLine = false;           // everything on one line, with no spaces after separators
-    int indent = 2;                 // spaces per level in the indented form
-    juce::String newLine = "\n";    // line end of the indented form ("\n" or "\r\n")
-    bool asciiOnly = false;         // non-ASCII characters as \u escapes, surrogate pairs above U+FFFF
+    bool oneLine = false;        // everything on one line, with no spaces after separators
+    int indent = 2;              // spaces per level in the indented form
+    juce::String newLine = "\n"; // line end of the indented form ("\n" or "\r\n")
+    bool asciiOnly = false;      // non-ASCII characters as \u escapes, surrogate pairs above U+FFFF
 };
 
 /** Writes a value as JSON text. Doubles that are NaN or infinite, undefined values and

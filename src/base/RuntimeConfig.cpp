@@ -8,8 +8,8 @@ namespace tonekiln
 {
 namespace
 {
-const char* const missingText =
-    "The app's saved engine and Library connection is missing. Repair the app configuration; no other Library was opened.";
+const char* const missingText = "The app's saved engine and Library connection is missing. Repair the app "
+                                "configuration; no other Library was opened.";
 const char* const invalidText = "The saved app connection is invalid. No other Library was opened.";
 const char* const launcherMissingText =
     "The saved engine launcher is missing. Repair the app connection; your Library location is preserved.";
@@ -30,15 +30,14 @@ juce::String environmentValue (const char* name)
 
 juce::File runtimeConfigFile()
 {
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-        .getSiblingFile ("tonekiln-runtime.json");
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("tonekiln-runtime.json");
 }
 
 RuntimeConfig loadRuntimeConfig (const juce::File& file)
 {
     RuntimeConfig config;
     config.exists = file.existsAsFile();
-    if (! config.exists)
+    if (!config.exists)
     {
         config.error = missingText;
         return config;
@@ -59,8 +58,8 @@ RuntimeConfig loadRuntimeConfig (const juce::File& file)
 
     const bool schemaIsOne = (schema.isInt() || schema.isInt64() || schema.isDouble()) && (double) schema == 1.0;
 
-    if (! parsed.isObject() || ! schemaIsOne || ! isAbsolutePathText (launcher) || ! isAbsolutePathText (state)
-        || ! isAbsolutePathText (library))
+    if (!parsed.isObject() || !schemaIsOne || !isAbsolutePathText (launcher) || !isAbsolutePathText (state) ||
+        !isAbsolutePathText (library))
     {
         config.error = invalidText;
         return config;
@@ -70,14 +69,14 @@ RuntimeConfig loadRuntimeConfig (const juce::File& file)
     config.stateDirectory = juce::File (state);
     config.libraryRoot = juce::File (library);
 
-    if (! config.launcherPath.existsAsFile())
+    if (!config.launcherPath.existsAsFile())
     {
         config.error = launcherMissingText;
         return config;
     }
 
     const auto existing = parsed.getProperty ("existingLibrary", {});
-    if (existing.isBool() && (bool) existing && ! config.libraryRoot.isDirectory())
+    if (existing.isBool() && (bool) existing && !config.libraryRoot.isDirectory())
     {
         config.error = libraryMissingText;
         return config;

@@ -1,8 +1,8 @@
 #include "engine/CachedWavCheck.h"
 
 #include "base/HexIds.h"
-#include "base/WavFileReader.h"
 #include "base/Sha256OfFile.h"
+#include "base/WavFileReader.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

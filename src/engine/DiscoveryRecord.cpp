@@ -1,7 +1,7 @@
 #include "engine/DiscoveryRecord.h"
 
-#include "base/JsonReader.h"
 #include "base/AtomicFile.h"
+#include "base/JsonReader.h"
 
 namespace tonekiln
 {

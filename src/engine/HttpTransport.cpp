@@ -3,8 +3,8 @@
 #include "base/AtomicFile.h"
 #include "base/HexIds.h"
 #include "base/JsonWriter.h"
-#include "base/WavFileReader.h"
 #include "base/Sha256OfFile.h"
+#include "base/WavFileReader.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

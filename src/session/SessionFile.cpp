@@ -76,7 +76,7 @@ juce::File setAsideName (const juce::File& file)
 
 bool isValidSession (const juce::var& v)
 {
-    if (! v.isObject())
+    if (!v.isObject())
         return false;
 
     const auto schema = v.getProperty ("schemaVersion", {});
@@ -96,7 +96,7 @@ bool isValidSession (const juce::var& v)
     const auto selectedText = selected.isString() ? selected.toString() : juce::String();
     const auto jobText = job.isString() ? job.toString() : juce::String();
 
-    if (! selectedText.isEmpty() && ! isSha256Hex (selectedText))
+    if (!selectedText.isEmpty() && !isSha256Hex (selectedText))
         return false;
 
     return isStorableJobId (jobText);
@@ -105,8 +105,8 @@ bool isValidSession (const juce::var& v)
 
 bool isStorableJobId (const juce::String& jobId)
 {
-    return jobId.length() <= 128
-           && jobId.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-");
+    return jobId.length() <= 128 &&
+           jobId.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-");
 }
 
 juce::var optionsToJson (const GenerationOptions& o)
@@ -143,17 +143,17 @@ juce::var optionsToJson (const GenerationOptions& o)
 GenerationOptions optionsFromJson (const juce::var& v)
 {
     GenerationOptions o;
-    if (! v.isObject())
+    if (!v.isObject())
         return o;
 
-    const auto operation = oneOf (textOf (v, "operation"), { "text", "variation", "inpaint", "continue" });
+    const auto operation = oneOf (textOf (v, "operation"), {"text", "variation", "inpaint", "continue"});
     o.operation = operation.isEmpty() ? juce::String ("text") : operation;
     o.sampleClass = textOf (v, "sampleClass");
     o.sourceArtifactId = textOf (v, "sourceArtifactId");
     o.sourcePath = textOf (v, "sourcePath");
     o.sourceSha256 = textOf (v, "sourceSha256");
     o.sourceDurationSec = numberOf (v, "sourceDurationSec", 0.0);
-    o.sourceModelId = oneOf (textOf (v, "sourceModelId"), { "small-sfx", "small-music" });
+    o.sourceModelId = oneOf (textOf (v, "sourceModelId"), {"small-sfx", "small-music"});
     o.amount = numberOf (v, "amount", 0.5);
     o.startSec = numberOf (v, "startSec", 0.0);
     o.endSec = numberOf (v, "endSec", 4.0);
@@ -166,8 +166,8 @@ GenerationOptions optionsFromJson (const juce::var& v)
     o.loopRepair = flagOf (v, "loopRepair");
     o.pitchCorrect = flagOf (v, "pitchCorrect");
     o.adapterId = textOf (v, "adapterId");
-    o.modelId = oneOf (textOf (v, "modelId"), { "small-music" });
-    o.trackType = oneOf (textOf (v, "trackType"), { "sfx", "instrument", "music" });
+    o.modelId = oneOf (textOf (v, "modelId"), {"small-music"});
+    o.trackType = oneOf (textOf (v, "trackType"), {"sfx", "instrument", "music"});
     o.genres = textOf (v, "genres");
     o.instruments = textOf (v, "instruments");
     o.mood = textOf (v, "mood");
@@ -191,14 +191,14 @@ juce::var sourceToJson (const GenerationSource& s)
 GenerationSource sourceFromJson (const juce::var& v)
 {
     GenerationSource s;
-    if (! v.isObject())
+    if (!v.isObject())
         return s;
 
     s.artifactId = textOf (v, "artifactId");
     s.title = textOf (v, "title");
     s.sha256 = textOf (v, "sha256");
     s.sampleClass = textOf (v, "sampleClass");
-    s.modelId = oneOf (textOf (v, "modelId"), { "small-sfx", "small-music" });
+    s.modelId = oneOf (textOf (v, "modelId"), {"small-sfx", "small-music"});
     const auto path = textOf (v, "path");
     if (path.startsWithChar ('/'))
         s.path = juce::File (path);
@@ -251,7 +251,7 @@ SessionRecord readSessionFile (const juce::File& stateDir, juce::String& notice,
     SessionRecord record;
 
     const auto file = stateDir.getChildFile ("session.json");
-    if (! file.existsAsFile())
+    if (!file.existsAsFile())
         return record;
 
     juce::var v;
@@ -259,7 +259,7 @@ SessionRecord readSessionFile (const juce::File& stateDir, juce::String& notice,
     if (readFileCapped (file, maximumSessionFileBytes, bytes))
         v = tonekiln::parseJson (bytes.toString());
 
-    if (! isValidSession (v))
+    if (!isValidSession (v))
     {
         const auto aside = setAsideName (file);
         if (::rename (file.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) == 0)
@@ -333,20 +333,20 @@ juce::String sessionFileText (const SessionRecord& r)
 bool writeSessionFile (const juce::File& stateDir, const SessionRecord& record, juce::String& error)
 {
     error = {};
-    if (! validLength (record.durationSec) || record.variants < 1 || record.variants > 4)
+    if (!validLength (record.durationSec) || record.variants < 1 || record.variants > 4)
     {
         error = "Draft settings are invalid.";
         return false;
     }
 
-    if (! stateDir.isDirectory() && ! stateDir.createDirectory())
+    if (!stateDir.isDirectory() && !stateDir.createDirectory())
     {
         error = "Cannot create session state directory.";
         return false;
     }
 
     sweepStaleTemporaries (stateDir, "session.json", ".tmp");
-    if (! writeAtomically (stateDir.getChildFile ("session.json"), sessionFileText (record), ".tmp").ok)
+    if (!writeAtomically (stateDir.getChildFile ("session.json"), sessionFileText (record), ".tmp").ok)
     {
         error = "Session draft could not be saved.";
         return false;

@@ -25,7 +25,7 @@ struct SessionRecord
     GenerationSource jobSource;
     juce::var modeDrafts;
     LabGenerationRequest playRecipe;
-    juce::String jobSurface { "kiln" };
+    juce::String jobSurface{"kiln"};
 };
 
 /** Reads the session file of a state folder. A damaged file is set aside under a fresh

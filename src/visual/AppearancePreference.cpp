@@ -1,7 +1,7 @@
 #include "visual/AppearancePreference.h"
 
-#include "base/JsonReader.h"
 #include "base/AtomicFile.h"
+#include "base/JsonReader.h"
 #include "base/JsonWriter.h"
 #include "base/RuntimeConfig.h"
 #include "visual/Appearance.h"

@@ -1,11 +1,9 @@
 // Runs the built program as a user would and reads the window it opens from the X server.
+#include "XWindowClose.h"
 #include "app/App.h"
 #include "support/TestFiles.h"
-#include "XWindowClose.h"
 
 #include <gtest/gtest.h>
-
-
 
 namespace
 {
@@ -23,7 +21,7 @@ struct Run
 juce::String runTool (const juce::StringArray& args, int timeoutMs = 10000)
 {
     juce::ChildProcess p;
-    if (! p.start (args))
+    if (!p.start (args))
         return {};
     auto out = p.readAllProcessOutput();
     p.waitForProcessToFinish (timeoutMs);
@@ -33,7 +31,7 @@ juce::String runTool (const juce::StringArray& args, int timeoutMs = 10000)
 juce::StringArray windowsNamed (const juce::String& name)
 {
     juce::StringArray ids;
-    ids.addLines (runTool ({ "xdotool", "search", "--name", name }).trim());
+    ids.addLines (runTool ({"xdotool", "search", "--name", name}).trim());
     ids.removeEmptyStrings();
     return ids;
 }
@@ -44,9 +42,9 @@ std::unique_ptr<juce::ChildProcess> start (const juce::StringArray& args, const 
     ::setenv ("TK_CLIENT_STATE_DIR", dir.child ("state").getFullPathName().toRawUTF8(), 1);
     ::setenv ("TK_LAB_ROOT", dir.child ("lab").getFullPathName().toRawUTF8(), 1);
     auto p = std::make_unique<juce::ChildProcess>();
-    juce::StringArray all { korvel().getFullPathName() };
+    juce::StringArray all{korvel().getFullPathName()};
     all.addArray (args);
-    if (! p->start (all, 0))
+    if (!p->start (all, 0))
         return nullptr;
     return p;
 }
@@ -56,12 +54,12 @@ TEST (Startup, refusedOptionsExitWithCodeTwoAndNoWindow)
 {
     ASSERT_TRUE (korvel().existsAsFile());
     const juce::StringArray cases[] = {
-        { "--render-preview" },
-        { "--render-lab", "x" },
-        { "--render-lab-engine" },
-        { "--p0-ui-proof" },
-        { "first", "--render-lab", "last" },
-        { "--verbose", "--p0-ui-proof" },
+        {"--render-preview"},
+        {"--render-lab", "x"},
+        {"--render-lab-engine"},
+        {"--p0-ui-proof"},
+        {"first", "--render-lab", "last"},
+        {"--verbose", "--p0-ui-proof"},
     };
 
     for (const auto& args : cases)
@@ -91,7 +89,7 @@ TEST (Startup, windowOpensCentredAt1440x900OtherwiseAndClosingQuits)
 {
     ASSERT_TRUE (juce::String (std::getenv ("DISPLAY")).isNotEmpty()) << "view tests need an X server";
 
-    for (const juce::StringArray& args : { juce::StringArray {}, juce::StringArray { "--RENDER-LAB", "x" } })
+    for (const juce::StringArray& args : {juce::StringArray{}, juce::StringArray{"--RENDER-LAB", "x"}})
     {
         tktest::TempFolder dir;
         auto p = start (args, dir);
@@ -106,21 +104,21 @@ TEST (Startup, windowOpensCentredAt1440x900OtherwiseAndClosingQuits)
         }
         ASSERT_FALSE (ids.isEmpty()) << "no window for: " << args.joinIntoString (" ");
 
-        const auto geometry = runTool ({ "xwininfo", "-id", ids[0] });
+        const auto geometry = runTool ({"xwininfo", "-id", ids[0]});
         EXPECT_TRUE (geometry.contains ("Width: 1440")) << geometry;
         EXPECT_TRUE (geometry.contains ("Height: 900")) << geometry;
         EXPECT_TRUE (geometry.contains ("Absolute upper-left X:  240")) << geometry;
         EXPECT_TRUE (geometry.contains ("Absolute upper-left Y:  90")) << geometry;
 
         juce::Thread::sleep (500);
-        const auto hints = runTool ({ "xprop", "-id", ids[0], "WM_NORMAL_HINTS" });
+        const auto hints = runTool ({"xprop", "-id", ids[0], "WM_NORMAL_HINTS"});
         EXPECT_TRUE (hints.contains ("program specified minimum size: 1280 by 800")) << hints;
         EXPECT_TRUE (hints.contains ("program specified maximum size: 3840 by 2160")) << hints;
 
         EXPECT_TRUE (tktest::sendCloseRequest ((unsigned long) ids[0].getLargeIntValue()));
         const bool quit = p->waitForProcessToFinish (30000);
         EXPECT_TRUE (quit) << "closing the window did not quit the program";
-        if (! quit)
+        if (!quit)
             p->kill();
     }
 }
@@ -143,12 +141,12 @@ TEST (Startup, storedDarkAppearanceOpensDarkWithADarkTitleBar)
     ASSERT_FALSE (ids.isEmpty());
     juce::Thread::sleep (500);
 
-    const auto variant = runTool ({ "xprop", "-id", ids[0], "_GTK_THEME_VARIANT" });
+    const auto variant = runTool ({"xprop", "-id", ids[0], "_GTK_THEME_VARIANT"});
     EXPECT_TRUE (variant.contains ("\"dark\"")) << variant;
 
     EXPECT_TRUE (tktest::sendCloseRequest ((unsigned long) ids[0].getLargeIntValue()));
     const bool quit = p->waitForProcessToFinish (30000);
     EXPECT_TRUE (quit);
-    if (! quit)
+    if (!quit)
         p->kill();
 }

@@ -10,7 +10,7 @@ bool sendCloseRequest (unsigned long windowId)
     if (display == nullptr)
         return false;
 
-    XEvent event {};
+    XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = (Window) windowId;
     event.xclient.message_type = XInternAtom (display, "WM_PROTOCOLS", False);

@@ -92,7 +92,8 @@ TEST (AtomicFile, replacesTargetAndLeavesNoTemporary)
 
 TEST (AtomicFile, anyFailingStepKeepsOldBytesAndRemovesTemporary)
 {
-    for (auto step : { FileWriteStep::createTemporary, FileWriteStep::write, FileWriteStep::flush, FileWriteStep::rename })
+    for (auto step :
+         {FileWriteStep::createTemporary, FileWriteStep::write, FileWriteStep::flush, FileWriteStep::rename})
     {
         tktest::TempFolder dir;
         const auto target = dir.child ("project.json");
@@ -147,7 +148,7 @@ TEST (AtomicFile, killedWriterNeverLeavesAMixedTarget)
     const juce::String newText = juce::String::repeatedString ("n", 1 << 20);
     tktest::writeText (target, oldText);
 
-    for (int delayMicros : { 0, 200, 1000, 3000, 8000, 20000 })
+    for (int delayMicros : {0, 200, 1000, 3000, 8000, 20000})
     {
         const pid_t child = ::fork();
         ASSERT_GE (child, 0);

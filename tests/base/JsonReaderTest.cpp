@@ -36,7 +36,7 @@ TEST (JsonReader, refusesWhatTheFrameworkParserCannotTakeSafely)
         juce::var out;
         const auto result = parseJson (juce::String::fromUTF8 (c.text.data(), (int) c.text.size()), out);
         EXPECT_EQ (result.wasOk(), c.ok) << c.text.substr (0, 40);
-        if (! c.ok)
+        if (!c.ok)
         {
             EXPECT_TRUE (out.isVoid());
             EXPECT_TRUE (result.getErrorMessage().contains (c.reason)) << result.getErrorMessage();

@@ -25,11 +25,11 @@ TEST (JsonWriter, stringsAreUtf8AsIsWithStandardEscapes)
         const char* expected;
     };
     const Case cases[] = {
-        { juce::String::fromUTF8 ("Grüße ☃ 𝄞"), "\"Grüße ☃ 𝄞\"" },
-        { "quote \" backslash \\ slash /", "\"quote \\\" backslash \\\\ slash /\"" },
-        { "\b\f\n\r\t", "\"\\b\\f\\n\\r\\t\"" },
-        { juce::String::charToString (7) + juce::String::charToString (0x1f), "\"\\u0007\\u001f\"" },
-        { juce::String::charToString (0x7f), "\"\x7f\"" },
+        {juce::String::fromUTF8 ("Grüße ☃ 𝄞"), "\"Grüße ☃ 𝄞\""},
+        {"quote \" backslash \\ slash /", "\"quote \\\" backslash \\\\ slash /\""},
+        {"\b\f\n\r\t", "\"\\b\\f\\n\\r\\t\""},
+        {juce::String::charToString (7) + juce::String::charToString (0x1f), "\"\\u0007\\u001f\""},
+        {juce::String::charToString (0x7f), "\"\x7f\""},
     };
 
     for (const auto& c : cases)
@@ -74,7 +74,8 @@ TEST (JsonWriter, neverWritesASurrogate)
 
 TEST (JsonWriter, numbersRoundTripThroughJuceParser)
 {
-    const double values[] = { 0.0, 4.0, -1.5, 0.1, 1.0e-300, 6.02214076e23, 1.7976931348623157e308, 44100.0, 0.333333333333 };
+    const double values[] = {0.0,     4.0,           -1.5, 0.1, 1.0e-300, 6.02214076e23, 1.7976931348623157e308,
+                             44100.0, 0.333333333333};
     for (double d : values)
     {
         const auto parsed = juce::JSON::parse ("[" + toJsonOneLine (d) + "]")[0];
@@ -89,15 +90,15 @@ TEST (JsonWriter, numbersRoundTripThroughJuceParser)
 
 TEST (JsonWriter, keepsKeyOrderAndWritesBothForms)
 {
-    juce::Array<juce::var> list { 1, "two", juce::var() };
-    const auto value = object ({ { "zeta", 1 }, { "alpha", juce::var (list) }, { "mid", object ({}) }, { "b", true } });
+    juce::Array<juce::var> list{1, "two", juce::var()};
+    const auto value = object ({{"zeta", 1}, {"alpha", juce::var (list)}, {"mid", object ({})}, {"b", true}});
 
     EXPECT_EQ (toJsonOneLine (value), "{\"zeta\":1,\"alpha\":[1,\"two\",null],\"mid\":{},\"b\":true}");
 
     JsonFormat crlf;
     crlf.newLine = "\r\n";
-    EXPECT_EQ (toJson (value, crlf),
-               "{\r\n  \"zeta\": 1,\r\n  \"alpha\": [\r\n    1,\r\n    \"two\",\r\n    null\r\n  ],\r\n  \"mid\": {},\r\n  \"b\": true\r\n}");
+    EXPECT_EQ (toJson (value, crlf), "{\r\n  \"zeta\": 1,\r\n  \"alpha\": [\r\n    1,\r\n    \"two\",\r\n    null\r\n  "
+                                     "],\r\n  \"mid\": {},\r\n  \"b\": true\r\n}");
 
     EXPECT_EQ (toJsonOneLine (juce::JSON::parse (toJson (value))), toJsonOneLine (value));
 }

@@ -8,8 +8,8 @@ using namespace tonekiln;
 namespace
 {
 const juce::String invalid = "The saved app connection is invalid. No other Library was opened.";
-const juce::String missing =
-    "The app's saved engine and Library connection is missing. Repair the app configuration; no other Library was opened.";
+const juce::String missing = "The app's saved engine and Library connection is missing. Repair the app configuration; "
+                             "no other Library was opened.";
 const juce::String launcherMissing =
     "The saved engine launcher is missing. Repair the app connection; your Library location is preserved.";
 const juce::String libraryMissing =
@@ -18,8 +18,8 @@ const juce::String libraryMissing =
 juce::String configText (const juce::String& launcher, const juce::String& state, const juce::String& library,
                          const juce::String& extra = {})
 {
-    return "{\"schemaVersion\": 1, \"launcherPath\": \"" + launcher + "\", \"stateDirectory\": \"" + state
-           + "\", \"libraryRoot\": \"" + library + "\"" + extra + "}";
+    return "{\"schemaVersion\": 1, \"launcherPath\": \"" + launcher + "\", \"stateDirectory\": \"" + state +
+           "\", \"libraryRoot\": \"" + library + "\"" + extra + "}";
 }
 } // namespace
 
@@ -43,19 +43,22 @@ TEST (RuntimeConfig, fileChecksInOrder)
     };
 
     const Case cases[] = {
-        { "missing", {}, false, false, missing, false },
-        { "empty", {}, true, false, invalid, false },
-        { "oversize", configText (lp, state, lib, ", \"pad\": \"" + juce::String::repeatedString ("x", 16384) + "\""), true, false, invalid, false },
-        { "array", "[1,2]", true, false, invalid, false },
-        { "bad json", "{\"schemaVersion\": 1,", true, false, invalid, false },
-        { "schema 2", configText (lp, state, lib).replace ("\"schemaVersion\": 1", "\"schemaVersion\": 2"), true, false, invalid, false },
-        { "relative state", configText (lp, "state", lib), true, false, invalid, false },
-        { "home-relative library", configText (lp, state, "~/lib"), true, false, invalid, false },
-        { "windows launcher", configText ("C:\\\\tk\\\\launcher.exe", state, lib), true, false, invalid, false },
-        { "launcher missing", configText (lp + "-gone", state, lib), true, false, launcherMissing, true },
-        { "library need not exist", configText (lp, state, lib), true, true, {}, true },
-        { "existing library false", configText (lp, state, lib, ", \"existingLibrary\": false"), true, true, {}, true },
-        { "existing library missing", configText (lp, state, lib, ", \"existingLibrary\": true"), true, false, libraryMissing, true },
+        {"missing", {}, false, false, missing, false},
+        {"empty", {}, true, false, invalid, false},
+        {"oversize", configText (lp, state, lib, ", \"pad\": \"" + juce::String::repeatedString ("x", 16384) + "\""),
+         true, false, invalid, false},
+        {"array", "[1,2]", true, false, invalid, false},
+        {"bad json", "{\"schemaVersion\": 1,", true, false, invalid, false},
+        {"schema 2", configText (lp, state, lib).replace ("\"schemaVersion\": 1", "\"schemaVersion\": 2"), true, false,
+         invalid, false},
+        {"relative state", configText (lp, "state", lib), true, false, invalid, false},
+        {"home-relative library", configText (lp, state, "~/lib"), true, false, invalid, false},
+        {"windows launcher", configText ("C:\\\\tk\\\\launcher.exe", state, lib), true, false, invalid, false},
+        {"launcher missing", configText (lp + "-gone", state, lib), true, false, launcherMissing, true},
+        {"library need not exist", configText (lp, state, lib), true, true, {}, true},
+        {"existing library false", configText (lp, state, lib, ", \"existingLibrary\": false"), true, true, {}, true},
+        {"existing library missing", configText (lp, state, lib, ", \"existingLibrary\": true"), true, false,
+         libraryMissing, true},
     };
 
     for (const auto& c : cases)

@@ -104,22 +104,28 @@ TEST (SessionFile, damagedFilesAreSetAsideAndDefaultsReturned)
         bool valid;
     };
     const Case cases[] = {
-        { "valid", validText(), true },
-        { "not json", "{\"schemaVersion\": 1,", false },
-        { "array", "[1]", false },
-        { "overlong integer", validText ("\"variants\": 2", "\"variants\": 44444444444444444444444"), false },
-        { "schema 2", validText ("\"schemaVersion\": 1", "\"schemaVersion\": 2"), false },
-        { "prompt number", validText ("\"prompt\": \"deep kick\"", "\"prompt\": 5"), false },
-        { "variants fraction", validText ("\"variants\": 2", "\"variants\": 2.0"), false },
-        { "variants 5", validText ("\"variants\": 2", "\"variants\": 5"), false },
-        { "length too long", validText ("\"durationSec\": 3", "\"durationSec\": 120.5"), false },
-        { "length fraction ok", validText ("\"durationSec\": 3", "\"durationSec\": 0.1"), true },
-        { "selected 63", validText ("\"selectedId\": \"\"", "\"selectedId\": \"" + juce::String::repeatedString ("a", 63) + "\""), false },
-        { "selected upper", validText ("\"selectedId\": \"\"", "\"selectedId\": \"" + juce::String::repeatedString ("A", 64) + "\""), false },
-        { "selected 64 ok", validText ("\"selectedId\": \"\"", "\"selectedId\": \"" + juce::String::repeatedString ("0f", 32) + "\""), true },
-        { "job 129", validText ("job_1-a", job128 + "x"), false },
-        { "job slash", validText ("job_1-a", "job/1"), false },
-        { "job 128 ok", validText ("job_1-a", job128), true },
+        {"valid", validText(), true},
+        {"not json", "{\"schemaVersion\": 1,", false},
+        {"array", "[1]", false},
+        {"overlong integer", validText ("\"variants\": 2", "\"variants\": 44444444444444444444444"), false},
+        {"schema 2", validText ("\"schemaVersion\": 1", "\"schemaVersion\": 2"), false},
+        {"prompt number", validText ("\"prompt\": \"deep kick\"", "\"prompt\": 5"), false},
+        {"variants fraction", validText ("\"variants\": 2", "\"variants\": 2.0"), false},
+        {"variants 5", validText ("\"variants\": 2", "\"variants\": 5"), false},
+        {"length too long", validText ("\"durationSec\": 3", "\"durationSec\": 120.5"), false},
+        {"length fraction ok", validText ("\"durationSec\": 3", "\"durationSec\": 0.1"), true},
+        {"selected 63",
+         validText ("\"selectedId\": \"\"", "\"selectedId\": \"" + juce::String::repeatedString ("a", 63) + "\""),
+         false},
+        {"selected upper",
+         validText ("\"selectedId\": \"\"", "\"selectedId\": \"" + juce::String::repeatedString ("A", 64) + "\""),
+         false},
+        {"selected 64 ok",
+         validText ("\"selectedId\": \"\"", "\"selectedId\": \"" + juce::String::repeatedString ("0f", 32) + "\""),
+         true},
+        {"job 129", validText ("job_1-a", job128 + "x"), false},
+        {"job slash", validText ("job_1-a", "job/1"), false},
+        {"job 128 ok", validText ("job_1-a", job128), true},
     };
 
     for (const auto& c : cases)
@@ -149,7 +155,7 @@ TEST (SessionFile, damagedFilesAreSetAsideAndDefaultsReturned)
 
 TEST (SessionFile, sizeLimitIsOneMebibyteInclusive)
 {
-    for (int extra : { 0, 1 })
+    for (int extra : {0, 1})
     {
         tktest::TempFolder dir;
         auto text = validText();
@@ -255,7 +261,8 @@ TEST (SessionFile, unmovableDamagedFileBlocksSaving)
     readSessionFile (state, notice, blocked);
     state.setReadOnly (false);
     EXPECT_TRUE (blocked);
-    EXPECT_EQ (notice, "Session is corrupt; safe defaults restored. Original file retained; changes are not being saved.");
+    EXPECT_EQ (notice,
+               "Session is corrupt; safe defaults restored. Original file retained; changes are not being saved.");
     EXPECT_EQ (state.getChildFile ("session.json").loadFileAsString(), "garbage");
 }
 
@@ -266,7 +273,7 @@ TEST (SessionFile, killedWriterNeverLeavesADamagedFile)
     auto r = richRecord();
     ASSERT_TRUE (writeSessionFile (dir.path(), r, error));
 
-    for (int delayMicros : { 0, 300, 1500, 5000 })
+    for (int delayMicros : {0, 300, 1500, 5000})
     {
         const pid_t child = ::fork();
         ASSERT_GE (child, 0);

@@ -15,14 +15,14 @@ TEST (SessionRecords, snapshotAndLabRecordDefaults)
     EXPECT_TRUE (v.playRecipe.prompt.isEmpty());
     EXPECT_EQ (v.durationSec, 4.0);
     EXPECT_EQ (v.variants, 4);
-    EXPECT_FALSE (v.starterSeeded || v.connected || v.ready || v.jobActive || v.submissionUnknown || v.exporting
-                  || v.keeping || v.reviewPending || v.fixedLoopLength || v.musicAvailable);
+    EXPECT_FALSE (v.starterSeeded || v.connected || v.ready || v.jobActive || v.submissionUnknown || v.exporting ||
+                  v.keeping || v.reviewPending || v.fixedLoopLength || v.musicAvailable);
     EXPECT_FALSE (v.bounceOutcome.succeeded);
     EXPECT_EQ (v.lastExport, juce::File());
 
     const lab::LabEngineStatus s;
-    EXPECT_FALSE (s.connected || s.ready || s.busy || s.busyWithLabJob || s.smallMusicAvailable
-                  || s.customProfilesInstalled);
+    EXPECT_FALSE (s.connected || s.ready || s.busy || s.busyWithLabJob || s.smallMusicAvailable ||
+                  s.customProfilesInstalled);
     EXPECT_TRUE (s.busyJobLabel.isEmpty() && s.jobMessage.isEmpty() && s.jobState.isEmpty() && s.jobId.isEmpty());
 
     const lab::SourceItem item;

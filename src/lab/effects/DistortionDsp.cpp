@@ -53,8 +53,7 @@ void DistortionDsp::setParameters (const float* values, int count)
 
 namespace
 {
-template <int algorithm>
-float shape (float u) noexcept
+template <int algorithm> float shape (float u) noexcept
 {
     switch (algorithm)
     {
@@ -101,8 +100,7 @@ void DistortionDsp::process (float* left, float* right, int numSamples)
     toneState.flushTiny();
 }
 
-template <int shaper>
-void DistortionDsp::run (float* left, float* right, int numSamples) noexcept
+template <int shaper> void DistortionDsp::run (float* left, float* right, int numSamples) noexcept
 {
     constexpr auto crushing = shaper == bitCrush || shaper == rateReduction;
     const auto step = 1.0f - (float) std::exp (-1.0 / (0.005 * sampleRate));

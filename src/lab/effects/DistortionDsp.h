@@ -20,8 +20,7 @@ public:
     static constexpr int parameterCount = 7;
 
 private:
-    template <int shaper>
-    void run (float* left, float* right, int numSamples) noexcept;
+    template <int shaper> void run (float* left, float* right, int numSamples) noexcept;
 
     double sampleRate = 44100.0;
     BiquadCoefficients tone;

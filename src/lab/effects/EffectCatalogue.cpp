@@ -130,22 +130,21 @@ std::vector<EffectKindSpec> buildCatalogue()
              continuous ("mix", "Mix", "REVERB", 0.0f, 1.0f, 0.25f, "%"),
          }});
 
-    kinds.push_back (
-        {"delay",
-         "Delay",
-         "Delay",
-         "Stereo / ping-pong delay, tempo synced",
-         1,
-         {"DELAY"},
-         {
-             toggle ("sync", "Tempo Sync", "DELAY", 1.0f),
-             choice ("division", "Division", "DELAY", 6.0f, delayDivisionLabels()),
-             continuous ("timeMs", "Time", "DELAY", 1.0f, 2000.0f, 375.0f, "ms", true),
-             continuous ("feedback", "Feedback", "DELAY", 0.0f, 0.95f, 0.35f, "%"),
-             toggle ("pingPong", "Ping-Pong", "DELAY", 0.0f),
-             continuous ("tone", "Tone", "DELAY", 0.0f, 1.0f, 0.5f, ""),
-             continuous ("mix", "Mix", "DELAY", 0.0f, 1.0f, 0.3f, "%"),
-         }});
+    kinds.push_back ({"delay",
+                      "Delay",
+                      "Delay",
+                      "Stereo / ping-pong delay, tempo synced",
+                      1,
+                      {"DELAY"},
+                      {
+                          toggle ("sync", "Tempo Sync", "DELAY", 1.0f),
+                          choice ("division", "Division", "DELAY", 6.0f, delayDivisionLabels()),
+                          continuous ("timeMs", "Time", "DELAY", 1.0f, 2000.0f, 375.0f, "ms", true),
+                          continuous ("feedback", "Feedback", "DELAY", 0.0f, 0.95f, 0.35f, "%"),
+                          toggle ("pingPong", "Ping-Pong", "DELAY", 0.0f),
+                          continuous ("tone", "Tone", "DELAY", 0.0f, 1.0f, 0.5f, ""),
+                          continuous ("mix", "Mix", "DELAY", 0.0f, 1.0f, 0.3f, "%"),
+                      }});
 
     return kinds;
 }

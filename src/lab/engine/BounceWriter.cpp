@@ -7,8 +7,8 @@
 
 #include "RenderProvenance.h"
 #include "base/AtomicFile.h"
-#include "base/WavFileReader.h"
 #include "base/Sha256OfFile.h"
+#include "base/WavFileReader.h"
 
 namespace tonekiln::lab
 {

@@ -2,8 +2,8 @@
 
 #include "base/AtomicFile.h"
 #include "base/HexIds.h"
-#include "base/WavFileReader.h"
 #include "base/Sha256OfFile.h"
+#include "base/WavFileReader.h"
 #include "lab/engine/PitchTimeCacheKey.h"
 #include "lab/engine/PitchTimeProcessor.h"
 

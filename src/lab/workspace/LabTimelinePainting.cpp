@@ -298,8 +298,9 @@ void LabTimeline::paintRulerModes (juce::Graphics& g) const
     }
 
     const auto row = view.rulerModeButton (false);
-    drawText (g, rulerTempoText (view.project), {146.0f * view.scaleX, row.getY(), 212.0f * view.scaleX, row.getHeight()},
-              visual::monoFont (10.0f), colours::tempoText(), juce::Justification::centredLeft);
+    drawText (g, rulerTempoText (view.project),
+              {146.0f * view.scaleX, row.getY(), 212.0f * view.scaleX, row.getHeight()}, visual::monoFont (10.0f),
+              colours::tempoText(), juce::Justification::centredLeft);
 }
 
 void LabTimeline::paintRulerTicks (juce::Graphics& g, PaintState& state) const

@@ -20,7 +20,7 @@ struct LabWorkspaceHost
     std::function<void (const juce::File& file)> auditionFile;
     std::function<void()> stopAudition;
     std::function<bool()> isAuditioning;
-    std::function<const std::vector<float>* (const juce::String& artifactId)> peaksFor; // null until known
+    std::function<const std::vector<float>*(const juce::String& artifactId)> peaksFor; // null until known
     std::function<void (const juce::File& wav)> sendToKiln;
     std::function<void (const juce::File& file, const juce::String& name, const juce::var& lineage,
                         const juce::String& requestId)>

@@ -86,7 +86,9 @@ TEST (ProjectStore, SavesLoadAndKeepCheckpoints)
     p.save();
     ASSERT_EQ (p.checkpointCount(), 1);
     const auto checkpoint = p.checkpoints().findChildFiles (juce::File::findFiles, false)[0];
-    EXPECT_TRUE (checkpoint.getFileName().matchesWildcard ("project-????????" "-??????.json", false))
+    EXPECT_TRUE (checkpoint.getFileName().matchesWildcard ("project-????????"
+                                                           "-??????.json",
+                                                           false))
         << checkpoint.getFileName();
     EXPECT_EQ (bytesOf (checkpoint), first);
 
