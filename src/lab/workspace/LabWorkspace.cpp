@@ -32,6 +32,7 @@ LabWorkspace::LabWorkspace (juce::AudioDeviceManager& deviceManager)
     setWantsKeyboardFocus (false);
 
     buildControls();
+    buildGenerationViews();
     engine.setMonitorVolume ((float) juce::jlimit (0.0, 1.0, speakerSlider.getValue()));
     timeline.clampScroll();
     wireChannelCallbacks();
@@ -46,6 +47,7 @@ LabWorkspace::~LabWorkspace()
     jobPool.removeAllJobs (true, 20000);
     fileChooser.reset();
     closeDialogs();
+    closeClipAiPanels();
 
     // Edits of the last 1.5 seconds would otherwise miss the journal the next start restores from.
     if (journalDueMs > 0.0)

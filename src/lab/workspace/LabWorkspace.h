@@ -7,6 +7,7 @@
 
 #include "engine/LibrarySound.h"
 #include "lab/effects/EffectNodeRegistry.h"
+#include "lab/engine/BounceResult.h"
 #include "lab/engine/LabEngine.h"
 #include "lab/engine/MixSnapshot.h"
 #include "lab/mixer/LabMixerHost.h"
@@ -18,11 +19,14 @@
 #include "lab/model/RecoveryJournal.h"
 #include "lab/workspace/LabAddButton.h"
 #include "lab/workspace/LabClipAi.h"
+#include "lab/workspace/LabClipAiPanel.h"
 #include "lab/workspace/LabEngineStatus.h"
 #include "lab/workspace/LabGenerationJob.h"
 #include "lab/workspace/LabKeyMap.h"
 #include "lab/workspace/LabLayout.h"
+#include "lab/workspace/LabReviewShelf.h"
 #include "lab/workspace/LabSeek.h"
+#include "lab/workspace/LabSourcePanel.h"
 #include "lab/workspace/LabTimeline.h"
 #include "lab/workspace/LabVisibility.h"
 #include "lab/workspace/LabWorkspaceHost.h"
@@ -32,6 +36,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tonekiln::lab
@@ -525,6 +530,55 @@ private:
     void updateMixerMeters();
     TrackMeterReading trackMeterReading (int trackIndex) const;
     bool mixerMetersWereActive = false;
+    //==============================================================================
+    // Generation (LabWorkspaceGeneration.cpp): the ADD SOUND panel, the new sounds shelf, clip AI and the audition
+    // of listed sounds
+public:
+    void showAddSound();
+    void hideAddSound();
+    bool isAddSoundVisible() const noexcept { return sourcePanel.isVisible(); }
+    /** The clip AI panel for the clip in a call-out box pointing at the screen point. */
+    void openClipAi (const juce::String& clipId, juce::Point<int> screenPoint);
+    /** The result takes the place of the clip the clip AI job was made from; importNow imports a local file in
+        the calling thread, otherwise it goes through addSource. */
+    void replaceClipWithResult (const SourceItem& result, bool importNow);
+    /** Plays a listed sound or stops it when it is the one playing; a sound not on disk is fetched first. */
+    void toggleAudition (const SourceItem& item);
+    LabSourcePanel& getSourcePanel() noexcept { return sourcePanel; }
+    LabReviewShelf& getReviewShelf() noexcept { return reviewShelf; }
+    bool isReviewShelfShown() const noexcept { return shelfShown; }
+    const LabGenerationJob& getGenerationJob() const noexcept { return generationJob; }
+    const LabClipAi& getClipAiSettings() const noexcept { return clipAiSettings; }
+    juce::String getSourcePanelTempoText() { return sourcePanel.getTempoEditor().getText(); }
+
+private:
+    void buildGenerationViews();
+    /** Places the ADD SOUND panel and the shelf; called at the end of every layout. */
+    void layoutGenerationViews();
+    void showReviewShelf (bool shown);
+    /** The panel follows the project's tempo. */
+    void syncSourcePanelTempo();
+    /** Clears the audition mark once the host has stopped playing it. */
+    void refreshAuditionMark();
+    /** False, with a warning, when the clip a result is to replace was edited since the replacement was asked
+        for: a result never overwrites the user's edit. */
+    bool replacementStillFits (const juce::String& clipId, const juce::String& resultKey);
+    std::vector<SourceItem> projectRenders() const;
+    /** A clip AI request whose clip copy is on disk (or failed); a clip changed meanwhile sends nothing. */
+    void onClipStaged (const juce::String& clipId, const LabClipAi& settings, const Clip& clipAtStart,
+                       const BounceResult& staged);
+    /** Ends the clip AI call-outs still open; they go with the workspace's look and feel. */
+    void closeClipAiPanels();
+
+    LabSourcePanel sourcePanel;
+    LabReviewShelf reviewShelf;
+    bool shelfShown = false, shelfDismissed = false;
+    juce::String pendingAuditionId;
+    juce::File auditionedFile;
+    std::map<juce::String, std::vector<float>> filePeaks; // a render's path -> its peaks, computed on first use
+    std::vector<juce::Component::SafePointer<juce::CallOutBox>> clipAiBoxes;
+    std::optional<Clip> replaceTargetAtStart;       // the clip AI job's clip as it was when the job started
+    std::map<juce::String, Clip> replacementStates; // a result key -> its clip as it was when REPLACE was asked
 
     JUCE_DECLARE_NON_COPYABLE (LabWorkspace)
 };

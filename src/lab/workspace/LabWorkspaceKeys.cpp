@@ -20,6 +20,7 @@ LabKeyContext LabWorkspace::keyContext() const
 {
     LabKeyContext context;
     context.effectBrowserVisible = fxBrowser.isVisible();
+    context.addSoundVisible = sourcePanel.isVisible();
     context.exportEnabled = exportButton.isEnabled();
     context.clipSelected = !project.uiState.selectedClipIds.isEmpty();
     context.channelSettingsVisible = channelSettings.isVisible();
@@ -37,6 +38,9 @@ bool LabWorkspace::runKeyCommand (LabKeyCommand command)
             return true;
         case LabKeyCommand::closeEffectBrowser:
             closeFxBrowser();
+            return true;
+        case LabKeyCommand::hideAddSound:
+            hideAddSound();
             return true;
         case LabKeyCommand::cancelTimelineDrag:
             return timeline.cancelDrag();
@@ -125,7 +129,6 @@ bool LabWorkspace::runKeyCommand (LabKeyCommand command)
 
         // Keys whose commands the LAB does not have yet are not used, so they never claim a key for nothing.
         case LabKeyCommand::none:
-        case LabKeyCommand::hideAddSound:
         case LabKeyCommand::cancelStemRender:
         case LabKeyCommand::exportMix:
         case LabKeyCommand::bounceInPlace:

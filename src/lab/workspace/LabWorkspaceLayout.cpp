@@ -33,6 +33,7 @@ LabViewState LabWorkspace::viewState() const
     state.mixShown = mixerVisible;
     state.inspectorToggleOn = inspectorVisible;
     state.lowerPanelFolded = lowerPanelFolded;
+    state.candidatesShelfShown = shelfShown;
     state.tab = pitchTimeTabShown ? LowerPanelTab::pitchTime
                 : processTabShown ? LowerPanelTab::process
                                   : LowerPanelTab::clip;
@@ -115,6 +116,7 @@ void LabWorkspace::resized()
     applyVisibility (labVisibility (state));
     restoreViewOnFirstLayout();
     syncZoomSlider();
+    layoutGenerationViews();
 }
 
 void LabWorkspace::moved()

@@ -44,6 +44,7 @@ void LabWorkspace::leaveProject()
     ++jobGeneration;
     pendingRetrievals.clear();
     replacementTargets.clear();
+    replacementStates.clear();
     bounceMutes.clear();
     generationJob.replaceWithFirst = false;
 }

@@ -94,6 +94,7 @@ void LabWorkspace::updateControls()
     seekBar.setEnabled (hasAudio && seekBar.onSeek != nullptr);
 
     syncEffectWindows();
+    syncSourcePanelTempo();
     timeline.repaint();
     repaint();
 }
@@ -123,6 +124,7 @@ void LabWorkspace::timerCallback()
     keepFloatingWindowsOnTop();
     updateMixerMeters();
     followTransport();
+    refreshAuditionMark();
 }
 
 void LabWorkspace::keepFloatingWindowsOnTop()

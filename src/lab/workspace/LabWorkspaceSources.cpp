@@ -55,12 +55,6 @@ bool isEngineSound (const SourceItem& item)
 {
     return item.kind == SourceItem::librarySound || item.kind == SourceItem::generationResult;
 }
-
-/** The key under which a result waits to replace a clip: its artifact id, or its file's path. */
-juce::String sourceKeyOfItem (const SourceItem& item)
-{
-    return item.id.isNotEmpty() ? item.id : item.file.getFullPathName();
-}
 } // namespace
 
 const SourceItem* LabWorkspace::findSource (const juce::String& artifactId) const
@@ -167,7 +161,7 @@ void LabWorkspace::onSourceImported (const juce::File& stage, const SourceItem& 
 
     mediaStatus[asset.sha256] = decoded.status;
     decodedMedia[asset.sha256] = decoded.asset;
-    const auto replacing = replacementTargets.count (sourceKeyOfItem (item)) > 0;
+    const auto replacing = replacementTargets.count (replacementKeyOf (item)) > 0;
     if (!placeAsset (asset, item, trackId, startFrame) || replacing)
         return; // a refusal or a replacement has said so
 
@@ -189,10 +183,12 @@ void LabWorkspace::onSourceImported (const juce::File& stage, const SourceItem& 
 bool LabWorkspace::placeAsset (const Asset& asset, const SourceItem& item, const juce::String& trackId,
                                juce::int64 startFrame)
 {
-    if (const auto target = replacementTargets.find (sourceKeyOfItem (item)); target != replacementTargets.end())
+    if (const auto target = replacementTargets.find (replacementKeyOf (item)); target != replacementTargets.end())
     {
         const auto clipId = target->second;
         replacementTargets.erase (target);
+        if (!replacementStillFits (clipId, replacementKeyOf (item)))
+            return false;
         juce::String error;
         const auto newClipId = replaceClipWithAsset (project, clipId, asset, error);
         if (newClipId.isEmpty())
@@ -329,186 +325,4 @@ juce::int64 LabWorkspace::sourceLengthForKey (const juce::String& sourceKey) con
     return convertFrameCount (reader->lengthInSamples, (int) reader->sampleRate, project.projectSampleRate);
 }
 
-void LabWorkspace::setEngineStatus (const LabEngineStatus& status)
-{
-    engineStatus = status;
-    if (!generationJob.active)
-        return;
-
-    if (!generationJob.notStartedReported && !status.busy && status.jobMessage.isNotEmpty() &&
-        status.jobMessage != generationJob.messageBeforeStart && status.jobId == generationJob.jobIdBeforeStart)
-    {
-        generationJob.notStartedReported = true;
-        setStatus ("Not started: " + status.jobMessage, true);
-    }
-
-    if (status.busyWithLabJob && !status.busy && status.jobId != generationJob.jobIdBeforeStart &&
-        status.jobState.isNotEmpty() && status.jobState != generationJob.lastJobState)
-    {
-        generationJob.lastJobState = status.jobState;
-        const auto count = (int) newCandidates().size();
-        if (status.jobState == "succeeded")
-            setStatus (juce::String (count) + (count == 1 ? " new sound" : " new sounds") +
-                           " ready below: audition, ADD AS TRACK or drag onto a track. Nothing is kept.",
-                       false);
-        else if (status.jobState == "failed")
-            setStatus ("Generation failed: " + status.jobMessage, true);
-        else if (status.jobState == "cancelled")
-            setStatus ("Generation cancelled. " + juce::String (count) + " finished candidate(s) are in the shelf.",
-                       false);
-    }
-}
-
-void LabWorkspace::setSources (std::vector<SourceItem> library, std::vector<SourceItem> results)
-{
-    librarySources = std::move (library);
-    candidateSources = std::move (results);
-
-    for (auto it = pendingRetrievals.begin(); it != pendingRetrievals.end();)
-    {
-        const auto* found = findSource (it->first);
-        if (found == nullptr || !found->file.existsAsFile())
-        {
-            ++it;
-            continue;
-        }
-        const auto item = *found;
-        const auto place = it->second;
-        it = pendingRetrievals.erase (it);
-        setStatus ("Adding 1 sound...", false);
-        addSourcesJob ({item}, place.trackId, place.startFrame);
-    }
-    repaint();
-}
-
-bool LabWorkspace::startGeneration (const LabGenerationRequest& request)
-{
-    if (!host.startGeneration)
-    {
-        setStatus ("Generation needs the sound engine session.", true);
-        return false;
-    }
-    generationJob = {};
-    generationJob.active = true;
-    generationJob.insertSample = playheadFrame();
-    generationJob.projectId = project.projectId;
-    generationJob.projectRevision = project.revision;
-    generationJob.prompt = request.prompt;
-    generationJob.jobIdBeforeStart = engineStatus.jobId;
-    generationJob.messageBeforeStart = engineStatus.jobMessage;
-    for (const auto& item : candidateSources)
-        generationJob.knownCandidateIds.add (item.id);
-
-    host.startGeneration (request);
-    setStatus ("Generating " + juce::String (request.variants) + " candidate" + (request.variants == 1 ? "" : "s") +
-                   " for this project...",
-               false);
-    return true;
-}
-
-bool LabWorkspace::generateFromClip (const juce::String& clipId, const LabClipAi& settings)
-{
-    clipAiSettings = settings;
-    const Track* track = nullptr;
-    const auto* clip = project.findClip (clipId, &track);
-    if (clip == nullptr)
-        return false;
-
-    juce::String error;
-    const auto staged = stageClipAudio (clipId, error);
-    if (staged == juce::File())
-    {
-        setStatus (error, true);
-        return false;
-    }
-
-    const auto clipSec = (double) clip->timelineDurationFrames / project.projectSampleRate;
-    LabGenerationRequest request;
-    request.prompt = settings.prompt;
-    if (settings.tempoBpm > 0.0 && !settings.prompt.containsIgnoreCase ("bpm"))
-        request.prompt << ", "
-                       << (settings.tempoBpm == std::floor (settings.tempoBpm) ? juce::String ((int) settings.tempoBpm)
-                                                                               : juce::String (settings.tempoBpm, 1))
-                       << " BPM";
-    request.durationSec = clipSec;
-    request.variants = settings.variants;
-    request.options.operation = settings.mode;
-    request.options.sourcePath = staged.getFullPathName();
-    request.options.sourceDurationSec = clipSec;
-    request.options.amount = juce::jlimit (0.01, 1.0, settings.amount);
-    if (settings.mode == "inpaint")
-    {
-        request.options.startSec = settings.regionStartSec;
-        request.options.endSec = settings.regionEndSec;
-    }
-    else if (settings.mode == "continue")
-    {
-        request.options.startSec = clipSec;
-        request.options.endSec = juce::jmin (clipSec + settings.continueSec, 120.0);
-    }
-
-    const auto start = clip->timelineStartFrame;
-    if (!startGeneration (request))
-        return false;
-    generationJob.replaceTargetClipId = clipId;
-    generationJob.replaceWithFirst = settings.replaceWithFirst;
-    generationJob.insertSample = start;
-    const auto verb = settings.mode == "inpaint"    ? "Regenerating the region of the clip"
-                      : settings.mode == "continue" ? "Continuing the clip"
-                                                    : "Making variations of the clip";
-    setStatus (juce::String (verb) + (settings.replaceWithFirst ? ": the first result replaces it."
-                                                                : ": results arrive below (REPLACE or + TRACK)."),
-               false);
-    return true;
-}
-
-juce::File LabWorkspace::stageClipAudio (const juce::String& clipId, juce::String& error)
-{
-    const Track* owner = nullptr;
-    const auto* clip = project.findClip (clipId, &owner);
-    if (clip == nullptr || owner == nullptr)
-    {
-        error = "That clip no longer exists.";
-        return {};
-    }
-    if (!ensureProjectFolder())
-    {
-        error = statusText;
-        return {};
-    }
-
-    auto copy = project;
-    copy.tracks.clear();
-    copy.renderRange.reset();
-    copy.masterGainDb = 0.0;
-    copy.masterInserts.clear();
-    copy.masterEq = ChannelEq();
-    Track single;
-    single.trackId = owner->trackId;
-    single.name = owner->name;
-    single.colorToken = owner->colorToken;
-    auto moved = *clip;
-    moved.timelineStartFrame = 0;
-    single.clips.push_back (moved);
-    copy.tracks.push_back (single);
-
-    const auto folder = projectFolder.getChildFile ("ai-sources");
-    auto stem = juce::File::createLegalFileName (owner->name.trim()).trim().substring (0, 90);
-    if (stem.isEmpty())
-        stem = "Tone Kiln sound";
-    const auto base = stem + "_r" + juce::String (project.revision);
-    auto target = folder.getChildFile (base + ".wav");
-    for (int n = 2; target.exists(); ++n)
-        target = folder.getChildFile (base + "_" + juce::String (n) + ".wav");
-
-    folder.createDirectory();
-    const auto snapshot = buildMixSnapshot (copy, decodedMedia, nullptr, false);
-    const auto result = bounceProject (copy, *snapshot, target, nullptr);
-    if (!result.ok)
-    {
-        error = result.message;
-        return {};
-    }
-    return result.file;
-}
 } // namespace tonekiln::lab

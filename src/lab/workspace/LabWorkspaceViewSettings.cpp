@@ -20,6 +20,7 @@ void LabWorkspace::applyViewSettings()
     lowerPanelFolded = settings.lowerPanelFolded;
     mixerView.setNarrow (!settings.wideMixer);
     timeline.repaint();
+    syncSourcePanelTempo();
 
     if (viewEpoch != projectEpoch)
         takeViewOfInstalledProject();

@@ -24,4 +24,10 @@ struct SourceItem
     juce::String sampleClass; // may be empty
     double durationSec = 0.0;
 };
+
+/** The key under which a result waits to replace a clip: its artifact id, or its file's path. */
+inline juce::String replacementKeyOf (const SourceItem& item)
+{
+    return item.id.isNotEmpty() ? item.id : item.file.getFullPathName();
+}
 } // namespace tonekiln::lab
