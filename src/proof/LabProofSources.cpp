@@ -24,19 +24,6 @@ const lab::Track* lastTrackNamed (const lab::Project& project, const juce::Strin
             found = &track;
     return found;
 }
-bool writeCandidateWav (int k, const juce::File& file)
-{
-    ProofFixture candidate;
-    candidate.fileName = file.getFileName();
-    candidate.seconds = 2.0;
-    candidate.generator = [k] (int, juce::int64 frame, double)
-    {
-        const auto i = (double) frame;
-        return (float) (std::sin (juce::MathConstants<double>::twoPi * (180.0 + 90.0 * k) * i / 44100.0) * 0.4 *
-                        std::exp (-i / 30000.0));
-    };
-    return writeFixtureWav (candidate, file);
-}
 } // namespace
 
 void checkLabProofInsertedSources (ProofHost& host)
@@ -157,11 +144,10 @@ void runAddSoundProof (ProofHost& host)
     std::vector<lab::SourceItem> candidates;
     for (int k = 0; k < 4; ++k)
     {
-        const auto letter = juce::String::charToString ((juce::juce_wchar) ('a' + k));
-        const auto fileName = "cand_" + letter + ".wav";
-        writeCandidateWav (k, inputs.getChildFile (fileName));
-        candidates.push_back (makeProofSourceItem (inputs, lab::SourceItem::generationResult, fileName,
-                                                   letter.toUpperCase(), {}, 2.0, true));
+        const auto candidate = proofCandidate (k);
+        writeFixtureWav (candidate, inputs.getChildFile (candidate.fileName));
+        candidates.push_back (makeProofSourceItem (inputs, lab::SourceItem::generationResult, candidate.fileName,
+                                                   candidate.label, {}, candidate.seconds, true));
     }
     auto finished = ready;
     finished.busyWithLabJob = true;
