@@ -1,7 +1,7 @@
 // LAB generation in the whole program against the reference engine: ADD SOUND generates into the new sounds
-// shelf and a candidate dragged onto the timeline lands where its ghost showed; a clip's variation from the
-// clip AI panel replaces the clip from its staged "ai-sources" copy and undo brings it back; an engine killed
-// during a LAB job shows in the panel and GENERATE recovers after reconnect.
+// shelf, and a candidate or a Library row dragged onto the timeline lands where its ghost showed; a clip's
+// variation from the clip AI panel replaces the clip from its staged "ai-sources" copy and undo brings it back; an
+// engine killed during a LAB job shows in the panel and GENERATE recovers after reconnect.
 #include "WorkbenchFixture.h"
 
 #include "lab/workspace/LabWorkspace.h"
@@ -118,6 +118,40 @@ TEST_F (LabGenerationView, aCandidateFromAddSoundLandsOnTheTimelineWhereItsGhost
     const auto& clip = lab().getProject().tracks[0].clips.at (0);
     EXPECT_EQ (clip.timelineStartFrame, ghost.startFrame);
     EXPECT_TRUE (lab().getStatusText().startsWith ("Added the generated sound ")) << lab().getStatusText();
+}
+
+TEST_F (LabGenerationView, aLibraryRowDraggedOntoTheTimelineArrivesWhereItsGhostShowed)
+{
+    const auto ids = env.seedLibrary ({{"impact", "Door Slam", "2026-01-01T10:00:00Z", 0.8, 2, 330.0}});
+    ASSERT_EQ (ids.size(), 1);
+    openLab();
+    ASSERT_TRUE (tktest::pumpUntil ([&] { return lab().getLibrarySources().size() == 1; }, 10000));
+    tktest::click (button ("Add Sound"));
+    auto* libraryTab = tktest::findButton (panel(), "LIBRARY");
+    ASSERT_NE (libraryTab, nullptr);
+    tktest::click (*libraryTab);
+    auto& list = panel().libraryList;
+    ASSERT_TRUE (tktest::pumpUntil ([&] { return list.getItems().size() == 1 && list.isShowing(); }, 5000));
+    EXPECT_EQ (list.getItems()[0].id, ids[0]);
+
+    // The timeline shows right of the panel.
+    auto& timeline = const_cast<lab::LabTimeline&> (lab().getTimeline());
+    const auto free = timeline.getScreenBounds().withLeft (panel().getScreenBounds().getRight() + 20);
+    ASSERT_GT (free.getWidth(), 60) << "room to drop beside the panel";
+    const auto from = list.localPointToGlobal (juce::Point<int> (120, 26));
+    const auto to = juce::Point<int> (free.getCentreX(), timeline.getScreenY() + 80);
+    lab::DropGhost ghost;
+    GhostWatch watch (timeline, ghost);
+    ASSERT_TRUE (
+        tktest::realPointerDrag ({from, from + juce::Point<int> (20, 0), to, to + juce::Point<int> (2, 0)}, 200))
+        << "needs xdotool";
+    watch.stopTimer();
+    ASSERT_TRUE (ghost.active) << "the timeline showed where the row would go";
+    ASSERT_TRUE (tktest::pumpUntil (
+        [&] { return lab().getProject().tracks.size() == 1 && !lab().getProject().tracks[0].clips.empty(); }, 15000))
+        << lab().getStatusText();
+    EXPECT_EQ (lab().getProject().tracks[0].clips[0].timelineStartFrame, ghost.startFrame);
+    EXPECT_TRUE (lab().getStatusText().startsWith ("Added Door Slam")) << lab().getStatusText();
 }
 
 TEST_F (LabGenerationView, aClipVariationReplacesTheClipFromItsStagedCopyAndUndoBringsItBack)

@@ -33,6 +33,17 @@ SourceItem sound (const juce::String& id, const juce::String& label, const juce:
     return item;
 }
 
+/** The panel's child of that kind with that accessibility title. */
+template <typename T> T& child (juce::Component& root, const juce::String& title)
+{
+    for (auto* c : root.getChildren())
+        if (auto* found = dynamic_cast<T*> (c); found != nullptr && c->getTitle() == title)
+            return *found;
+    ADD_FAILURE() << "no child " << title;
+    static T none;
+    return none;
+}
+
 /** Text changes reach their handlers through the message loop. */
 void type (juce::TextEditor& editor, const juce::String& text)
 {
@@ -168,9 +179,41 @@ TEST (LabGenerationPieces, theRequestIsWhatTheFormSays)
     EXPECT_EQ (defaults.options.strength, 0.0);
 
     type (panel.getPromptEditor(), "  metal door slam  ");
-    type (panel.getTempoEditor(), "");
-    const auto request = panel.requestFromForm();
+    child<juce::ComboBox> (panel, "Creation type").setSelectedId (3, juce::sendNotificationSync);
+    panel.getModelBox().setSelectedId (2, juce::sendNotificationSync);
+    child<juce::ComboBox> (panel, "Sample class").setSelectedId (3, juce::sendNotificationSync);
+    child<juce::ComboBox> (panel, "Root note (middle C is C4)").setSelectedId (62, juce::sendNotificationSync);
+    child<juce::ComboBox> (panel, "Candidates").setSelectedId (2, juce::sendNotificationSync);
+    child<juce::ComboBox> (panel, "Loop length, 4/4").setSelectedId (16, juce::sendNotificationSync);
+    child<juce::ToggleButton> (panel, "Fixed-length loop").setToggleState (true, juce::dontSendNotification);
+    type (child<juce::TextEditor> (panel, "Duration in seconds"), "2.5");
+    type (panel.getTempoEditor(), "128");
+    type (child<juce::TextEditor> (panel, "Seed (empty = random)"), "42");
+    panel.getStrengthSlider().setValue (0.3, juce::dontSendNotification);
+
+    auto request = panel.requestFromForm();
     EXPECT_EQ (request.prompt, "metal door slam");
+    EXPECT_EQ (request.durationSec, 2.5);
+    EXPECT_EQ (request.variants, 2);
+    EXPECT_EQ (request.options.trackType, "music");
+    EXPECT_EQ (request.options.modelId, "small-music");
+    EXPECT_EQ (request.options.sampleClass, "kick_layer");
+    EXPECT_EQ (request.options.rootMidi, 60);
+    EXPECT_EQ (child<juce::ComboBox> (panel, "Root note (middle C is C4)").getText(), "C4");
+    EXPECT_EQ (child<juce::ComboBox> (panel, "Loop length, 4/4").getText(), "4 bars");
+    EXPECT_TRUE (request.options.loop);
+    EXPECT_EQ (request.options.bpm, 128.0);
+    EXPECT_EQ (request.options.beats, 16);
+    EXPECT_EQ (request.options.seed, 42);
+    EXPECT_EQ (request.options.strength, 0.0) << "the slider counts only while profiles are installed";
+
+    auto status = readyEngine();
+    status.customProfilesInstalled = status.smallMusicAvailable = true;
+    panel.setEngineStatus (status);
+    EXPECT_NEAR (panel.requestFromForm().options.strength, 0.3, 1e-9);
+    EXPECT_EQ (panel.getBlockingText(), "") << "sixteen beats at 128 BPM fit";
+    type (panel.getTempoEditor(), "");
+    EXPECT_EQ (panel.getBlockingText(), "Fixed loops need a tempo from 1 to 400 BPM and a musical length.");
 }
 
 TEST (LabGenerationPieces, theLibraryFilterMatchesLabelOrClassAndKeepsTheChosenClass)
