@@ -68,14 +68,15 @@ void reviewEngineCandidates (ProofHost& host)
 {
     auto& state = host.runners().engine;
     const auto& session = host.session();
-    auto& workspace = *host.labWorkspace();
     if (session.jobSurface == "lab" && (session.jobState == "failed" || session.submissionUnknown))
     {
         finishEngineProof (host, false, "LAB generation failed: " + session.notice);
         return;
     }
-    if (session.jobSurface != "lab" || session.jobActive || session.jobState != "succeeded" ||
-        workspace.getCandidateSources().size() != 2)
+    if (session.jobSurface != "lab" || session.jobActive || session.jobState != "succeeded")
+        return;
+    auto& workspace = *host.labWorkspace();
+    if (workspace.getCandidateSources().size() != 2)
         return;
 
     workspace.hideAddSound();
