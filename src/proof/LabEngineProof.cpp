@@ -89,13 +89,11 @@ void reviewEngineCandidates (ProofHost& host)
         session.prompt != state.kilnPrompt)
         state.failures.add ("LAB generation left KILN candidates, selection and prompt untouched");
 
-    const juce::String verified ("LAB candidate is a verified, unkept engine WAV");
     for (const auto& result : session.labResults)
     {
         juce::String error;
-        if ((!result.audioReady || result.kept || !verifyCachedWav (result.file, result.artifactId, error)) &&
-            !state.failures.contains (verified))
-            state.failures.add (verified);
+        if (!result.audioReady || result.kept || !verifyCachedWav (result.file, result.artifactId, error))
+            state.failures.add ("LAB candidate is a verified, unkept engine WAV");
     }
 
     state.trackCountBeforeAdd = (int) workspace.getProject().tracks.size();
