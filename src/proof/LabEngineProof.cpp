@@ -1,17 +1,21 @@
 #include "proof/LabEngineProof.h"
 
 #include "base/RuntimeConfig.h"
+#include "engine/CachedWavCheck.h"
 #include "lab/workspace/LabWorkspace.h"
+#include "proof/AddSoundControls.h"
 #include "proof/ProofFiles.h"
 #include "proof/ProofHost.h"
 #include "proof/ProofRunners.h"
 #include "proof/ProofSnapshot.h"
+#include "proof/RenderProjectToFile.h"
 
 namespace tonekiln
 {
 namespace
 {
 constexpr double deadlineMs = 600000.0;
+constexpr double addWaitMs = 15000.0;
 
 /** Step 1: waits for the engine, records what must stay untouched and prepares the LAB. */
 void startEngineProof (ProofHost& host)
@@ -42,14 +46,109 @@ void startEngineProof (ProofHost& host)
 
     host.switchMode (ProofMode::lab);
     host.layOutAt (1920, 1080);
-    auto* workspace = host.labWorkspace();
-    workspace->newProject ("Engine Create");
-    workspace->getEngine().getClock().seek (44100);
+    auto& workspace = *host.labWorkspace();
+    workspace.newProject ("Engine Create");
+    workspace.getEngine().getClock().seek (44100);
 
-    // CREATE, REVIEW and ADD AS TRACK are driven through the ADD SOUND panel and the REVIEW shelf of
-    // the LAB; without them the round trip cannot be made as the user makes it.
+    workspace.showAddSound();
+    auto& panel = workspace.getSourcePanel();
+    putAddSoundPrompt (panel, "short metallic impact with a dark tail");
+    if (auto* candidates = titledChild<juce::ComboBox> (panel, "Candidates"))
+        candidates->setSelectedId (2, juce::dontSendNotification);
+    if (auto* duration = titledChild<juce::TextEditor> (panel, "Duration in seconds"))
+        duration->setText ("2.0", juce::dontSendNotification);
+
     engineProofSnapshot (host, "lab-engine-create");
-    finishEngineProof (host, false, "The LAB has no ADD SOUND panel to submit CREATE from.");
+    panel.generateClicked();
+    state.step = 2;
+}
+
+/** Step 2: waits for the two candidates, checks them and presses ADD AS TRACK on the first. */
+void reviewEngineCandidates (ProofHost& host)
+{
+    auto& state = host.runners().engine;
+    const auto& session = host.session();
+    if (session.jobSurface == "lab" && (session.jobState == "failed" || session.submissionUnknown))
+    {
+        finishEngineProof (host, false, "LAB generation failed: " + session.notice);
+        return;
+    }
+    if (session.jobSurface != "lab" || session.jobActive || session.jobState != "succeeded")
+        return;
+    auto& workspace = *host.labWorkspace();
+    if (workspace.getCandidateSources().size() != 2)
+        return;
+
+    workspace.hideAddSound();
+    engineProofSnapshot (host, "lab-engine-review");
+
+    juce::StringArray kilnIds;
+    for (const auto& sound : session.results)
+        kilnIds.add (sound.artifactId);
+    if (kilnIds != state.kilnCandidateIds || session.selectedId != state.selectedId ||
+        session.prompt != state.kilnPrompt)
+        state.failures.add ("LAB generation left KILN candidates, selection and prompt untouched");
+
+    for (const auto& result : session.labResults)
+    {
+        juce::String error;
+        if (!result.audioReady || result.kept || !verifyCachedWav (result.file, result.artifactId, error))
+            state.failures.add ("LAB candidate is a verified, unkept engine WAV");
+    }
+
+    state.trackCountBeforeAdd = (int) workspace.getProject().tracks.size();
+    workspace.getEngine().getClock().seek (0);
+    pressReviewShelfAdd (workspace.getReviewShelf(), 0);
+    state.addClickMs = proofNowMs();
+    state.step = 3;
+}
+
+bool placedAtGeneratePlayhead (lab::LabWorkspace& workspace, const juce::String& artifactId)
+{
+    const auto& project = workspace.getProject();
+    if (project.tracks.empty() || project.tracks.back().clips.empty())
+        return false;
+    const auto& clip = project.tracks.back().clips.front();
+    const auto* asset = project.findAsset (clip.assetSha256);
+    if (clip.timelineStartFrame != 44100 || asset == nullptr)
+        return false;
+    const auto kept = asset->provenanceExtras.getProperty ("kept", {});
+    return workspace.getProjectFolder().getChildFile (asset->path).existsAsFile() &&
+           asset->kind == "tonekiln-artifact" && asset->artifactId == artifactId && kept.isBool() && !(bool) kept;
+}
+
+/** Step 3: waits for the added track, then checks its clip, the bounce and the Library. */
+void checkAddedTrack (ProofHost& host)
+{
+    auto& state = host.runners().engine;
+    const auto& session = host.session();
+    auto& workspace = *host.labWorkspace();
+    const auto added = (int) workspace.getProject().tracks.size() > state.trackCountBeforeAdd;
+    if (!added && proofNowMs() - state.addClickMs < addWaitMs)
+        return;
+
+    const auto firstId = session.labResults.empty() ? juce::String() : session.labResults.front().artifactId;
+    if (!added || !placedAtGeneratePlayhead (workspace, firstId))
+        state.failures.add ("ADD AS TRACK placed candidate A at the playhead captured at Generate (1.000 s), with "
+                            "its artifact ID, not kept");
+
+    const auto renders = workspace.getProjectFolder().getChildFile ("renders");
+    renders.createDirectory();
+    const auto bounce = renderProjectToFile (workspace, renders.getChildFile ("engine-create.wav"));
+    if (!bounce.ok || !(bounce.peak > 1.0e-4))
+        state.failures.add ("the generated clip plays in the mix and bounces with audible signal");
+    if ((int) session.library.size() != state.libraryCount)
+        state.failures.add ("no Library change (nothing kept)");
+
+    juce::Array<juce::var> ids;
+    for (const auto& result : session.labResults)
+        ids.add (result.artifactId);
+    setProofKey (state.report, "candidateIds", ids);
+    setProofKey (state.report, "bounceSha256", bounce.sha256);
+    setProofKey (state.report, "bouncePeak", bounce.peak);
+    workspace.getTimeline().zoomToFit();
+    engineProofSnapshot (host, "lab-engine-added");
+    finishEngineProof (host, true, "CREATE -> REVIEW -> ADD AS TRACK through the GUI and the engine");
 }
 } // namespace
 
@@ -91,5 +190,9 @@ void runLabEngineProof (ProofHost& host)
 
     if (state.step == 1)
         startEngineProof (host);
+    else if (state.step == 2)
+        reviewEngineCandidates (host);
+    else if (state.step == 3)
+        checkAddedTrack (host);
 }
 } // namespace tonekiln

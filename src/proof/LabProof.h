@@ -3,11 +3,17 @@
 // The LAB proof behind "--render-lab": a chain of stages over the real LAB workspace, each armed by
 // the one before and paced by the Workbench timer, that leave their checks in the LAB proof state.
 
+#include "engine/LabGenerationRequest.h"
+#include "lab/workspace/SourceItem.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
 
 namespace tonekiln
 {
 class ProofHost;
+struct LabProofState;
 
 /** First stage: environment, fixtures, the two-clip gestures, save and reopen, identical bounces,
     then the five-lane project rendered and playing silently on the real device. */
@@ -23,6 +29,23 @@ juce::Array<juce::var> measureCallbackLatency (ProofHost& host);
 /** Third stage, once the inserted sources arrived or their deadline passed (LabProofSources.cpp). */
 void checkLabProofInsertedSources (ProofHost& host);
 void runAddSoundProof (ProofHost& host);
+
+/** A sound of the ADD SOUND panel made from a file of the inputs folder: its artifact id is the file's
+    SHA-256 (empty when the file is missing), and it is on disk only when local. */
+lab::SourceItem makeProofSourceItem (const juce::File& inputs, int kind, const juce::String& fileName,
+                                     const juce::String& label, const juce::String& sampleClass, double seconds,
+                                     bool local);
+
+/** The generation request CREATE would have sent, caught in place of the generation itself. */
+struct CapturedLabRequest
+{
+    LabGenerationRequest request;
+    bool ran = false;
+};
+void captureLabGenerateRequest (CapturedLabRequest& captured, const LabGenerationRequest& request);
+
+/** The retrieve-sound callback that only records the ids asked for in the LAB proof state. */
+std::function<void (const juce::String& artifactId)> recordRetrievedId (LabProofState& state);
 
 /** The proof script's start, armed by the add-sound stage. */
 void startLabProofScript (ProofHost& host);

@@ -1,7 +1,6 @@
 // The LAB proof's second stage: the callback timing of the silent five-lane playback, nine lanes in
 // the mix, missing media, bounce in place, the rename dialog, the drop ghost and Library sounds that
 // are fetched before they are added.
-#include "base/Sha256OfFile.h"
 #include "lab/engine/MixSnapshotBuilder.h"
 #include "lab/workspace/LabWorkspace.h"
 #include "proof/LabProof.h"
@@ -153,26 +152,17 @@ void checkDropGhost (ProofHost& host, LabProofChecks& checks, const lab::BounceR
     timeline.itemDropped ({description, &host.workbench(), freeSpot});
 }
 
-lab::SourceItem librarySource (const juce::File& file, const juce::String& label, double seconds, bool local)
-{
-    lab::SourceItem item;
-    item.kind = lab::SourceItem::librarySound;
-    item.file = local ? file : juce::File();
-    item.id = sha256OfFile (file);
-    item.label = label;
-    item.durationSec = seconds;
-    return item;
-}
-
 void checkLibrarySounds (ProofHost& host, LabProofChecks& checks)
 {
     auto& workspace = *host.labWorkspace();
     auto& state = host.runners().lab;
     const auto inputs = state.labFolder.getChildFile ("inputs");
-    workspace.host.retrieveSound = [&state] (const juce::String& artifactId) { state.retrievedIds.add (artifactId); };
+    workspace.host.retrieveSound = recordRetrievedId (state);
 
-    const auto air = librarySource (inputs.getChildFile ("air_layer.wav"), "Air From Library", 6.05, true);
-    auto texture = librarySource (inputs.getChildFile ("texture_bed.wav"), "Texture From Library", 7.3, false);
+    const auto air = makeProofSourceItem (inputs, lab::SourceItem::librarySound, "air_layer.wav", "Air From Library",
+                                          {}, 6.05, true);
+    auto texture = makeProofSourceItem (inputs, lab::SourceItem::librarySound, "texture_bed.wav",
+                                        "Texture From Library", {}, 7.3, false);
     workspace.setSources ({air, texture}, {});
     workspace.addSource (air, {}, 0);
     workspace.addSource (texture, {}, 0);
@@ -184,6 +174,11 @@ void checkLibrarySounds (ProofHost& host, LabProofChecks& checks)
     state.dropGhost.artifactId = air.id;
 }
 } // namespace
+
+std::function<void (const juce::String& artifactId)> recordRetrievedId (LabProofState& state)
+{
+    return [&state] (const juce::String& artifactId) { state.retrievedIds.add (artifactId); };
+}
 
 juce::Array<juce::var> measureCallbackLatency (ProofHost& host)
 {

@@ -53,6 +53,22 @@ const std::vector<ProofFixture>& proofFixtures()
     return fixtures;
 }
 
+ProofFixture proofCandidate (int k)
+{
+    ProofFixture candidate;
+    const auto letter = juce::String::charToString ((juce::juce_wchar) ('a' + k));
+    candidate.fileName = "cand_" + letter + ".wav";
+    candidate.label = letter.toUpperCase();
+    candidate.seconds = 2.0;
+    candidate.generator = [k] (int, juce::int64 frame, double rate)
+    {
+        const auto i = (double) frame;
+        return (float) (std::sin (juce::MathConstants<double>::twoPi * (180.0 + 90.0 * k) * i / rate) * 0.4 *
+                        std::exp (-i / 30000.0));
+    };
+    return candidate;
+}
+
 bool writeFixtureWav (const ProofFixture& fixture, const juce::File& file)
 {
     file.deleteFile();

@@ -40,6 +40,10 @@ float noiseLayerSample (double amplitude, double attackSec, double decaySec, juc
 /** The five fixtures in their table order. */
 const std::vector<ProofFixture>& proofFixtures();
 
+/** The generation candidate k (0 to 3: "A" to "D", "cand_a.wav" to "cand_d.wav"): 2 seconds of a
+    decaying sine at 180 + 90 k Hz, the same on both channels. */
+ProofFixture proofCandidate (int k);
+
 /** Writes the fixture as 24-bit PCM WAV; false when the writer could not be made or the write failed. */
 bool writeFixtureWav (const ProofFixture& fixture, const juce::File& file);
 } // namespace tonekiln

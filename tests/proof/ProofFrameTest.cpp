@@ -1,6 +1,7 @@
-// The runners' frame on its own: which options arm what, the pacing by timer ticks, and the LAB
-// proof's failure file.
+// The runners' frame on its own: which options arm what, the pacing by timer ticks, the LAB proof's
+// failure file and the ways the engine proof ends early.
 #include "proof/FailLabProof.h"
+#include "proof/LabEngineProof.h"
 #include "proof/ProofHost.h"
 #include "proof/ProofRunners.h"
 #include "proof/ProofSnapshot.h"
@@ -145,6 +146,62 @@ TEST (ProofFrame, failureFileHoldsOneEscapedObjectAndEndsTheRun)
                "Two-clip import failed: \"metallic_hit.wav\" is not a WAV");
     EXPECT_EQ (host.exitCode, 1);
     EXPECT_EQ (host.quits, 1);
+}
+
+TEST (ProofFrame, engineProofEndsAtItsDeadlineOrALabFailureAndWaitsThroughOtherJobs)
+{
+    struct Case
+    {
+        const char* name;
+        int step;
+        double startAgoMs;
+        const char* surface;
+        const char* jobState;
+        bool jobActive, submissionUnknown;
+        const char* message; // empty: the proof keeps waiting
+    };
+    const Case cases[] = {
+        {"deadline at step 1", 1, 600001.0, "kiln", "", false, false, "Deadline exceeded at step 1: Loading model"},
+        {"deadline at step 3", 3, 600001.0, "lab", "succeeded", false, false,
+         "Deadline exceeded at step 3: Loading model"},
+        {"failed LAB job", 2, 1000.0, "lab", "failed", false, false, "LAB generation failed: Out of memory"},
+        {"LAB submission unknown", 2, 1000.0, "lab", "running", true, true, "LAB generation failed: Out of memory"},
+        {"failed KILN job", 2, 1000.0, "kiln", "failed", false, false, ""},
+        {"failed PLAY job", 2, 1000.0, "play", "failed", false, false, ""},
+        {"LAB job still running", 2, 1000.0, "lab", "running", true, false, ""},
+    };
+    for (const auto& c : cases)
+    {
+        tktest::TempFolder dir;
+        CountingHost host;
+        auto& engine = host.proof.engine;
+        engine.folder = dir.child ("engine");
+        engine.step = c.step;
+        engine.startMs = proofNowMs() - c.startAgoMs;
+        host.view.status = "Loading model";
+        host.view.notice = "Out of memory";
+        host.view.jobSurface = c.surface;
+        host.view.jobState = c.jobState;
+        host.view.jobActive = c.jobActive;
+        host.view.submissionUnknown = c.submissionUnknown;
+        runLabEngineProof (host);
+
+        const auto file = engine.folder.getChildFile ("lab-engine-proof.json");
+        if (juce::String (c.message).isEmpty())
+        {
+            EXPECT_EQ (engine.step, c.step) << c.name;
+            EXPECT_EQ (host.quits, 0) << c.name;
+            EXPECT_FALSE (file.exists()) << c.name;
+            continue;
+        }
+        const auto report = juce::JSON::parse (file.loadFileAsString());
+        EXPECT_EQ (report.getProperty ("message", {}).toString(), c.message) << c.name;
+        EXPECT_FALSE ((bool) report.getProperty ("passed", true)) << c.name;
+        EXPECT_EQ (report.getProperty ("engineError", {}).toString(), "Out of memory") << c.name;
+        EXPECT_EQ (engine.step, 0) << c.name;
+        EXPECT_EQ (host.exitCode, 1) << c.name;
+        EXPECT_EQ (host.quits, 1) << c.name;
+    }
 }
 
 TEST (ProofFrame, snapshotsAtThreeSizesEndAt1920x1080AndAFittedTimelineKeepsItsSpan)
