@@ -5,6 +5,7 @@
 #include "WorkspaceFixture.h"
 
 #include "lab/effects/ChannelEqResponse.h"
+#include "lab/effects/EffectCatalogue.h"
 #include "lab/effects/EffectDsp.h"
 #include "lab/engine/MixRender.h"
 #include "lab/engine/MixSnapshotBuilder.h"
@@ -102,8 +103,9 @@ protected:
     }
 
     /** A test signal through a running node (its staged values settled first) against the same
-        signal through a fresh kernel of the kind at those values. No audio device runs here, so the
-        test thread may drive the node. */
+        signal through a fresh kernel of the kind at those values. Both run the same silence and a
+        reset first, so modulators that run on through a reset (the reverb networks' LFOs) stand at
+        one phase. No audio device runs here, so the test thread may drive the node. */
     double liveNodeAgainst (const juce::String& nodeKey, const juce::String& kind, const std::vector<float>& values)
     {
         const auto rate = (double) lab().getProject().projectSampleRate;
@@ -122,6 +124,10 @@ protected:
         kernel->setParameters (values.data(), (int) values.size());
         kernel->reset();
         kernel->setParameters (values.data(), (int) values.size());
+        std::fill (silence.left.begin(), silence.left.end(), 0.0f);
+        std::fill (silence.right.begin(), silence.right.end(), 0.0f);
+        inBlocks (silence, [&] (float* l, float* r, int n) { kernel->process (l, r, n); });
+        kernel->reset();
         Rendered expected{signal[0], signal[1]};
         inBlocks (expected, [&] (float* l, float* r, int n) { kernel->process (l, r, n); });
         return rmsDifference (live, expected);
@@ -495,63 +501,96 @@ TEST_F (LabChannelViews, effectWindowsFromTheBrowserStageDragsLiveRecordOneEditE
     host().addEffect (track (0), "reverb");
     lab().closeEffectWindow (trackAt (0).inserts[0].instanceId);
 
-    host().openEffectBrowser (track (0));
+    // Per kind: a search that finds only it, a parameter dragged sideways by dx pixels, and a typed
+    // value with what it stores ("%" parameters take whole percent).
+    struct Row
+    {
+        const char* kind;
+        const char* search;
+        const char* dragged;
+        int dx;
+        const char* typedKey;
+        const char* typed;
+        float stored;
+    };
+    const Row rows[] = {
+        {"rampart", "Glue", "driveDb", 120, "thresholdDb", "-30", -30.0f},
+        {"stereo-filter", "notch", "cutoffHz", -120, "resonance", "40", 0.4f},
+        {"chorus", "mod", "depth", 120, "rateHz", "2", 2.0f},
+        {"reverb", "lattice", "size", 120, "preDelayMs", "40", 40.0f},
+        {"delay", "ping", "mix", 120, "feedback", "50", 0.5f},
+        {"distortion", "tape", "driveDb", 120, "tone", "0.8", 0.8f},
+    };
+    ASSERT_EQ (std::size (rows), effectCatalogue().size()) << "one row per kind of the catalogue";
+
     auto& browser = lab().getEffectBrowser();
-    ASSERT_TRUE (browser.isVisible());
-    typeInto (browser.searchField(), "tape");
-    ASSERT_EQ (browser.getKinds(), juce::StringArray ({"distortion"}));
-    EXPECT_TRUE (pressKeyOn (browser.searchField(), juce::KeyPress (juce::KeyPress::returnKey)));
-    ASSERT_EQ (trackAt (0).inserts.size(), 2u);
-    const auto id = trackAt (0).inserts[1].instanceId;
-    EXPECT_EQ (trackAt (0).inserts[1].kind, "distortion") << "added at the end of the chain";
-    EXPECT_FALSE (browser.isVisible());
-    auto* editor = lab().findEffectEditor (id);
-    ASSERT_NE (editor, nullptr);
-    EXPECT_EQ (editor->insertId(), id);
-    ASSERT_TRUE (pumpUntil ([&] { return editor->isShowing() && editor->controlFor ("driveDb") != nullptr; }));
-
-    // A drag is heard by the running node before its release, and records one edit at the release.
-    auto& drive = *editor->controlFor ("driveDb");
-    const auto before = trackAt (0).inserts[1].parameterValue ("driveDb");
-    const auto index = lab().getUndoIndex();
+    for (const auto& row : rows)
     {
-        MouseGesture drag (drive, {drive.getWidth() / 2, 34});
-        drag.moveTo ({drive.getWidth() / 2 + 120, 34});
-        const auto during = trackAt (0).inserts[1].parameterValue ("driveDb");
-        EXPECT_GT (during, before + 3.0f);
-        EXPECT_EQ (lab().getUndoIndex(), index);
-        EXPECT_LT (liveNodeAgainstStoredValues (id), 1.0e-3) << "the node plays the dragged value";
-        drag.release();
-    }
-    EXPECT_EQ (lab().getUndoIndex(), index + 1);
-    lab().undo();
-    EXPECT_EQ (trackAt (0).inserts[1].parameterValue ("driveDb"), before) << "one undo returns before the drag";
-    lab().redo();
+        SCOPED_TRACE (row.kind);
+        host().openEffectBrowser (track (0));
+        ASSERT_TRUE (browser.isVisible());
+        typeInto (browser.searchField(), row.search);
+        ASSERT_EQ (browser.getKinds(), juce::StringArray ({row.kind}));
+        EXPECT_TRUE (pressKeyOn (browser.searchField(), juce::KeyPress (juce::KeyPress::returnKey)));
+        ASSERT_EQ (trackAt (0).inserts.size(), 2u);
+        const auto id = trackAt (0).inserts[1].instanceId;
+        EXPECT_EQ (trackAt (0).inserts[1].kind, row.kind) << "added at the end of the chain";
+        EXPECT_FALSE (browser.isVisible());
+        auto* editor = lab().findEffectEditor (id);
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->insertId(), id);
+        ASSERT_TRUE (pumpUntil ([&] { return editor->isShowing() && editor->controlFor (row.dragged) != nullptr; }));
 
-    // A typed value records one edit.
-    auto& tone = *editor->controlFor ("tone");
-    // The box closes when its window loses the keyboard on the shared display: typed again then.
-    for (int attempt = 0; attempt < 3 && trackAt (0).inserts[1].parameterValue ("tone") != 0.8f; ++attempt)
-    {
-        rightClickAt (tone, {tone.getWidth() / 2, 34});
-        if (auto* box = tone.valueEditor())
+        // A drag is heard by the running node before its release, records one edit at the release
+        // and changes the render.
+        const auto insert = [&]() -> const EffectInstance& { return trackAt (0).inserts[1]; };
+        auto& dragged = *editor->controlFor (row.dragged);
+        ASSERT_TRUE (dragged.isShowing());
+        const auto before = insert().parameterValue (row.dragged);
+        const auto renderedBefore = render();
+        const auto index = lab().getUndoIndex();
         {
-            box->grabKeyboardFocus();
-            box->selectAll();
-            typeInto (*box, "0.8");
-            if ((box = tone.valueEditor()) != nullptr)
-                pressKey (*box, juce::KeyPress (juce::KeyPress::returnKey));
+            MouseGesture drag (dragged, {dragged.getWidth() / 2, 34});
+            drag.moveTo ({dragged.getWidth() / 2 + row.dx, 34});
+            const auto during = insert().parameterValue (row.dragged);
+            const auto moved = dragged.toNormalised (during) - dragged.toNormalised (before);
+            EXPECT_GT (row.dx > 0 ? moved : -moved, 0.1f) << before << " to " << during;
+            EXPECT_EQ (lab().getUndoIndex(), index);
+            EXPECT_LT (liveNodeAgainstStoredValues (id), 1.0e-3) << "the node plays the dragged value";
+            drag.release();
         }
-        pump (30);
-    }
-    EXPECT_FLOAT_EQ (trackAt (0).inserts[1].parameterValue ("tone"), 0.8f);
-    EXPECT_EQ (lab().getUndoIndex(), index + 2);
+        EXPECT_EQ (lab().getUndoIndex(), index + 1);
+        EXPECT_GT (rmsDifference (renderedBefore, render()), 1.0e-3) << "the dragged value is heard in the render";
+        lab().undo();
+        EXPECT_EQ (insert().parameterValue (row.dragged), before) << "one undo returns before the drag";
+        lab().redo();
 
-    // REMOVE takes the effect out and its window goes with it.
-    click (*findButton (*editor, "REMOVE"));
-    EXPECT_EQ (trackAt (0).inserts.size(), 1u);
-    EXPECT_EQ (lab().findEffectWindow (id), nullptr);
-    flushMessages();
+        // A typed value records one edit.
+        auto& typed = *editor->controlFor (row.typedKey);
+        ASSERT_TRUE (typed.isShowing());
+        // The box closes when its window loses the keyboard on the shared display: typed again then.
+        for (int attempt = 0; attempt < 3 && insert().parameterValue (row.typedKey) != row.stored; ++attempt)
+        {
+            rightClickAt (typed, {typed.getWidth() / 2, 34});
+            if (auto* box = typed.valueEditor())
+            {
+                box->grabKeyboardFocus();
+                box->selectAll();
+                typeInto (*box, row.typed);
+                if ((box = typed.valueEditor()) != nullptr)
+                    pressKey (*box, juce::KeyPress (juce::KeyPress::returnKey));
+            }
+            pump (30);
+        }
+        EXPECT_FLOAT_EQ (insert().parameterValue (row.typedKey), row.stored);
+        EXPECT_EQ (lab().getUndoIndex(), index + 2);
+
+        // REMOVE takes the effect out and its window goes with it.
+        click (*findButton (*editor, "REMOVE"));
+        EXPECT_EQ (trackAt (0).inserts.size(), 1u);
+        EXPECT_EQ (lab().findEffectWindow (id), nullptr);
+        flushMessages();
+    }
 }
 
 TEST_F (LabChannelViews, reorderAndBypassInTheProcessShelfChangeTheRender)
