@@ -566,7 +566,7 @@ private:
 
     // Renders out
     void wireRenders();
-    void onRenderFinished (const RenderOutcome& outcome);
+    void onRenderFinished (const RenderOutcome& outcome, int epoch);
     void onBounceInPlaceFinished (const BounceInPlaceRequest& request, const BounceResult& result,
                                   std::shared_ptr<AuthoringStage> stage, juce::int64 generation, int epoch);
     void onStemJobFinished (const StemJobOutcome& outcome);

@@ -50,19 +50,21 @@ void LabWorkspace::startRender (const juce::File& exportTarget, std::optional<Pr
     setStatus (request.startStatus, false);
     updateControls();
     jobPool.addJob (new RenderJob (std::move (request), exportTarget, wavPeaks,
-                                   [safe = juce::Component::SafePointer<LabWorkspace> (this)] (const RenderOutcome& o)
+                                   [safe = juce::Component::SafePointer<LabWorkspace> (this),
+                                    epoch = projectEpoch] (const RenderOutcome& o)
                                    {
                                        if (safe != nullptr)
-                                           safe->onRenderFinished (o);
+                                           safe->onRenderFinished (o, epoch);
                                    }),
                     true);
 }
 
-void LabWorkspace::onRenderFinished (const RenderOutcome& outcome)
+void LabWorkspace::onRenderFinished (const RenderOutcome& outcome, int epoch)
 {
     renderBusy = false;
     lastRender = outcome.result;
-    if (outcome.result.ok)
+    // The card belongs to the open project: a render of one that was closed meanwhile is only reported.
+    if (outcome.result.ok && epoch == projectEpoch)
         showRenderResult (outcome.result, outcome.peaks);
     const auto status = renderFinishedStatus (outcome.result, outcome.exportTarget);
     setStatus (status.text, status.warning);

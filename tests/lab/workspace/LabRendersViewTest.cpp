@@ -183,8 +183,16 @@ TEST_F (LabRenders, renderNewFillsTheCardOnceAndExportsNeverReplaceAFile)
     lab().onRenderCardMenuResult (3, latest);
     EXPECT_EQ (lab().getStatusText(), "The render file is no longer there: " + latest.getFullPathName());
 
-    // Another project hides the card.
-    lab().newProject ("Next");
+    // Another project hides the card, and a render of the closed one does not bring it back.
+    {
+        Gate gate (lab().getJobPool());
+        lab().startRender ({});
+        lab().newProject ("Next");
+        EXPECT_FALSE (card.isVisible());
+    }
+    ASSERT_TRUE (waitIdle());
+    flushMessages();
+    EXPECT_TRUE (lab().getLastRender().ok);
     EXPECT_FALSE (card.isVisible());
 }
 
