@@ -502,3 +502,55 @@ TEST_F (LabRenders, theClipAndCrossfadeMenusReachTheirCommands)
     lab().showCrossfadeMenu (outgoing, "gone", screen);
     EXPECT_FALSE (menuItemEnabled ("S-curve", 300).has_value()) << "no menu without both clips";
 }
+
+TEST_F (LabRenders, theCardAndTheTileDragOnlyWhatIsReadyAndDrawTheirState)
+{
+    auto& card = lab().getRenderCard();
+    card.frames = 132300;
+    card.sampleRate = 44100;
+    card.peakDb = -6.0f;
+    EXPECT_EQ (card.detailText(), juce::String (juce::CharPointer_UTF8 ("0:03.000 \xc2\xb7 peak -6.0 dBFS")));
+    card.overFullScale = true;
+    card.peakDb = 3.5f;
+    EXPECT_EQ (card.detailText(),
+               juce::String (juce::CharPointer_UTF8 ("0:03.000 \xc2\xb7 peak 3.5 dBFS \xc2\xb7 OVER 0 dBFS")));
+
+    const auto render = renderNow();
+    ASSERT_TRUE (card.isShowing());
+    saveSnapshot (card, "lab-render-card");
+    const juce::Point<int> from (40, card.getHeight() / 2);
+    {
+        MouseGesture gesture (card, from);
+        gesture.moveTo (from + juce::Point<int> (5, 0));
+        EXPECT_FALSE (lab().isDragAndDropActive()) << "5 pixels are not a drag";
+        gesture.moveTo (from + juce::Point<int> (6, 0));
+        ASSERT_TRUE (lab().isDragAndDropActive());
+        EXPECT_EQ (lab().getCurrentDragDescription().toString(), "lab-file:" + render.getFullPathName());
+    }
+    pumpUntil ([this] { return !lab().isDragAndDropActive(); }, 2000);
+    const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier);
+    pointerDown (card, from.toFloat(), right);
+    pointerDrag (card, (from + juce::Point<int> (30, 0)).toFloat(), right);
+    EXPECT_FALSE (lab().isDragAndDropActive()) << "never with the right button";
+    pointerUp (card, (from + juce::Point<int> (30, 0)).toFloat(), right);
+    flushMessages();
+    juce::PopupMenu::dismissAllActiveMenus();
+
+    // A stem still rendering shows on the tile in its track's colour, dimmed, and cannot be dragged.
+    LabDragTile* tile = nullptr;
+    {
+        Gate gate (lab().getJobPool());
+        lab().offerStemOutside (track (1).trackId, false);
+        tile = lab().getDragTile();
+        ASSERT_NE (tile, nullptr);
+        ASSERT_TRUE (tile->getBody().rendering);
+        saveSnapshot (tile->getBody(), "lab-drag-tile-rendering");
+        MouseGesture gesture (tile->getBody(), {30, 30});
+        gesture.moveTo ({60, 30});
+        EXPECT_FALSE (tile->getBody().dragging);
+    }
+    ASSERT_TRUE (waitIdle());
+    ASSERT_TRUE (pumpUntil ([&] { return !tile->getBody().rendering; }));
+    EXPECT_EQ (tile->getBody().label, "Pad stem");
+    saveSnapshot (tile->getBody(), "lab-drag-tile-ready");
+}
