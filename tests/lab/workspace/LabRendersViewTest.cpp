@@ -229,6 +229,14 @@ TEST_F (LabRenders, bounceInPlacePlacesANewTrackUnlessTheProjectChangedMeanwhile
     EXPECT_TRUE (track (0).mute);
     EXPECT_TRUE (track (1).mute);
 
+    // The track menu bounces a whole track, unmuted.
+    const auto tracksBeforeMenu = lab().getProject().tracks.size();
+    lab().onTrackMenuResult (track (1).trackId, 9);
+    ASSERT_TRUE (waitIdle());
+    ASSERT_TRUE (pumpUntil ([&] { return lab().getProject().tracks.size() == tracksBeforeMenu + 1; }))
+        << lab().getStatusText();
+    EXPECT_EQ (wavCount (renders()), 3);
+
     // An edit while the bounce waits drops its result.
     const auto tracksBefore = lab().getProject().tracks.size();
     {
@@ -242,7 +250,7 @@ TEST_F (LabRenders, bounceInPlacePlacesANewTrackUnlessTheProjectChangedMeanwhile
     ASSERT_TRUE (waitIdle());
     flushMessages();
     EXPECT_EQ (lab().getProject().tracks.size(), tracksBefore);
-    EXPECT_EQ (wavCount (renders()), 2) << "nothing of the dropped bounce is kept";
+    EXPECT_EQ (wavCount (renders()), 3) << "nothing of the dropped bounce is kept";
     EXPECT_TRUE (lab().getStatusText().startsWith ("Bouncing ")) << "and nothing is said";
 
     // The refusals.
@@ -342,6 +350,14 @@ TEST_F (LabRenders, clipsLeaveAsRenderedCopiesThatAreReusedWhileIdentical)
     ASSERT_NE (lab().getDragTile(), nullptr);
     EXPECT_EQ (lab().getDragTile()->getBody().label, "Hit clip");
     EXPECT_FALSE (lab().getDragTile()->getBody().rendering);
+
+    // A Drag Out folder that cannot be made.
+    const auto blocker = env.root().getChildFile ("blocked");
+    writeText (blocker, "a file, not a folder");
+    env.set ("TK_LAB_ROOT", blocker.getChildFile ("inner/lab").getFullPathName());
+    lab().onClipMenuResult (clipMenuCopyClipAsFile, {});
+    EXPECT_EQ (lab().getStatusText(), "The Drag Out folder could not be created.");
+    EXPECT_TRUE (lab().isStatusWarning());
 }
 
 TEST_F (LabRenders, theClipHandleDragsTheSelectedClipOutOfTheWindow)
