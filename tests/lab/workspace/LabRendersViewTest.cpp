@@ -570,3 +570,43 @@ TEST_F (LabRenders, theCardAndTheTileDragOnlyWhatIsReadyAndDrawTheirState)
     EXPECT_EQ (tile->getBody().label, "Pad stem");
     saveSnapshot (tile->getBody(), "lab-drag-tile-ready");
 }
+
+TEST_F (LabRenders, aListedSoundsPlayButtonAuditionsStopsOrFetchesItFirst)
+{
+    juce::File auditioned;
+    bool auditioning = false;
+    juce::StringArray retrieved;
+    auto& host = lab().host;
+    host.auditionFile = [&] (const juce::File& file)
+    {
+        auditioned = file;
+        auditioning = true;
+    };
+    host.stopAudition = [&] { auditioning = false; };
+    host.isAuditioning = [&] { return auditioning; };
+
+    SourceItem local;
+    local.kind = SourceItem::librarySound;
+    local.id = "local";
+    local.label = "Kick";
+    local.file = env.root().getChildFile ("in/Hit.wav");
+    lab().getEngine().getClock().play();
+    lab().toggleAudition (local);
+    EXPECT_TRUE (auditioning);
+    EXPECT_EQ (auditioned, local.file);
+    EXPECT_FALSE (lab().getEngine().getClock().isPlaying()) << "the LAB pauses for the audition";
+    lab().toggleAudition (local);
+    EXPECT_FALSE (auditioning) << "a second press stops it";
+
+    SourceItem remote = local;
+    remote.id = "remote";
+    remote.file = juce::File();
+    lab().toggleAudition (remote);
+    EXPECT_TRUE (retrieved.isEmpty());
+    EXPECT_FALSE (auditioning) << "without a way to fetch it nothing happens";
+    host.retrieveSound = [&] (const juce::String& id) { retrieved.add (id); };
+    lab().toggleAudition (remote);
+    EXPECT_EQ (retrieved, juce::StringArray ("remote"));
+    EXPECT_EQ (lab().getStatusText(), "Retrieving Kick to audition...");
+    EXPECT_FALSE (auditioning);
+}
