@@ -355,7 +355,6 @@ public:
                             juce::Point<int> screenPosition);
     void showRenderCardMenu (juce::Point<int> screenPosition);
     void onRenderCardMenuResult (int itemId, const juce::File& render);
-    bool allSelectedReversed() const;
     bool shouldDropFilesWhenDraggedExternally (const juce::DragAndDropTarget::SourceDetails& details,
                                                juce::StringArray& files, bool& canMoveFiles) override;
 

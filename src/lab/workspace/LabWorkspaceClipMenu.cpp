@@ -3,6 +3,7 @@
 #include "lab/workspace/LabWorkspace.h"
 
 #include "lab/engine/BounceInPlace.h"
+#include "lab/model/PitchTimeEntry.h"
 #include "lab/workspace/CrossfadeMenu.h"
 #include "lab/workspace/LabSelection.h"
 
@@ -10,32 +11,16 @@ namespace tonekiln::lab
 {
 namespace
 {
-/** The pitch/time and clip AI items: shown, but off until their commands are in the LAB. */
-void disableUnwiredClipItems (LabMenu& menu)
-{
-    for (auto& entry : menu)
-        if (entry.kind == LabMenuItem::submenu ||
-            (entry.kind == LabMenuItem::item &&
-             (entry.id == clipMenuFollowTempo || entry.id == clipMenuReverse || entry.id == clipMenuClipAi)))
-            entry.enabled = false;
-}
-
 juce::Rectangle<int> pointArea (juce::Point<int> screenPosition)
 {
     return {screenPosition.x, screenPosition.y, 1, 1};
 }
 } // namespace
 
-bool LabWorkspace::allSelectedReversed() const
-{
-    return tonekiln::lab::allSelectedReversed (project);
-}
-
 void LabWorkspace::showClipMenu (const juce::String& clipId, juce::Point<int> screenPosition)
 {
     const auto pasteTarget = pasteTargetAt (timeline.view, timeline.getLocalPoint (nullptr, screenPosition).toFloat());
-    auto items = clipMenuItems (project, {clipId, !clipClipboard.empty(), renderBusy});
-    disableUnwiredClipItems (items);
+    const auto items = clipMenuItems (project, {clipId, !clipClipboard.empty(), renderBusy});
     auto menu = toPopupMenu (items);
     menu.setLookAndFeel (&getLookAndFeel());
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (pointArea (screenPosition)),
@@ -100,6 +85,17 @@ void LabWorkspace::onClipMenuResult (int itemId, PasteTarget pasteTarget)
             else
                 startRender ({}, copyProjectForRender (project, selection, true));
             break;
+        case clipMenuFollowTempo:
+            if (!selection.isEmpty())
+            {
+                const auto* clip = project.findClip (selection[0]);
+                const auto settings = clip != nullptr ? pitchTimeSettingsOf (*clip) : std::nullopt;
+                setFollowTempo (selection[0], !(settings.has_value() && settings->followTempo));
+            }
+            break;
+        case clipMenuReverse:
+            reverseSelectedClips();
+            break;
         case clipMenuClipAi:
             if (selection.size() == 1)
                 openClipAi (selection[0], juce::Desktop::getMousePosition());
@@ -110,6 +106,8 @@ void LabWorkspace::onClipMenuResult (int itemId, PasteTarget pasteTarget)
                 offerClipOutside (selection[0], itemId == clipMenuCopyClipAsFile);
             break;
         default:
+            if (itemId >= clipMenuFitFirst && itemId <= clipMenuFitLast && !selection.isEmpty())
+                fitClipToBars (selection[0], itemId - clipMenuFitFirst);
             break;
     }
 }

@@ -449,11 +449,9 @@ TEST_F (LabRenders, theClipAndCrossfadeMenusReachTheirCommands)
     const auto hit = track (0).clips[0].clipId;
     lab().selectClip (hit);
     const auto screen = lab().getTimeline().getScreenBounds().getCentre();
-    const juce::StringArray off{"Follow tempo", "Reverse", "AI: Variation / Inpaint / Continue..."};
     EXPECT_EQ (readMenu ([&] { lab().showClipMenu (hit, screen); },
                          {"Split at playhead", "Bounce in place  (B)", "Reverse", "Render selection"}),
-               (juce::StringArray{"Split at playhead", "Bounce in place  (B)", "Reverse [off]", "Render selection"}))
-        << "items whose commands are elsewhere wait disabled";
+               (juce::StringArray{"Split at playhead", "Bounce in place  (B)", "Reverse", "Render selection"}));
 
     struct Row
     {
@@ -477,6 +475,7 @@ TEST_F (LabRenders, theClipAndCrossfadeMenusReachTheirCommands)
                     lab().getRenderCard().isVisible();
          }},
         {clipMenuPitchTime, [this] { return lab().isPitchTimeTabShown(); }},
+        {clipMenuReverse, [this] { return allSelectedReversed (lab().getProject()); }},
         {clipMenuDelete, [this]
          { return lab().getProject().tracks[0].clips.empty() && lab().getProject().tracks[1].clips.size() == 1; }},
     };

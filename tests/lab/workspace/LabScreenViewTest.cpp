@@ -604,7 +604,7 @@ TEST_F (LabScreen, controlsCarryTheirFacesTooltipsAndRangesAndWaitDisabledForMis
         {"Add Sound", "Add sound: create from a prompt, or add from Library, files or this project's renders", "", true,
          false},
         {"RENDER NEW", "Render the project offline to a new WAV inside the project (renders/), with provenance", "mode",
-         false, false},
+         true, false},
         {"EXPORT", "Render the project offline and save the WAV where you choose", "primary", true, false},
     };
     for (const auto& row : buttons)
