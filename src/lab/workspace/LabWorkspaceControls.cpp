@@ -267,8 +267,9 @@ void LabWorkspace::wireTimeline()
     timeline.onSplitClip = [this] (const juce::String& clipId, juce::int64 frame) { splitClipAt (clipId, frame); };
     timeline.onTrackMenu = [this] (const juce::String& trackId, juce::Rectangle<int> screenArea)
     { showTrackMenu (trackId, screenArea); };
-    timeline.onLoopRange = [this] (std::pair<juce::int64, juce::int64> range)
-    { setLoopRange ({range.first, range.second}, true, "Loop range"); };
+    timeline.onLoopRange = [this] (std::pair<juce::int64, juce::int64> range) {
+        setLoopRange ({range.first, range.second}, true, "Loop range");
+    };
     timeline.onToggleLoop = [this] { toggleLoop(); };
     timeline.sourceLength = [this] (const juce::String& sourceKey) { return sourceLengthForKey (sourceKey); };
     timeline.onMoveCrossfade = [this] (const juce::String& outgoing, const juce::String& incoming, juce::int64 delta)

@@ -684,7 +684,8 @@ TEST_F (LabScreen, controlsCarryTheirFacesTooltipsAndRangesAndWaitDisabledForMis
         EXPECT_EQ (box->getItemText (0), row.firstText) << row.title;
         EXPECT_EQ (box->getItemText (row.items - 1), row.lastText) << row.title;
         EXPECT_EQ (box->getText(), row.shown) << row.title;
-        EXPECT_EQ (box->isEnabled(), box->onChange != nullptr) << row.title << ": disabled while its command is missing";
+        EXPECT_EQ (box->isEnabled(), box->onChange != nullptr)
+            << row.title << ": disabled while its command is missing";
     }
     auto* tempo = dynamic_cast<juce::ComboBox*> (&titled ("Project tempo"));
     EXPECT_EQ (tempo->getItemId (8), 121) << "120 BPM has the id 121";
