@@ -96,6 +96,9 @@ public:
     /** Called by the completion: forgets the job when it is still the current one. */
     void jobFinished (const StemJobOutcome& outcome);
 
+    /** A stem job is current (queued or running). */
+    bool isRunning() const noexcept { return stemCancelFlag != nullptr; }
+
     bool isRendering (const juce::String& cacheKey) const
     {
         return stemCancelFlag != nullptr && stemJobKey == cacheKey;

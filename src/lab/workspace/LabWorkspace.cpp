@@ -37,6 +37,7 @@ LabWorkspace::LabWorkspace (juce::AudioDeviceManager& deviceManager)
     timeline.clampScroll();
     wireChannelCallbacks();
     wireMixerView();
+    wireRenders();
     reopenLastProject();
     startTimerHz (30);
 }

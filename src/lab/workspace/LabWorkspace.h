@@ -10,6 +10,7 @@
 #include "lab/engine/BounceResult.h"
 #include "lab/engine/LabEngine.h"
 #include "lab/engine/MixSnapshot.h"
+#include "lab/engine/StemCommands.h"
 #include "lab/mixer/LabChannelSettings.h"
 #include "lab/mixer/LabEffectEditor.h"
 #include "lab/mixer/LabFxBrowser.h"
@@ -22,13 +23,16 @@
 #include "lab/model/MediaImport.h"
 #include "lab/model/Project.h"
 #include "lab/model/RecoveryJournal.h"
+#include "lab/workspace/ClipMenu.h"
 #include "lab/workspace/LabAddButton.h"
 #include "lab/workspace/LabClipAi.h"
 #include "lab/workspace/LabClipAiPanel.h"
+#include "lab/workspace/LabDragTile.h"
 #include "lab/workspace/LabEngineStatus.h"
 #include "lab/workspace/LabGenerationJob.h"
 #include "lab/workspace/LabKeyMap.h"
 #include "lab/workspace/LabLayout.h"
+#include "lab/workspace/LabRenderCard.h"
 #include "lab/workspace/LabReviewShelf.h"
 #include "lab/workspace/LabSeek.h"
 #include "lab/workspace/LabSourcePanel.h"
@@ -48,6 +52,10 @@
 
 namespace tonekiln::lab
 {
+class AuthoringStage;
+struct BounceInPlaceRequest;
+struct RenderOutcome;
+
 /** One SourceItem per sound, named by its display name; kind 1 for the Library, 3 for LAB results. */
 std::vector<SourceItem> makeSourceItems (const std::vector<LibrarySound>& sounds, int kind);
 
@@ -312,6 +320,56 @@ public:
     LabTimeline& getTimeline() noexcept { return timeline; }
 
     //==============================================================================
+    // Renders out: renders and the render card, exports, bounce in place, stems, drags out of the window, the
+    // drag tile and the clipboard, and the clip and crossfade menus
+
+    /** One offline render at a time into the project's "renders" folder, copied to the export target when one is
+        given; a selection copy renders only its clips. */
+    void startRender (const juce::File& exportTarget, std::optional<Project> selection = std::nullopt);
+    void showRenderResult (const BounceResult& result, const std::vector<float>& peaks);
+    void sendRenderToKiln (const juce::File& render);
+    /** EXPORT and Ctrl+E: the save chooser, answered by exportBounceTo. */
+    void exportBounce();
+    void exportBounceTo (const juce::File& chosen);
+    /** The selected clips, else the selected track; runNow renders in the calling thread. */
+    void bounceInPlace (bool muteSourceTracks, bool runNow);
+    void bounceTrackInPlace (const juce::String& trackId, bool muteSourceTracks, bool runNow);
+    void startBounceInPlace (const Project& renderProject, const juce::String& label,
+                             const juce::StringArray& tracksToMute, bool runNow);
+    /** The track's stem in the background; with a target it is copied there when done. */
+    void startStemRender (const juce::String& trackId, const juce::File& target);
+    /** The track menu's "Export stem...": the save chooser, answered by exportStemTo. */
+    void exportStem (const juce::String& trackId);
+    void exportStemTo (const juce::String& trackId, const juce::File& chosen);
+    /** The drag of a track's circle, from the timeline or a mixer strip. */
+    void dragStemOut (const juce::String& trackId, juce::Component* source);
+    /** The clip rendered alone, as it sounds, into the Drag Out folder; empty with the error on failure. */
+    juce::File dragOutClip (const juce::String& clipId, juce::String& error);
+    void offerFileOutside (const juce::File& file, const juce::String& label, juce::Colour colour, bool toClipboard);
+    void offerClipOutside (const juce::String& clipId, bool toClipboard);
+    void offerStemOutside (const juce::String& trackId, bool toClipboard);
+    void showDragTile();
+    void showClipMenu (const juce::String& clipId, juce::Point<int> screenPosition);
+    void onClipMenuResult (int itemId, PasteTarget pasteTarget);
+    void showCrossfadeMenu (const juce::String& outgoingClipId, const juce::String& incomingClipId,
+                            juce::Point<int> screenPosition);
+    void showRenderCardMenu (juce::Point<int> screenPosition);
+    void onRenderCardMenuResult (int itemId, const juce::File& render);
+    bool shouldDropFilesWhenDraggedExternally (const juce::DragAndDropTarget::SourceDetails& details,
+                                               juce::StringArray& files, bool& canMoveFiles) override;
+
+    bool isRenderBusy() const noexcept { return renderBusy; }
+    bool isStemRendering() const noexcept { return stems.isRunning(); }
+    const BounceResult& getLastRender() const noexcept { return lastRender; }
+    LabRenderCard& getRenderCard() noexcept { return renderCard; }
+    LabDragTile* getDragTile() const noexcept { return dragTile.get(); }
+    /** The selected clip's drag handle in the clip inspector, in workspace coordinates. */
+    juce::Rectangle<int> clipHandleArea() const;
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+
+    //==============================================================================
     void paint (juce::Graphics&) override;
     void resized() override;
     void moved() override;
@@ -505,6 +563,17 @@ private:
     void reportNewCrossfade (int crossfadesBefore);
     void applyTypedPan (const juce::String& trackId, const juce::String& typed);
 
+    // Renders out
+    void wireRenders();
+    void onRenderFinished (const RenderOutcome& outcome, int epoch);
+    void onBounceInPlaceFinished (const BounceInPlaceRequest& request, const BounceResult& result,
+                                  std::shared_ptr<AuthoringStage> stage, juce::int64 generation, int epoch);
+    void onStemJobFinished (const StemJobOutcome& outcome);
+    bool onStemRendered (const juce::String& cacheKey, const juce::File& stemFile, const juce::String& trackName,
+                         juce::Colour colour);
+    juce::File stemCache() const;
+    bool canDragClipOut() const;
+
     // Floating windows
     void openChannelSettings();
     void updateEffectWindowTitle (const juce::String& insertId);
@@ -674,6 +743,19 @@ private:
     std::vector<juce::Component::SafePointer<juce::CallOutBox>> clipAiBoxes;
     std::optional<Clip> replaceTargetAtStart;       // the clip AI job's clip as it was when the job started
     std::map<juce::String, Clip> replacementStates; // a result key -> its clip as it was when REPLACE was asked
+
+    // Renders out
+    bool renderBusy = false; // an offline render or a bounce in place is queued or running
+    BounceResult lastRender;
+    LabRenderCard renderCard;
+    std::unique_ptr<LabDragTile> dragTile;
+    StemCommands stems{jobPool,
+                       [safe = juce::Component::SafePointer<LabWorkspace> (this)] (const StemJobOutcome& outcome)
+                       {
+                           if (safe != nullptr)
+                               safe->onStemJobFinished (outcome);
+                       }};
+    bool clipHandlePressed = false;
 
     JUCE_DECLARE_NON_COPYABLE (LabWorkspace)
 };

@@ -26,6 +26,7 @@ LabKeyContext LabWorkspace::keyContext() const
     context.channelSettingsVisible = channelSettings.isVisible();
     context.selectedTrackExists = getSelectedTrackId().isNotEmpty();
     context.mixerVisible = mixerVisible;
+    context.stemRenderRunning = stems.isRunning();
     return context;
 }
 
@@ -120,6 +121,16 @@ bool LabWorkspace::runKeyCommand (LabKeyCommand command)
         case LabKeyCommand::warnNoTrackForChannel:
             setStatus (channelKeyWarning, true);
             return true;
+        case LabKeyCommand::cancelStemRender:
+            stems.cancelRunning();
+            setStatus (stemRenderCancelledText, false);
+            return true;
+        case LabKeyCommand::exportMix:
+            exportBounce();
+            return true;
+        case LabKeyCommand::bounceInPlace:
+            bounceInPlace (false, false);
+            return true;
         case LabKeyCommand::zoomIn:
         case LabKeyCommand::zoomOut:
             timeline.setZoom (timeline.view.pixelsPerSecond *
@@ -127,11 +138,7 @@ bool LabWorkspace::runKeyCommand (LabKeyCommand command)
                               playheadFrame());
             return true;
 
-        // Keys whose commands the LAB does not have yet are not used, so they never claim a key for nothing.
         case LabKeyCommand::none:
-        case LabKeyCommand::cancelStemRender:
-        case LabKeyCommand::exportMix:
-        case LabKeyCommand::bounceInPlace:
             break;
     }
     return false;

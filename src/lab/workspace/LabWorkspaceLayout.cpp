@@ -34,6 +34,7 @@ LabViewState LabWorkspace::viewState() const
     state.inspectorToggleOn = inspectorVisible;
     state.lowerPanelFolded = lowerPanelFolded;
     state.candidatesShelfShown = shelfShown;
+    state.renderCardShown = renderCard.isVisible();
     state.tab = pitchTimeTabShown ? LowerPanelTab::pitchTime
                 : processTabShown ? LowerPanelTab::process
                                   : LowerPanelTab::clip;
@@ -106,6 +107,7 @@ void LabWorkspace::resized()
         {&processShelf, r.processShelf},
         {&renderNewButton, r.renderNewButton},
         {&exportButton, r.exportButton},
+        {&renderCard, r.renderCard},
     };
     for (const auto& [component, bounds] : placements)
         component->setBounds (bounds);

@@ -9,18 +9,6 @@
 
 namespace tonekiln::lab
 {
-namespace
-{
-/** The track menu's stem, export and bounce items: shown, but off until their commands are in the LAB. */
-void disableStemAndBounceItems (LabMenu& menu)
-{
-    for (auto& entry : menu)
-        if (entry.id == trackMenuRenderStem || entry.id == trackMenuFloatStem || entry.id == trackMenuCopyStem ||
-            entry.id == trackMenuExportStem || entry.id == trackMenuBounceTrack)
-            entry.enabled = false;
-}
-} // namespace
-
 void LabWorkspace::showProjectMenu (juce::Rectangle<int> buttonScreenArea)
 {
     auto menu = toPopupMenu (projectMenuItems (projectFolder, engine.describeOutput()));
@@ -87,10 +75,9 @@ void LabWorkspace::showTrimMenu (juce::Rectangle<int> buttonScreenArea)
 
 void LabWorkspace::showTrackMenu (const juce::String& trackId, juce::Rectangle<int> screenArea)
 {
-    auto items = trackMenuItems (project, trackId, false);
+    const auto items = trackMenuItems (project, trackId, renderBusy);
     if (items.empty())
         return;
-    disableStemAndBounceItems (items);
     auto menu = toPopupMenu (items);
     menu.setLookAndFeel (&getLookAndFeel());
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (screenArea),

@@ -46,6 +46,7 @@ void LabWorkspace::leaveProject()
     replacementTargets.clear();
     replacementStates.clear();
     bounceMutes.clear();
+    renderCard.setVisible (false);
     generationJob.replaceWithFirst = false;
     resetPitchTime();
 }

@@ -21,6 +21,19 @@ void LabWorkspace::onTrackMenuResult (const juce::String& trackId, int itemId)
         case trackMenuAddEffect:
             channelCallbacks.openEffectBrowser (trackId);
             break;
+        case trackMenuRenderStem:
+            startStemRender (trackId, {});
+            break;
+        case trackMenuExportStem:
+            exportStem (trackId);
+            break;
+        case trackMenuBounceTrack:
+            bounceTrackInPlace (trackId, false, false);
+            break;
+        case trackMenuFloatStem:
+        case trackMenuCopyStem:
+            offerStemOutside (trackId, itemId == trackMenuCopyStem);
+            break;
         case trackMenuRename:
             showNameDialog ("Rename track", project.tracks[(size_t) index].name,
                             [this, trackId] (const juce::String& name)

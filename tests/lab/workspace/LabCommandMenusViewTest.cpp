@@ -127,16 +127,17 @@ TEST_F (LabCommandMenus, theTrackMenuEnablesByPlaceAndRenamesThroughTheNameDialo
                                   "Move up",
                                   "Move down",
                                   "Remove track"};
-    const auto expected = [] (const char* header, bool up, bool down)
+    const auto expected = [] (const char* header, bool up, bool down, bool clips)
     {
+        const juce::String stem = clips ? "" : " [off]";
         return juce::StringArray{juce::String (header) + " [off]",
                                  "Channel settings...  (E)",
                                  "Add effect...",
-                                 "Render stem (then drag the track circle out) [off]",
-                                 "Float stem for dragging [off]",
-                                 "Copy stem as file [off]",
-                                 "Export stem... [off]",
-                                 "Bounce track in place [off]",
+                                 "Render stem (then drag the track circle out)" + stem,
+                                 "Float stem for dragging" + stem,
+                                 "Copy stem as file" + stem,
+                                 "Export stem..." + stem,
+                                 "Bounce track in place" + stem,
                                  "Rename track...",
                                  juce::String ("Move up") + (up ? "" : " [off]"),
                                  juce::String ("Move down") + (down ? "" : " [off]"),
@@ -146,15 +147,15 @@ TEST_F (LabCommandMenus, theTrackMenuEnablesByPlaceAndRenamesThroughTheNameDialo
     {
         juce::String trackId;
         const char* header;
-        bool up, down;
+        bool up, down, clips;
     };
-    for (const auto& c :
-         {Case{trackA, "A", false, true}, Case{trackB, "B", true, true}, Case{trackC, "C", true, false}})
+    for (const auto& c : {Case{trackA, "A", false, true, true}, Case{trackB, "B", true, true, true},
+                          Case{trackC, "C", true, false, false}})
     {
         auto texts = items;
         texts.insert (0, c.header);
         EXPECT_EQ (readMenu ([&] { lab().showTrackMenu (c.trackId, area()); }, texts),
-                   expected (c.header, c.up, c.down));
+                   expected (c.header, c.up, c.down, c.clips));
     }
 
     auto full = startingProject();

@@ -604,8 +604,8 @@ TEST_F (LabScreen, controlsCarryTheirFacesTooltipsAndRangesAndWaitDisabledForMis
         {"Add Sound", "Add sound: create from a prompt, or add from Library, files or this project's renders", "", true,
          false},
         {"RENDER NEW", "Render the project offline to a new WAV inside the project (renders/), with provenance", "mode",
-         false, false},
-        {"EXPORT", "Render the project offline and save the WAV where you choose", "primary", false, false},
+         true, false},
+        {"EXPORT", "Render the project offline and save the WAV where you choose", "primary", true, false},
     };
     for (const auto& row : buttons)
     {
@@ -684,7 +684,8 @@ TEST_F (LabScreen, controlsCarryTheirFacesTooltipsAndRangesAndWaitDisabledForMis
         EXPECT_EQ (box->getItemText (0), row.firstText) << row.title;
         EXPECT_EQ (box->getItemText (row.items - 1), row.lastText) << row.title;
         EXPECT_EQ (box->getText(), row.shown) << row.title;
-        EXPECT_EQ (box->isEnabled(), box->onChange != nullptr) << row.title << ": disabled while its command is missing";
+        EXPECT_EQ (box->isEnabled(), box->onChange != nullptr)
+            << row.title << ": disabled while its command is missing";
     }
     auto* tempo = dynamic_cast<juce::ComboBox*> (&titled ("Project tempo"));
     EXPECT_EQ (tempo->getItemId (8), 121) << "120 BPM has the id 121";
