@@ -69,6 +69,11 @@ bool LabWorkspace::shouldDropFilesWhenDraggedExternally (const juce::DragAndDrop
             setStatus ("That sound is no longer listed.", true);
             return false;
         }
+        // The framework asks once a drag has been off every drop target for a while and finds no window under the
+        // pointer, which on X11 is the drag image's own window: a listed sound still inside the program's window
+        // is on its way to the timeline, not out.
+        if (getTopLevelComponent()->getScreenBounds().contains (juce::Desktop::getMousePosition()))
+            return false;
         if (!item->file.existsAsFile())
         {
             const auto label = item->label;
