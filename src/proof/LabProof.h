@@ -47,9 +47,6 @@ void captureLabGenerateRequest (CapturedLabRequest& captured, const LabGeneratio
 /** The retrieve-sound callback that only records the ids asked for in the LAB proof state. */
 std::function<void (const juce::String& artifactId)> recordRetrievedId (LabProofState& state);
 
-/** The proof script's start, armed by the add-sound stage. */
-void startLabProofScript (ProofHost& host);
-
 /** A press at from, a drag through the midpoint to to when they differ, and the release, each
     delivered to the LAB timeline's own mouse handlers. */
 void proofTimelineGesture (ProofHost& host, juce::Point<float> from, juce::Point<float> to);
