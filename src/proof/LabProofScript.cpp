@@ -124,8 +124,9 @@ void continueLabProof (ProofHost& host)
     runSourcingStage (host, checks);
     runPitchTimeStage (host, checks);
     runEditingStage (host, checks);
+    runTempoStage (host, checks);
     for (const auto* stage :
-         {"tempo, grid and loop", "time stretch and tempo follow", "crossfade", "mixer and benchmark",
+         {"time stretch and tempo follow", "crossfade", "mixer and benchmark",
           "drag-out and start screen", "effects, channel settings and recovery", "wave 1", "wave 2", "wave 3",
           "appearance and palette"})
         checks.check (false, juce::String ("the ") + stage + " checks are not built yet");

@@ -44,4 +44,5 @@ juce::Point<float> clipBodyPoint (lab::LabWorkspace& workspace, const juce::Stri
 void runSourcingStage (ProofHost& host, ProofChecks& checks);
 void runPitchTimeStage (ProofHost& host, ProofChecks& checks);
 void runEditingStage (ProofHost& host, ProofChecks& checks);
+void runTempoStage (ProofHost& host, ProofChecks& checks);
 } // namespace tonekiln
