@@ -125,10 +125,10 @@ void continueLabProof (ProofHost& host)
     runPitchTimeStage (host, checks);
     runEditingStage (host, checks);
     runTempoStage (host, checks);
+    runStretchStage (host, checks);
     for (const auto* stage :
-         {"time stretch and tempo follow", "crossfade", "mixer and benchmark",
-          "drag-out and start screen", "effects, channel settings and recovery", "wave 1", "wave 2", "wave 3",
-          "appearance and palette"})
+         {"crossfade", "mixer and benchmark", "drag-out and start screen", "effects, channel settings and recovery",
+          "wave 1", "wave 2", "wave 3", "appearance and palette"})
         checks.check (false, juce::String ("the ") + stage + " checks are not built yet");
     finishLabProof (host, checks);
 }

@@ -45,4 +45,5 @@ void runSourcingStage (ProofHost& host, ProofChecks& checks);
 void runPitchTimeStage (ProofHost& host, ProofChecks& checks);
 void runEditingStage (ProofHost& host, ProofChecks& checks);
 void runTempoStage (ProofHost& host, ProofChecks& checks);
+void runStretchStage (ProofHost& host, ProofChecks& checks);
 } // namespace tonekiln

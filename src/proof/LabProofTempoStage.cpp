@@ -111,7 +111,8 @@ void runTempoStage (ProofHost& host, ProofChecks& checks)
         workspace.getReviewShelf().onDismiss();
     host.layOutAt (1920, 1080);
 
-    checks.check (!project.tempoBpm.has_value() && workspace.getTempoText() == "Not set" && !barsRulerActive (workspace),
+    checks.check (!project.tempoBpm.has_value() && workspace.getTempoText() == "Not set" &&
+                      !barsRulerActive (workspace),
                   "T1: an existing project shows tempo Not set and the time ruler (no 120 is invented)");
     workspace.setRulerMode (true);
     checks.check (!barsRulerActive (workspace) && workspace.getStatusText().contains ("tempo"),
@@ -126,7 +127,8 @@ void runTempoStage (ProofHost& host, ProofChecks& checks)
                   "T1: setting 128 BPM is a revision and switches the ruler to bars and beats");
     checks.check (tracksText (project) == tracks && a.ok && renderProofSha (host, "t1-b.wav") == a.sha256,
                   "T1: the tempo change moved no clip and the bounce is byte-identical");
-    checks.check (workspace.getSourcePanelTempoText() == "128", "T1: ADD SOUND > CREATE tempo follows the project tempo");
+    checks.check (workspace.getSourcePanelTempoText() == "128",
+                  "T1: ADD SOUND > CREATE tempo follows the project tempo");
     const auto clock = workspace.getClockText();
     checks.check (clock.startsWith ("1.") || clock.containsChar ('.'), "T1: the clock reads bars.beats.ticks");
     workspace.undo();
