@@ -126,9 +126,10 @@ void continueLabProof (ProofHost& host)
     runEditingStage (host, checks);
     runTempoStage (host, checks);
     runStretchStage (host, checks);
+    runCrossfadeStage (host, checks);
     for (const auto* stage :
-         {"crossfade", "mixer and benchmark", "drag-out and start screen", "effects, channel settings and recovery",
-          "wave 1", "wave 2", "wave 3", "appearance and palette"})
+         {"mixer and benchmark", "drag-out and start screen", "effects, channel settings and recovery", "wave 1",
+          "wave 2", "wave 3", "appearance and palette"})
         checks.check (false, juce::String ("the ") + stage + " checks are not built yet");
     finishLabProof (host, checks);
 }

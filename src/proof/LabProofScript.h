@@ -46,4 +46,5 @@ void runPitchTimeStage (ProofHost& host, ProofChecks& checks);
 void runEditingStage (ProofHost& host, ProofChecks& checks);
 void runTempoStage (ProofHost& host, ProofChecks& checks);
 void runStretchStage (ProofHost& host, ProofChecks& checks);
+void runCrossfadeStage (ProofHost& host, ProofChecks& checks);
 } // namespace tonekiln
