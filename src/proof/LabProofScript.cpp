@@ -127,9 +127,11 @@ void continueLabProof (ProofHost& host)
     runTempoStage (host, checks);
     runStretchStage (host, checks);
     runCrossfadeStage (host, checks);
-    for (const auto* stage :
-         {"mixer and benchmark", "drag-out and start screen", "effects, channel settings and recovery", "wave 1",
-          "wave 2", "wave 3", "appearance and palette"})
+    runMixerStage (host, checks);
+    for (const auto* stage : {"remaining mixer (meter store, dB readout, arrow key, fader drag, empty track, 22 "
+                              "strips, density) and device benchmark",
+                              "drag-out and start screen", "effects, channel settings and recovery", "wave 1", "wave 2",
+                              "wave 3", "appearance and palette"})
         checks.check (false, juce::String ("the ") + stage + " checks are not built yet");
     finishLabProof (host, checks);
 }

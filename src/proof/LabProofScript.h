@@ -47,4 +47,5 @@ void runEditingStage (ProofHost& host, ProofChecks& checks);
 void runTempoStage (ProofHost& host, ProofChecks& checks);
 void runStretchStage (ProofHost& host, ProofChecks& checks);
 void runCrossfadeStage (ProofHost& host, ProofChecks& checks);
+void runMixerStage (ProofHost& host, ProofChecks& checks);
 } // namespace tonekiln
