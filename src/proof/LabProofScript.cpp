@@ -128,10 +128,12 @@ void continueLabProof (ProofHost& host)
     runStretchStage (host, checks);
     runCrossfadeStage (host, checks);
     runMixerStage (host, checks);
+    runEffectsStage (host, checks);
     for (const auto* stage : {"remaining mixer (meter store, dB readout, arrow key, fader drag, empty track, 22 "
                               "strips, density) and device benchmark",
-                              "drag-out and start screen", "effects, channel settings and recovery", "wave 1", "wave 2",
-                              "wave 3", "appearance and palette"})
+                              "drag-out and start screen",
+                              "remaining effects (windows, reorder, channel EQ, save and reopen, removal) and recovery",
+                              "wave 1", "wave 2", "wave 3", "appearance and palette"})
         checks.check (false, juce::String ("the ") + stage + " checks are not built yet");
     finishLabProof (host, checks);
 }

@@ -48,4 +48,5 @@ void runTempoStage (ProofHost& host, ProofChecks& checks);
 void runStretchStage (ProofHost& host, ProofChecks& checks);
 void runCrossfadeStage (ProofHost& host, ProofChecks& checks);
 void runMixerStage (ProofHost& host, ProofChecks& checks);
+void runEffectsStage (ProofHost& host, ProofChecks& checks);
 } // namespace tonekiln
