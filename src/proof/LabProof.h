@@ -4,6 +4,7 @@
 // the one before and paced by the Workbench timer, that leave their checks in the LAB proof state.
 
 #include "engine/LabGenerationRequest.h"
+#include "lab/model/Project.h"
 #include "lab/workspace/SourceItem.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -50,6 +51,9 @@ std::function<void (const juce::String& artifactId)> recordRetrievedId (LabProof
 /** A press at from, a drag through the midpoint to to when they differ, and the release, each
     delivered to the LAB timeline's own mouse handlers. */
 void proofTimelineGesture (ProofHost& host, juce::Point<float> from, juce::Point<float> to);
+
+/** The last track with that name; null when there is none. */
+const lab::Track* lastTrackNamed (const lab::Project& project, const juce::String& name);
 
 /** The check texts of a stage: copied in from the LAB proof state, written back at the end. */
 struct LabProofChecks

@@ -17,10 +17,6 @@ const lab::EffectInstance* firstInsertOf (const lab::Project& project, const juc
     return nullptr;
 }
 
-juce::KeyPress plainKey (int code)
-{
-    return juce::KeyPress (code, juce::ModifierKeys(), 0);
-}
 } // namespace
 
 void runEffectsStage (ProofHost& host, ProofChecks& checks)
@@ -45,7 +41,7 @@ void runEffectsStage (ProofHost& host, ProofChecks& checks)
     workspace.selectTrack (a);
     host.refresh();
 
-    workspace.handleKey (plainKey ('I'));
+    workspace.handleKey (plainProofKey ('I'));
     host.layOutAt (1920, 1080);
     checks.check (workspace.getInspector().isVisible() && workspace.getInspector().getWidth() > 150,
                   "G2: I shows the Channel Inspector beside the timeline");
@@ -108,7 +104,7 @@ void runEffectsStage (ProofHost& host, ProofChecks& checks)
     workspace.undo();
     workspace.undo();
     workspace.undo();
-    workspace.handleKey (plainKey ('I'));
+    workspace.handleKey (plainProofKey ('I'));
     host.layOutAt (1920, 1080);
 }
 } // namespace tonekiln

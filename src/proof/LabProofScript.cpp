@@ -105,6 +105,11 @@ void proofGesture (ProofHost& host, juce::Point<float> from, std::initializer_li
     timeline.mouseUp (makeProofMouseEvent (timeline, last, from, drags.size() > 0, modifiers));
 }
 
+juce::KeyPress plainProofKey (int code)
+{
+    return juce::KeyPress (code, juce::ModifierKeys(), 0);
+}
+
 juce::Point<float> clipBodyPoint (lab::LabWorkspace& workspace, const juce::String& clipId)
 {
     const auto& project = workspace.getProject();

@@ -40,6 +40,9 @@ void proofGesture (ProofHost& host, juce::Point<float> from, std::initializer_li
 /** A clip's body point on the timeline: half its length in, at 0.45 of its lane's height. */
 juce::Point<float> clipBodyPoint (lab::LabWorkspace& workspace, const juce::String& clipId);
 
+/** A key press without modifiers, as the LAB key map gets it. */
+juce::KeyPress plainProofKey (int code);
+
 /** The stages, in their order. */
 void runSourcingStage (ProofHost& host, ProofChecks& checks);
 void runPitchTimeStage (ProofHost& host, ProofChecks& checks);

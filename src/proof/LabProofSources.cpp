@@ -13,8 +13,6 @@
 
 namespace tonekiln
 {
-namespace
-{
 const lab::Track* lastTrackNamed (const lab::Project& project, const juce::String& name)
 {
     const lab::Track* found = nullptr;
@@ -23,7 +21,6 @@ const lab::Track* lastTrackNamed (const lab::Project& project, const juce::Strin
             found = &track;
     return found;
 }
-} // namespace
 
 void checkLabProofInsertedSources (ProofHost& host)
 {

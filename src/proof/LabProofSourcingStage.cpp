@@ -4,6 +4,7 @@
 #include "lab/engine/MixSnapshotBuilder.h"
 #include "lab/model/PitchTimeEntry.h"
 #include "lab/workspace/LabWorkspace.h"
+#include "proof/LabProof.h"
 #include "proof/LabProofScript.h"
 #include "proof/ProofFiles.h"
 #include "proof/ProofHost.h"
@@ -14,15 +15,6 @@ namespace tonekiln
 {
 namespace
 {
-const lab::Track* lastTrackNamed (const lab::Project& project, const juce::String& name)
-{
-    const lab::Track* found = nullptr;
-    for (const auto& track : project.tracks)
-        if (track.name == name)
-            found = &track;
-    return found;
-}
-
 /** The first clip of the first track holding exactly one clip (single) or more than one. */
 const lab::Clip* firstClipOfTrackWith (const lab::Project& project, bool single)
 {

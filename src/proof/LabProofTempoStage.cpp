@@ -56,11 +56,6 @@ bool hasTempo (const lab::Project& project, double bpm)
     return project.tempoBpm.has_value() && std::abs (*project.tempoBpm - bpm) < 1.0e-9;
 }
 
-juce::KeyPress plainKey (int code)
-{
-    return juce::KeyPress (code, juce::ModifierKeys(), 0);
-}
-
 /** The first n in 1 to 7 whose bar lines n and n + 1 are both clear, with the two snap checks; 0 when none. */
 int checkGridSnapping (ProofHost& host, ProofChecks& checks)
 {
@@ -154,7 +149,7 @@ void runTempoStage (ProofHost& host, ProofChecks& checks)
     checks.check (loop.ok && loop.frames == fb - fa, "T1: Render with loop on renders exactly the loop range");
     proofSnapshot (host, "lab-t1-loop", false, false);
 
-    workspace.handleKey (plainKey ('L'));
+    workspace.handleKey (plainProofKey ('L'));
     checks.check (false, "T1: L turns loop off and keeps the range" +
                              juce::String (!project.loopEnabled() && project.renderRange.has_value()
                                                ? noRenderScope
@@ -162,7 +157,7 @@ void runTempoStage (ProofHost& host, ProofChecks& checks)
     const auto whole = renderProof (host, "t1-whole.wav");
     checks.check (whole.ok && whole.frames == project.endFrame() && whole.sha256 == a.sha256,
                   "T1: Render with loop off renders the whole project, byte-identical to before");
-    workspace.handleKey (plainKey ('L'));
+    workspace.handleKey (plainProofKey ('L'));
     checks.check (project.loopEnabled(), "T1: L turns loop back on");
 
     for (const auto& track : project.tracks)
@@ -170,7 +165,7 @@ void runTempoStage (ProofHost& host, ProofChecks& checks)
         {
             const auto clip = track.clips.front();
             workspace.selectClip (clip.clipId);
-            workspace.handleKey (plainKey ('P'));
+            workspace.handleKey (plainProofKey ('P'));
             checks.check (hasRange (project, clip.timelineStartFrame, clip.endFrame()),
                           "T1: P sets the loop range to the selection");
             break;
