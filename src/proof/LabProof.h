@@ -4,6 +4,7 @@
 // the one before and paced by the Workbench timer, that leave their checks in the LAB proof state.
 
 #include "engine/LabGenerationRequest.h"
+#include "lab/model/Project.h"
 #include "lab/workspace/SourceItem.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -47,12 +48,12 @@ void captureLabGenerateRequest (CapturedLabRequest& captured, const LabGeneratio
 /** The retrieve-sound callback that only records the ids asked for in the LAB proof state. */
 std::function<void (const juce::String& artifactId)> recordRetrievedId (LabProofState& state);
 
-/** The proof script's start, armed by the add-sound stage. */
-void startLabProofScript (ProofHost& host);
-
 /** A press at from, a drag through the midpoint to to when they differ, and the release, each
     delivered to the LAB timeline's own mouse handlers. */
 void proofTimelineGesture (ProofHost& host, juce::Point<float> from, juce::Point<float> to);
+
+/** The last track with that name; null when there is none. */
+const lab::Track* lastTrackNamed (const lab::Project& project, const juce::String& name);
 
 /** The check texts of a stage: copied in from the LAB proof state, written back at the end. */
 struct LabProofChecks

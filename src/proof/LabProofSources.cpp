@@ -4,7 +4,6 @@
 #include "lab/workspace/LabWorkspace.h"
 #include "lab/workspace/TimelineDrop.h"
 #include "proof/AddSoundControls.h"
-#include "proof/FailLabProof.h"
 #include "proof/LabProof.h"
 #include "proof/ProofFiles.h"
 #include "proof/ProofFixtures.h"
@@ -14,8 +13,6 @@
 
 namespace tonekiln
 {
-namespace
-{
 const lab::Track* lastTrackNamed (const lab::Project& project, const juce::String& name)
 {
     const lab::Track* found = nullptr;
@@ -24,7 +21,6 @@ const lab::Track* lastTrackNamed (const lab::Project& project, const juce::Strin
             found = &track;
     return found;
 }
-} // namespace
 
 void checkLabProofInsertedSources (ProofHost& host)
 {
@@ -206,15 +202,5 @@ void runAddSoundProof (ProofHost& host)
     state.baseTrackCount = trackCount;
     checks.store (7);
     state.scriptDeadlineMs = proofNowMs() + 6000.0;
-}
-
-void startLabProofScript (ProofHost& host)
-{
-    const auto& state = host.runners().lab;
-    juce::String message ("The LAB proof script is not part of this build.");
-    message << " " << state.checkCount << " checks ran before, "
-            << (state.failures.isEmpty() ? juce::String ("all passed")
-                                         : "failed: " + state.failures.joinIntoString ("; "));
-    failLabProof (host, message);
 }
 } // namespace tonekiln

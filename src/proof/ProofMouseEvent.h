@@ -6,7 +6,9 @@
 
 namespace tonekiln
 {
-/** Left button only, pressure 1, one click, at the position, pressed at the down position, now. */
+/** The modifiers (left button only unless given), pressure 1, one click, at the position, pressed at the
+    down position, now. */
 juce::MouseEvent makeProofMouseEvent (juce::Component& component, juce::Point<float> position,
-                                      juce::Point<float> downPosition, bool dragged);
+                                      juce::Point<float> downPosition, bool dragged,
+                                      int modifiers = juce::ModifierKeys::leftButtonModifier);
 } // namespace tonekiln

@@ -68,7 +68,7 @@ void ProofRunners::beforeTick (ProofHost& host)
         if (added || proofNowMs() > lab.scriptDeadlineMs)
         {
             lab.scriptDeadlineMs = 0.0;
-            stages.startLabProofScript (host);
+            stages.continueLabProof (host);
         }
     }
 }

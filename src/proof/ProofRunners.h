@@ -16,7 +16,7 @@ class ProofHost;
 struct ProofStages
 {
     using Stage = std::function<void (ProofHost&)>;
-    Stage runLabProof, runLabEngineProof, runLabProofPlaybackStage, checkLabProofInsertedSources, startLabProofScript,
+    Stage runLabProof, runLabEngineProof, runLabProofPlaybackStage, checkLabProofInsertedSources, continueLabProof,
         runConnectionProof;
 };
 

@@ -737,6 +737,7 @@ private:
     LabSourcePanel sourcePanel;
     LabReviewShelf reviewShelf;
     bool shelfShown = false, shelfDismissed = false;
+    juce::String sourceTempoWritten; // the project tempo last written into the ADD SOUND tempo field
     juce::String pendingAuditionId;
     juce::File auditionedFile;
     std::map<juce::String, std::vector<float>> filePeaks; // a render's path -> its peaks, computed on first use

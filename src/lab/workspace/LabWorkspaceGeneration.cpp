@@ -12,6 +12,7 @@
 #include "lab/model/MediaDecoding.h"
 #include "lab/model/MediaImport.h"
 #include "lab/model/TempoGrid.h"
+#include "lab/workspace/BpmText.h"
 #include "lab/workspace/PromptWithTempo.h"
 #include "library/DragOutCopy.h"
 
@@ -145,6 +146,12 @@ void LabWorkspace::syncSourcePanelTempo()
 {
     const auto grid = project.tempoGrid();
     sourcePanel.setProjectTempo (grid.has_value() ? grid->bpm : 0.0, grid.has_value());
+    // A tempo the user typed and has not used yet stays.
+    auto& field = sourcePanel.getTempoEditor();
+    const auto tempo = grid.has_value() ? formatBpm (grid->bpm) : juce::String();
+    if (field.isEmpty() || field.getText() == sourceTempoWritten)
+        field.setText (tempo, juce::dontSendNotification);
+    sourceTempoWritten = tempo;
     sourcePanel.updateGenerateState();
 }
 
