@@ -12,7 +12,7 @@
 #include "generate/PromptEditor.h"
 #include "generate/RecipeControls.h"
 #include "library/AudioView.h"
-#include "library/FileClipboard.h"
+#include "visual/FileClipboard.h"
 #include "library/SearchEditor.h"
 #include "library/SoundTile.h"
 #include "proof/ProofHost.h"

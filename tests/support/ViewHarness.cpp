@@ -661,11 +661,17 @@ void typeInto (juce::TextEditor& editor, const juce::String& text)
     // Typed at the caret one character at a time, as the editor takes a key, but independent of
     // which window the test display gives the keyboard to. An editor that closes (and goes) on
     // the way takes no more.
+    // A focus change the display reports meanwhile moves some editors' caret; the next character still goes
+    // where the last one ended, as the typist's next key would after they clicked back.
+    std::optional<int> typedUpTo;
     for (auto character : text)
     {
         if (typedInto == nullptr)
             return;
+        if (typedUpTo.has_value() && typedInto->getCaretPosition() != *typedUpTo)
+            typedInto->setCaretPosition (*typedUpTo);
         typedInto->insertTextAtCaret (juce::String::charToString (character));
+        typedUpTo = typedInto->getCaretPosition();
         pump (20);
     }
 }

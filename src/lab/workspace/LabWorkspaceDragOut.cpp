@@ -7,9 +7,9 @@
 #include "lab/engine/MixSnapshotBuilder.h"
 #include "lab/engine/StemPlan.h"
 #include "lab/model/LabRoot.h"
-#include "library/DragOutCopy.h"
-#include "library/FileClipboard.h"
-#include "library/FileClipboardPayload.h"
+#include "base/DragOutCopy.h"
+#include "visual/FileClipboard.h"
+#include "visual/FileClipboardPayload.h"
 #include "visual/TrackColours.h"
 
 namespace tonekiln::lab

@@ -14,7 +14,7 @@
 #include "lab/model/TempoGrid.h"
 #include "lab/workspace/BpmText.h"
 #include "lab/workspace/PromptWithTempo.h"
-#include "library/DragOutCopy.h"
+#include "base/DragOutCopy.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

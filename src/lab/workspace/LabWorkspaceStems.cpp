@@ -4,7 +4,7 @@
 
 #include "lab/engine/StemPlan.h"
 #include "lab/model/LabRoot.h"
-#include "library/DragOutCopy.h"
+#include "base/DragOutCopy.h"
 #include "visual/NamedIcons.h"
 #include "visual/TrackColours.h"
 

@@ -4,8 +4,8 @@
 #include "WorkspaceFixture.h"
 
 #include "lab/workspace/ClipMenu.h"
-#include "library/FileClipboard.h"
-#include "library/FileClipboardPayload.h"
+#include "visual/FileClipboard.h"
+#include "visual/FileClipboardPayload.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -1,5 +1,5 @@
 // Talks Xlib directly, so no JUCE headers here (their names clash with Xlib's).
-#include "library/X11SelectionOwner.h"
+#include "visual/X11SelectionOwner.h"
 #include "PrivateXServer.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "library/FileClipboard.h"
+#include "visual/FileClipboard.h"
 #include "PrivateXServer.h"
-#include "library/FileClipboardPayload.h"
+#include "visual/FileClipboardPayload.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Kept free of JUCE headers: Xlib's Font, Time and Drawable clash with JUCE's names.
-#include "library/X11SelectionOwner.h"
+#include "visual/X11SelectionOwner.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

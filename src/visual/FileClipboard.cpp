@@ -1,7 +1,7 @@
-#include "library/FileClipboard.h"
+#include "visual/FileClipboard.h"
 
-#include "library/FileClipboardPayload.h"
-#include "library/X11SelectionOwner.h"
+#include "visual/FileClipboardPayload.h"
+#include "visual/X11SelectionOwner.h"
 
 #include <juce_events/juce_events.h>
 

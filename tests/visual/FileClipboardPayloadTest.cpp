@@ -1,4 +1,4 @@
-#include "library/FileClipboardPayload.h"
+#include "visual/FileClipboardPayload.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "library/DragOutCopy.h"
+#include "base/DragOutCopy.h"
 #include "base/AtomicFile.h"
 #include "base/FileNameLength.h"
 #include "support/TestFiles.h"

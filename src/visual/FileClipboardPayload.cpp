@@ -1,4 +1,4 @@
-#include "library/FileClipboardPayload.h"
+#include "visual/FileClipboardPayload.h"
 
 namespace tonekiln
 {
