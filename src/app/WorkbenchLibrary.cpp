@@ -4,15 +4,15 @@
 
 #include "app/SoundLookups.h"
 #include "base/AtomicFile.h"
+#include "base/DragOutCopy.h"
 #include "base/FileNameLength.h"
 #include "engine/SoundDisplayName.h"
 #include "lab/model/LabRoot.h"
 #include "library/AudioPreview.h"
-#include "base/DragOutCopy.h"
-#include "visual/FileClipboardPayload.h"
 #include "library/WaveformCache.h"
 #include "session/SessionController.h"
 #include "visual/Appearance.h"
+#include "visual/FileClipboardPayload.h"
 #include "visual/Fonts.h"
 #include "visual/NamedIcons.h"
 

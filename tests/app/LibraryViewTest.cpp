@@ -6,11 +6,11 @@
 #include "base/Sha256OfFile.h"
 #include "engine/SoundDisplayName.h"
 #include "library/AudioPreview.h"
-#include "visual/FileClipboard.h"
-#include "visual/FileClipboardPayload.h"
 #include "refengine/engine/ArtifactRecord.h"
 #include "support/ViewHarness.h"
 #include "visual/Appearance.h"
+#include "visual/FileClipboard.h"
+#include "visual/FileClipboardPayload.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "visual/FileClipboard.h"
 #include "PrivateXServer.h"
-#include "visual/FileClipboardPayload.h"
 #include "support/TestFiles.h"
+#include "visual/FileClipboardPayload.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>

@@ -3,11 +3,11 @@
 // handle.
 #include "lab/workspace/LabWorkspace.h"
 
+#include "base/DragOutCopy.h"
 #include "lab/engine/BounceWriter.h"
 #include "lab/engine/MixSnapshotBuilder.h"
 #include "lab/engine/StemPlan.h"
 #include "lab/model/LabRoot.h"
-#include "base/DragOutCopy.h"
 #include "visual/FileClipboard.h"
 #include "visual/FileClipboardPayload.h"
 #include "visual/TrackColours.h"

@@ -3,6 +3,7 @@
 // project's "ai-sources" folder), the replacement of a clip by a result, and the audition of listed sounds.
 #include "lab/workspace/LabWorkspace.h"
 
+#include "base/DragOutCopy.h"
 #include "base/JsonValues.h"
 #include "engine/WavPeaks.h"
 #include "lab/engine/BounceWriter.h"
@@ -14,7 +15,6 @@
 #include "lab/model/TempoGrid.h"
 #include "lab/workspace/BpmText.h"
 #include "lab/workspace/PromptWithTempo.h"
-#include "base/DragOutCopy.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

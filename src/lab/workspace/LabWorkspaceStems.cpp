@@ -2,9 +2,9 @@
 // circle out of the window, and the delivery of a finished stem to the waiting drag tile or the clipboard.
 #include "lab/workspace/LabWorkspace.h"
 
+#include "base/DragOutCopy.h"
 #include "lab/engine/StemPlan.h"
 #include "lab/model/LabRoot.h"
-#include "base/DragOutCopy.h"
 #include "visual/NamedIcons.h"
 #include "visual/TrackColours.h"
 
