@@ -211,6 +211,7 @@ TEST_F (WorkbenchView, keysPlayGenerateAndUndoPromptEdits)
     editor.grabKeyboardFocus();
     editor.selectAll();
     tktest::typeInto (editor, "ab");
+    editor.grabKeyboardFocus(); // again, should the display have moved the keyboard while the test typed
     tktest::pressKey (editor, juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0));
     EXPECT_EQ (editor.getText(), "a");
     tktest::pressKey (editor, juce::KeyPress (' ', {}, ' '));
