@@ -3,7 +3,9 @@
 // What every benchmark shares: CPU clocks for our side and for an outside tool run as a child, and
 // the usage rule (--help or an unknown argument prints the usage and exits).
 
+#include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <iostream>
 #include <string>
 #include <sys/resource.h>
@@ -47,5 +49,23 @@ inline bool asksForHelp (const char* argument)
 {
     const std::string a (argument);
     return a == "--help" || a == "-h";
+}
+
+/** The command line of a benchmark whose one option is "--repeats N" (N a whole number above 0): the exit status
+    to stop with when the usage was asked for or the line is wrong, otherwise none, with repeats set. */
+inline std::optional<int> readRepeatsOnly (int argc, char** argv, const char* usage, int& repeats)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string argument (argv[i]);
+        if (asksForHelp (argv[i]))
+            return printUsage (usage);
+        if (argument != "--repeats")
+            return usageError (usage, "Unknown argument: " + argument);
+        if (i + 1 >= argc || std::atoi (argv[i + 1]) < 1)
+            return usageError (usage, "--repeats needs a whole number above 0");
+        repeats = std::atoi (argv[++i]);
+    }
+    return std::nullopt;
 }
 } // namespace tonekiln::bench

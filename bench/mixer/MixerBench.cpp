@@ -53,17 +53,8 @@ void raisePeaks (MeterStore& store, int tick)
 int main (int argc, char** argv)
 {
     int repeats = 200;
-    for (int i = 1; i < argc; ++i)
-    {
-        const std::string argument (argv[i]);
-        if (bench::asksForHelp (argv[i]))
-            return bench::printUsage (usage);
-        if (argument != "--repeats")
-            return bench::usageError (usage, "Unknown argument: " + argument);
-        if (i + 1 >= argc || juce::String (argv[i + 1]).getIntValue() < 1)
-            return bench::usageError (usage, "--repeats needs a whole number above 0");
-        repeats = juce::String (argv[++i]).getIntValue();
-    }
+    if (const auto status = bench::readRepeatsOnly (argc, argv, usage, repeats))
+        return *status;
 
     juce::ScopedJuceInitialiser_GUI gui;
     auto project = Project::createNew ("busy", 48000);
