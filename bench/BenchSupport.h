@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <optional>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 
