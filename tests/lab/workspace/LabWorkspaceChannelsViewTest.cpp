@@ -273,8 +273,13 @@ TEST_F (LabWorkspaceChannels, selectionInspectorMetersAndTheFloatingWindowsState
     // The floating windows stay on top exactly while this program is in front.
     host().openChannelSettings (masterChannelId, {});
     host().addEffect (masterChannelId, "chorus");
-    pump (100);
-    const auto inFront = juce::Process::isForegroundProcess();
-    EXPECT_EQ (lab().getChannelWindow()->isAlwaysOnTop(), inFront);
-    EXPECT_EQ (lab().findEffectWindow (project.masterInserts[0].instanceId)->isAlwaysOnTop(), inFront);
+    // The display may hand the focus elsewhere meanwhile: the windows follow within a tick or two.
+    auto* effectWindow = lab().findEffectWindow (project.masterInserts[0].instanceId);
+    ASSERT_NE (effectWindow, nullptr);
+    EXPECT_TRUE (pumpUntil ([&]
+                            {
+                                const auto inFront = juce::Process::isForegroundProcess();
+                                return lab().getChannelWindow()->isAlwaysOnTop() == inFront
+                                       && effectWindow->isAlwaysOnTop() == inFront;
+                            }));
 }
