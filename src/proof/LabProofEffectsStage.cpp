@@ -106,5 +106,7 @@ void runEffectsStage (ProofHost& host, ProofChecks& checks)
     workspace.undo();
     workspace.handleKey (plainProofKey ('I'));
     host.layOutAt (1920, 1080);
+    checks.check (false, "the remaining effects (windows, reorder, channel EQ, save and reopen, removal) checks "
+                         "are not built yet");
 }
 } // namespace tonekiln

@@ -96,5 +96,7 @@ void runMixerStage (ProofHost& host, ProofChecks& checks)
     workspace.setMixerVisible (false);
     host.layOutAt (1920, 1080);
     checks.check (timeline.isVisible() && !mixer.isVisible(), "M1: F3 / EDIT brings the timeline back");
+    checks.check (false, "the remaining mixer (meter store, dB readout, arrow key, fader drag, empty track, 22 "
+                         "strips, density) and device benchmark checks are not built yet");
 }
 } // namespace tonekiln

@@ -133,13 +133,13 @@ void continueLabProof (ProofHost& host)
     runStretchStage (host, checks);
     runCrossfadeStage (host, checks);
     runMixerStage (host, checks);
+    runDragOutStage (host, checks);
     runEffectsStage (host, checks);
-    for (const auto* stage : {"remaining mixer (meter store, dB readout, arrow key, fader drag, empty track, 22 "
-                              "strips, density) and device benchmark",
-                              "drag-out and start screen",
-                              "remaining effects (windows, reorder, channel EQ, save and reopen, removal) and recovery",
-                              "wave 1", "wave 2", "wave 3", "appearance and palette"})
-        checks.check (false, juce::String ("the ") + stage + " checks are not built yet");
+    runRecoveryStage (host, checks);
+    runWave1Stage (host, checks);
+    runWave2Stage (host, checks);
+    runWave3Stage (host, checks);
+    runAppearanceStage (host, checks);
     finishLabProof (host, checks);
 }
 } // namespace tonekiln

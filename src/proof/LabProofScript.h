@@ -43,6 +43,15 @@ juce::Point<float> clipBodyPoint (lab::LabWorkspace& workspace, const juce::Stri
 /** A key press without modifiers, as the LAB key map gets it. */
 juce::KeyPress plainProofKey (int code);
 
+/** Readies the LAB for a stage: Channel Settings closed, the EDIT view shown, the REVIEW shelf hidden, the
+    Workbench laid out at 1920x1080. */
+void prepareLabStage (ProofHost& host);
+/** The "*.wav" files directly inside the proof folder's "inputs", in the listing's order. */
+juce::Array<juce::File> proofWavInputs (ProofHost& host);
+/** A new project with the title holding the first two WAV inputs, "First" at frame 0 and "Second" at 22050,
+    each on a new track; true when both additions succeeded. */
+bool startTwoWavProject (ProofHost& host, const juce::String& title);
+
 /** The stages, in their order. */
 void runSourcingStage (ProofHost& host, ProofChecks& checks);
 void runPitchTimeStage (ProofHost& host, ProofChecks& checks);
@@ -51,5 +60,11 @@ void runTempoStage (ProofHost& host, ProofChecks& checks);
 void runStretchStage (ProofHost& host, ProofChecks& checks);
 void runCrossfadeStage (ProofHost& host, ProofChecks& checks);
 void runMixerStage (ProofHost& host, ProofChecks& checks);
+void runDragOutStage (ProofHost& host, ProofChecks& checks);
 void runEffectsStage (ProofHost& host, ProofChecks& checks);
+void runRecoveryStage (ProofHost& host, ProofChecks& checks);
+void runWave1Stage (ProofHost& host, ProofChecks& checks);
+void runWave2Stage (ProofHost& host, ProofChecks& checks);
+void runWave3Stage (ProofHost& host, ProofChecks& checks);
+void runAppearanceStage (ProofHost& host, ProofChecks& checks);
 } // namespace tonekiln
