@@ -1,6 +1,7 @@
 // The LAB proof's second stage: the callback timing of the silent five-lane playback, nine lanes in
 // the mix, missing media, bounce in place, the rename dialog, the drop ghost and Library sounds that
 // are fetched before they are added.
+#include "engine/WavPeaks.h"
 #include "lab/engine/MixSnapshotBuilder.h"
 #include "lab/workspace/LabWorkspace.h"
 #include "proof/LabProof.h"
@@ -85,6 +86,7 @@ lab::BounceResult checkBounceInPlace (ProofHost& host, LabProofChecks& checks)
     const auto renders = workspace.getProjectFolder().getChildFile ("renders");
     renders.createDirectory();
     const auto render = renderProjectToFile (workspace, renders.getChildFile ("bip.wav"));
+    workspace.showRenderResult (render, wavPeaks (render.file, 40));
 
     host.layOutAt (1920, 1080);
     workspace.getTimeline().zoomToFit();

@@ -14,9 +14,6 @@ namespace
 {
 constexpr int leftButton = 16;
 
-/** The footer's render scope read-out is not on the LAB screen yet; its checks fail saying so. */
-const juce::String noRenderScope (" (no render scope read-out on the LAB screen)");
-
 bool barsRulerActive (lab::LabWorkspace& workspace)
 {
     return lab::isBarsRulerActive (workspace.getTimeline().barsRuler, &workspace.getProject());
@@ -143,17 +140,17 @@ void runTempoStage (ProofHost& host, ProofChecks& checks)
     proofGesture (host, {xa + 3.0f, y}, {{xa + 33.0f, y}, {xb + 4.0f, y}}, leftButton);
     checks.check (hasRange (project, fa, fb) && project.loopEnabled(),
                   "T1: dragging the ruler's top strip sets the loop range on exact bar frames and turns loop on");
-    checks.check (false, "T1: the footer says Render/Export render the loop" + noRenderScope);
+    checks.check (workspace.getRenderScopeText().startsWith ("RENDERS LOOP"),
+                  "T1: the footer says Render/Export render the loop");
 
     const auto loop = renderProof (host, "t1-loop.wav");
     checks.check (loop.ok && loop.frames == fb - fa, "T1: Render with loop on renders exactly the loop range");
     proofSnapshot (host, "lab-t1-loop", false, false);
 
     workspace.handleKey (plainProofKey ('L'));
-    checks.check (false, "T1: L turns loop off and keeps the range" +
-                             juce::String (!project.loopEnabled() && project.renderRange.has_value()
-                                               ? noRenderScope
-                                               : " (loop still on or the range is gone)"));
+    checks.check (!project.loopEnabled() && project.renderRange.has_value() &&
+                      workspace.getRenderScopeText().contains ("WHOLE"),
+                  "T1: L turns loop off and keeps the range");
     const auto whole = renderProof (host, "t1-whole.wav");
     checks.check (whole.ok && whole.frames == project.endFrame() && whole.sha256 == a.sha256,
                   "T1: Render with loop off renders the whole project, byte-identical to before");

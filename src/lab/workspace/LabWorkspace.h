@@ -358,6 +358,9 @@ public:
     bool shouldDropFilesWhenDraggedExternally (const juce::DragAndDropTarget::SourceDetails& details,
                                                juce::StringArray& files, bool& canMoveFiles) override;
 
+    /** The footer's read-out of what RENDER and EXPORT render: the loop while loop playback is on, else the
+        whole project. */
+    juce::String getRenderScopeText() const;
     bool isRenderBusy() const noexcept { return renderBusy; }
     bool isStemRendering() const noexcept { return stems.isRunning(); }
     const BounceResult& getLastRender() const noexcept { return lastRender; }

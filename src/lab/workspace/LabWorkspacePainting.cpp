@@ -94,13 +94,16 @@ void LabWorkspace::paint (juce::Graphics& g)
                       viewState().renderCardShown ? juce::Justification::centredLeft : juce::Justification::centred, 2,
                       1.0f);
 
-    const auto loop = project.loopEnabled();
-    const auto range = project.renderRange.value_or (RenderRange{});
-    g.setColour (loop ? p.accent.darker (0.2f) : p.muted);
+    g.setColour (project.loopEnabled() ? p.accent.darker (0.2f) : p.muted);
     g.setFont (visual::monoFont (10.0f, juce::Font::bold));
-    g.drawFittedText (renderScopeLabel (loop, formatPosition (range.startFrame, &project, timeline.barsRuler),
-                                        formatPosition (range.endFrame, &project, timeline.barsRuler)),
-                      r.renderScopeLabel, juce::Justification::centredRight, 2, 1.0f);
+    g.drawFittedText (getRenderScopeText(), r.renderScopeLabel, juce::Justification::centredRight, 2, 1.0f);
+}
+
+juce::String LabWorkspace::getRenderScopeText() const
+{
+    const auto range = project.renderRange.value_or (RenderRange{});
+    return renderScopeLabel (project.loopEnabled(), formatPosition (range.startFrame, &project, timeline.barsRuler),
+                             formatPosition (range.endFrame, &project, timeline.barsRuler));
 }
 
 void LabWorkspace::paintHeaderMasterMeter (juce::Graphics& g, juce::Rectangle<int> area) const
