@@ -10,13 +10,12 @@
 #include "lab/engine/MixSnapshotBuilder.h"
 #include "lab/engine/RenderProvenance.h"
 #include "lab/engine/RenderProvenanceOfAsset.h"
+#include "lab/engine/RendersList.h"
 #include "lab/model/MediaDecoding.h"
 #include "lab/model/MediaImport.h"
 #include "lab/model/TempoGrid.h"
 #include "lab/workspace/BpmText.h"
 #include "lab/workspace/PromptWithTempo.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
 
 namespace tonekiln::lab
 {
@@ -27,12 +26,6 @@ bool isEngineSound (const SourceItem& item)
     return item.kind == SourceItem::librarySound || item.kind == SourceItem::generationResult;
 }
 
-double wavSeconds (const juce::File& file)
-{
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-    return reader != nullptr && reader->sampleRate > 0.0 ? (double) reader->lengthInSamples / reader->sampleRate : 0.0;
-}
 /** The clip alone, as it sounds on its own at frame 0: its fades, gain, pitch/time and reverse kept, its track
     and the master flat (0 dB, centred, no inserts, the EQ off at its default bands), no render range. */
 Project clipAloneProject (const Project& project, const Track& owner, const Clip& clip)
@@ -158,19 +151,13 @@ void LabWorkspace::syncSourcePanelTempo()
 std::vector<SourceItem> LabWorkspace::projectRenders() const
 {
     std::vector<SourceItem> renders;
-    if (projectFolder == juce::File())
-        return renders;
-    auto files = projectFolder.getChildFile ("renders").findChildFiles (juce::File::findFiles, false, "*.wav");
-    std::sort (files.begin(), files.end(),
-               [] (const juce::File& a, const juce::File& b)
-               { return a.getLastModificationTime() > b.getLastModificationTime(); });
-    for (const auto& file : files)
+    for (const auto& entry : listRendersIn (projectFolder))
     {
         SourceItem item;
         item.kind = SourceItem::projectRender;
-        item.file = file;
-        item.label = file.getFileNameWithoutExtension();
-        item.durationSec = wavSeconds (file);
+        item.file = entry.file;
+        item.label = entry.label;
+        item.durationSec = entry.durationSec;
         renders.push_back (std::move (item));
     }
     return renders;

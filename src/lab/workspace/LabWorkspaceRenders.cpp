@@ -65,7 +65,10 @@ void LabWorkspace::onRenderFinished (const RenderOutcome& outcome, int epoch)
     lastRender = outcome.result;
     // The card belongs to the open project: a render of one that was closed meanwhile is only reported.
     if (outcome.result.ok && epoch == projectEpoch)
+    {
         showRenderResult (outcome.result, outcome.peaks);
+        sourcePanel.rendersList.setItems (projectRenders());
+    }
     const auto status = renderFinishedStatus (outcome.result, outcome.exportTarget);
     setStatus (status.text, status.warning);
     updateControls();

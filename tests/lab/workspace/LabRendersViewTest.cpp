@@ -120,6 +120,11 @@ TEST_F (LabRenders, renderNewFillsTheCardOnceAndExportsNeverReplaceAFile)
         << card.detailText();
     EXPECT_EQ (card.peaks.size(), 40u);
     EXPECT_EQ (card.getBounds(), lab().getLocalArea (nullptr, card.getScreenBounds()));
+    const auto& listed = lab().getSourcePanel().rendersList.getItems();
+    ASSERT_EQ (listed.size(), 1u) << "ADD SOUND's renders list follows each render";
+    EXPECT_EQ (listed[0].file, render);
+    EXPECT_EQ (listed[0].label, "Render r" + juce::String (lab().getProject().revision));
+    writeText (renders().getChildFile ("stray.wav"), "not a render of this project");
 
     // The card's buttons shorten below 640 pixels.
     for (const auto& [width, texts] :
@@ -149,7 +154,8 @@ TEST_F (LabRenders, renderNewFillsTheCardOnceAndExportsNeverReplaceAFile)
     ASSERT_TRUE (exported.existsAsFile()) << lab().getStatusText();
     EXPECT_TRUE (exported.hasIdenticalContentTo (lab().getLastRender().file));
     EXPECT_TRUE (lab().getStatusText().startsWith ("Exported mix.wav  /  ")) << lab().getStatusText();
-    EXPECT_EQ (wavCount (renders()), 2) << "the export also renders inside the project";
+    EXPECT_EQ (wavCount (renders()), 3) << "the export also renders inside the project";
+    ASSERT_EQ (listed.size(), 2u) << "a WAV without its provenance record is not listed";
 
     // The card's menu: to the clipboard, to the drag tile, and a vanished file refused.
     FileClipboard clipboard;
