@@ -20,9 +20,9 @@ void runRecoveryStage (ProofHost& host, ProofChecks& checks)
     juce::String insertId, error;
     neverSaved.addEffect (trackId, "rampart", -1, &insertId, error);
 
-    const auto journalled = folder.isDirectory() && !folder.getChildFile ("project.json").exists() &&
-                            lab::writeRecoveryJournal (root, neverSaved, folder, error);
-    checks.check (journalled, "G2 recovery: a never-saved project is journalled");
+    const auto journalled = lab::writeRecoveryJournal (root, neverSaved, folder, error);
+    checks.check (folder.isDirectory() && !folder.getChildFile ("project.json").exists() && journalled,
+                  "G2 recovery: a never-saved project is journalled");
 
     workspace.newProject ("After restart");
     std::optional<lab::RecoveryEntry> offered;
