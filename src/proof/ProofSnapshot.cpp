@@ -23,6 +23,19 @@ void bringLastLaneIntoView (lab::LabTimeline& timeline)
     view.scrollY = scroll < 0.0f ? 0.0f : std::min (scroll, std::max (0.0f, view.totalLaneHeight() - visible));
     timeline.repaint();
 }
+
+/** The window at each size, the content written as prefix-WxH.png; then the window's bounds as they were. */
+void sizedWindowSnapshots (juce::DocumentWindow& window, juce::Component& content, const juce::File& folder,
+                           const juce::String& prefix, std::initializer_list<juce::Point<int>> sizes)
+{
+    const auto before = window.getBounds();
+    for (const auto size : sizes)
+    {
+        window.setSize (size.x, size.y);
+        writeComponentPng (content, folder.getChildFile (sizedSnapshotName (prefix, size.x, size.y)));
+    }
+    window.setBounds (before);
+}
 } // namespace
 
 double fittedPixelsPerSecond (float timelineWidth)
@@ -62,5 +75,24 @@ void sizedSnapshots (ProofHost& host, const juce::File& folder, const juce::Stri
         writeComponentPng (host.workbench(), folder.getChildFile (sizedSnapshotName (prefix, size.x, size.y)));
     }
     host.layOutAt (1920, 1080);
+}
+
+void snapshotEffectWindow (ProofHost& host, const juce::String& insertId, const juce::String& name)
+{
+    auto* workspace = host.labWorkspace();
+    auto* window = workspace != nullptr ? workspace->findEffectWindow (insertId) : nullptr;
+    if (window == nullptr || !window->isVisible())
+        return;
+    sizedWindowSnapshots (*window, window->getEditor(), host.runners().lab.labFolder, name, {{1000, 680}, {720, 500}});
+}
+
+void snapshotChannelWindow (ProofHost& host, const juce::String& name)
+{
+    auto* workspace = host.labWorkspace();
+    auto* window = workspace != nullptr ? workspace->getChannelWindow() : nullptr;
+    if (window == nullptr)
+        return;
+    sizedWindowSnapshots (*window, workspace->getChannelSettings(), host.runners().lab.labFolder, name + "-window",
+                          {{1320, 820}, {940, 600}});
 }
 } // namespace tonekiln

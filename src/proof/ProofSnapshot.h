@@ -17,6 +17,14 @@ void proofSnapshot (ProofHost& host, const juce::String& prefix, bool fitTimelin
 void sizedSnapshots (ProofHost& host, const juce::File& folder, const juce::String& prefix,
                      std::initializer_list<juce::Point<int>> sizes);
 
+/** When the insert has an open effect window: the window sized 1000x680 and then 720x500, its editor written
+    each time as name-WxH.png into the LAB proof folder; then the window gets its bounds back. */
+void snapshotEffectWindow (ProofHost& host, const juce::String& insertId, const juce::String& name);
+
+/** When the Channel Settings window exists: the window sized 1320x820 and then 940x600, the settings written
+    each time as name-window-WxH.png into the LAB proof folder; then the window gets its bounds back. */
+void snapshotChannelWindow (ProofHost& host, const juce::String& name);
+
 /** The timeline's pixels per second that show at its width what 1764 pixels show at 107. */
 double fittedPixelsPerSecond (float timelineWidth);
 } // namespace tonekiln

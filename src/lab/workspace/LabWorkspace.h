@@ -142,6 +142,9 @@ public:
     /** Opens the folder and verifies and decodes every media file in the calling thread; false only when the
         project could not be loaded. */
     bool openProjectAndVerifyMedia (const juce::File& folder);
+    /** The recovery prompt's Restore: the journal's project in its own folder, unsaved, with its journal due at
+        once; a warning and nothing else when that folder is gone. */
+    void restoreRecoveryEntry (const RecoveryEntry& entry);
     /** The live project as Render and Export render it: without its loop range unless the loop is on. */
     Project projectForRender() const;
     /** The name dialog of project and track renaming; onAccept gets the trimmed name (at most 160 characters) when
@@ -517,7 +520,6 @@ private:
     void leaveProject();
     void confirmDiscard (std::function<void()> continuation);
     void showRestorePrompt();
-    void restoreRecoveryEntry (const RecoveryEntry& entry);
     bool ensureProjectFolder();
     void writeLabState();
     void onAssetDecoded (const juce::String& sha256, int status, const juce::String& message,
