@@ -59,12 +59,12 @@ void checkReverse (ProofHost& host, ProofChecks& checks, const juce::String& r)
 
     workspace.selectClip (r);
     workspace.reverseSelectedClips();
+    workspace.renderPendingPitchTimeNow();
     const auto reversed = isReversed (project, r);
     checks.check (reversed, "B2: Reverse marks the selected clip reversed");
     if (!reversed)
         setProofKey (report, "reverseStatus", workspace.getStatusText());
 
-    workspace.renderPendingPitchTimeNow();
     const auto* clip = project.findClip (r);
     const auto settings = clip != nullptr ? lab::pitchTimeSettingsOf (*clip) : std::nullopt;
     const auto rendered = settings.has_value() && settings->processedSha256.length() == 64;
