@@ -126,6 +126,16 @@ void Workbench::ProofBridge::restoreSourceState()
     showOptions (kept.options);
 }
 
+void Workbench::ProofBridge::applyAppearance (int appearance, bool save)
+{
+    visual::applyAppearance (owner.appearanceHost, appearance, save);
+}
+
+juce::Colour Workbench::ProofBridge::promptTextColour() const
+{
+    return owner.promptEditor.findColour (juce::TextEditor::textColourId);
+}
+
 void Workbench::ProofBridge::setExitCode (int code)
 {
     if (auto* app = juce::JUCEApplicationBase::getInstance())

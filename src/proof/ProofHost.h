@@ -76,6 +76,12 @@ public:
     virtual bool isSourceRegionEditorShown() const = 0;
     virtual bool isSourceButtonShown() const = 0;
 
+    // The appearance
+    /** The live appearance switch (1 dark, else light) over the whole program, saving the preference when asked. */
+    virtual void applyAppearance (int appearance, bool save) = 0;
+    /** The text colour of the KILN and PLAY screen's prompt editor. */
+    virtual juce::Colour promptTextColour() const = 0;
+
     // The application
     virtual void setExitCode (int code) = 0;
     virtual void quit() = 0;

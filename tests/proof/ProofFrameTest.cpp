@@ -53,6 +53,8 @@ public:
     void restoreSourceState() override {}
     bool isSourceRegionEditorShown() const override { return false; }
     bool isSourceButtonShown() const override { return false; }
+    void applyAppearance (int, bool) override {}
+    juce::Colour promptTextColour() const override { return {}; }
     void setExitCode (int code) override { exitCode = code; }
     void quit() override { ++quits; }
 

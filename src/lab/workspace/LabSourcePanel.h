@@ -55,6 +55,8 @@ public:
     bool isSetupMode() const noexcept { return setupMode; }
     bool isPlacedByUser() const noexcept { return placedByUser; }
     void clearPlacedByUser() noexcept { placedByUser = false; }
+    /** Keeps the panel's present bounds at every layout, as a move or resize by the user does. */
+    void markPlacedByUser() noexcept { placedByUser = true; }
     const juce::String& getBlockingText() const noexcept { return blockingText; }
     /** The CREATE tab's status line as painted. */
     juce::String statusLineText() const;

@@ -304,6 +304,8 @@ public:
     double getJournalDueMs() const noexcept { return journalDueMs; }
     const juce::String& getStatusText() const noexcept { return statusText; }
     bool isStatusWarning() const noexcept { return statusIsWarning; }
+    /** The clip's media (its processed media under active pitch/time) is decoded. */
+    bool isClipMediaLoaded (const Clip& clip) const;
     const std::vector<SourceItem>& getLibrarySources() const noexcept { return librarySources; }
     const std::vector<SourceItem>& getCandidateSources() const noexcept { return candidateSources; }
     const std::vector<ClipboardClip>& getClipClipboard() const noexcept { return clipClipboard; }

@@ -347,7 +347,11 @@ bool LabWorkspace::applyPitchTimeNow (const juce::String& clipId, const PitchTim
     onPitchTimeResult (pitchTimeApply, request, render, decoded);
 
     const auto* applied = project.findClip (clipId);
-    return applied != nullptr && clipHasActivePitchTime (*applied) &&
-           decodedMedia.count (clipAudioSha256 (*applied)) > 0;
+    return applied != nullptr && clipHasActivePitchTime (*applied) && isClipMediaLoaded (*applied);
+}
+
+bool LabWorkspace::isClipMediaLoaded (const Clip& clip) const
+{
+    return decodedMedia.count (clipAudioSha256 (clip)) > 0;
 }
 } // namespace tonekiln::lab
