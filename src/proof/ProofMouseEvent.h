@@ -6,9 +6,9 @@
 
 namespace tonekiln
 {
-/** The modifiers (left button only unless given), pressure 1, one click, at the position, pressed at the
-    down position, now. */
+/** The modifiers (left button only unless given), pressure 1, the clicks (one unless given), at the position,
+    pressed at the down position, now. */
 juce::MouseEvent makeProofMouseEvent (juce::Component& component, juce::Point<float> position,
                                       juce::Point<float> downPosition, bool dragged,
-                                      int modifiers = juce::ModifierKeys::leftButtonModifier);
+                                      int modifiers = juce::ModifierKeys::leftButtonModifier, int clicks = 1);
 } // namespace tonekiln

@@ -137,7 +137,11 @@ bool StemCommands::cancelRunning()
 {
     if (stemCancelFlag == nullptr)
         return false;
+    // The cancelled job only finishes its current block: it is no longer the current one, so the
+    // same stem can be asked for again at once.
     stemCancelFlag->store (true);
+    stemCancelFlag = nullptr;
+    stemJobKey = {};
     return true;
 }
 

@@ -90,7 +90,7 @@ public:
     StemDragOut stemForDragOut (const Project& project, const juce::String& trackId, const MediaMap& media,
                                 const juce::File& cacheFolder, juce::Colour colour, const CopyForDragOut& copy);
 
-    /** Esc: raises the running job's flag. True when a job was running. */
+    /** Esc: raises the running job's flag and forgets the job. True when a job was running. */
     bool cancelRunning();
 
     /** Called by the completion: forgets the job when it is still the current one. */

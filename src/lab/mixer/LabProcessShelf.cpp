@@ -203,6 +203,12 @@ void LabProcessShelf::mouseDown (const juce::MouseEvent& e)
     else if (ProcessShelfLayout::removeHitBox (card.bounds).contains (e.position))
         host->removeEffect (card.instanceId);
     else
-        host->openEffect (card.instanceId);
+        openCard (item);
+}
+
+void LabProcessShelf::openCard (int index)
+{
+    if (trackId.isNotEmpty() && index >= 0 && index < (int) cards.size())
+        host->openEffect (cards[(size_t) index].instanceId);
 }
 } // namespace tonekiln::lab

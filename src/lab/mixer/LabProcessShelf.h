@@ -23,6 +23,9 @@ public:
 
     /** The insert card under the point, -2 for the CHANNEL EQ card, -1 for none. */
     int itemAt (juce::Point<float> point) const;
+    int getCardCount() const noexcept { return (int) cards.size(); }
+    /** A left press on an insert card (off its cross): opens that insert's editor. */
+    void openCard (int index);
 
     void paint (juce::Graphics&) override;
     void resized() override;

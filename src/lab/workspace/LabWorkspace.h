@@ -348,6 +348,11 @@ public:
     void exportStemTo (const juce::String& trackId, const juce::File& chosen);
     /** The drag of a track's circle, from the timeline or a mixer strip. */
     void dragStemOut (const juce::String& trackId, juce::Component* source);
+    /** The Drag Out copy of the track's cached stem for a "lab-stem:" drop; otherwise starts its render and returns
+        the empty File. The message says why there is no file; warning is set for a failure, else untouched. */
+    juce::File stemForDragOut (const juce::String& trackId, juce::String& message, bool& warning);
+    /** ".stem-cache" in the Drag Out folder: where the stems of every project are kept. */
+    juce::File stemCache() const;
     /** The clip rendered alone, as it sounds, into the Drag Out folder; empty with the error on failure. */
     juce::File dragOutClip (const juce::String& clipId, juce::String& error);
     void offerFileOutside (const juce::File& file, const juce::String& label, juce::Colour colour, bool toClipboard);
@@ -578,7 +583,6 @@ private:
     void onStemJobFinished (const StemJobOutcome& outcome);
     bool onStemRendered (const juce::String& cacheKey, const juce::File& stemFile, const juce::String& trackName,
                          juce::Colour colour);
-    juce::File stemCache() const;
     bool canDragClipOut() const;
 
     // Floating windows

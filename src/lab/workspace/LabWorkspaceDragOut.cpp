@@ -95,19 +95,17 @@ bool LabWorkspace::shouldDropFilesWhenDraggedExternally (const juce::DragAndDrop
     }
     if (description.startsWith ("lab-stem:"))
     {
-        const auto trackId = description.fromFirstOccurrenceOf ("lab-stem:", false, false);
-        const auto* track = project.findTrack (trackId);
-        const auto colour = visual::colourForTrackToken (track != nullptr ? track->colorToken : juce::String());
-        const auto stem = stems.stemForDragOut (project, trackId, decodedMedia, stemCache(), colour,
-                                                [] (const juce::File& wav, const juce::String& name, juce::String& e)
-                                                { return copyForDragOut (labRootFolder(), wav, name, e); });
-        if (stem.file == juce::File())
+        juce::String message;
+        auto warning = false;
+        const auto stem =
+            stemForDragOut (description.fromFirstOccurrenceOf ("lab-stem:", false, false), message, warning);
+        if (stem == juce::File())
         {
-            setStatus (stem.message, stem.failed);
+            setStatus (message, warning);
             return false;
         }
-        files.add (fileUri (stem.file));
-        setStatus ("Dropped the stem as " + stem.file.getFileName() +
+        files.add (fileUri (stem));
+        setStatus ("Dropped the stem as " + stem.getFileName() +
                        ": the whole track as it sounds in the mix, from 0:00 (MASTER and other tracks excluded).",
                    false);
         return true;

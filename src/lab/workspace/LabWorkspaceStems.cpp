@@ -84,6 +84,19 @@ void LabWorkspace::dragStemOut (const juce::String& trackId, juce::Component* so
     startDragging ("lab-stem:" + trackId, source, juce::ScaledImage (image, 1.0), true);
 }
 
+juce::File LabWorkspace::stemForDragOut (const juce::String& trackId, juce::String& message, bool& warning)
+{
+    const auto* track = project.findTrack (trackId);
+    const auto colour = visual::colourForTrackToken (track != nullptr ? track->colorToken : juce::String());
+    const auto stem = stems.stemForDragOut (project, trackId, decodedMedia, stemCache(), colour,
+                                            [] (const juce::File& wav, const juce::String& name, juce::String& e)
+                                            { return copyForDragOut (labRootFolder(), wav, name, e); });
+    message = stem.message;
+    if (stem.failed)
+        warning = true;
+    return stem.file;
+}
+
 void LabWorkspace::onStemJobFinished (const StemJobOutcome& outcome)
 {
     stems.jobFinished (outcome);

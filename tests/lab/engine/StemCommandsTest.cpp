@@ -95,6 +95,29 @@ TEST_F (StemCommandsTest, CommandsRefuseOrAbsorbAndReportTheirStatus)
     EXPECT_EQ (gone.message, "That track no longer exists.");
     EXPECT_TRUE (commands.cancelRunning());
 }
+TEST_F (StemCommandsTest, CancelForgetsTheJobAtOnceSoTheStemCanBeAskedForAgain)
+{
+    // The pool's one thread is held, so the stem job waits in the queue; its completion would be posted to the
+    // message thread, which this test never runs.
+    juce::WaitableEvent release;
+    pool.addJob (std::function<juce::ThreadPoolJob::JobStatus()> (
+        [&release]
+        {
+            release.wait (10000);
+            return juce::ThreadPoolJob::jobHasFinished;
+        }));
+    EXPECT_FALSE (commands.startStemRender (p.project, "track-0", p.media, cache, {}, {}).text.isEmpty());
+    ASSERT_TRUE (commands.isRunning());
+    EXPECT_TRUE (commands.cancelRunning());
+    EXPECT_FALSE (commands.isRunning());
+    EXPECT_FALSE (commands.cancelRunning());
+    EXPECT_EQ (commands.startStemRender (p.project, "track-0", p.media, cache, {}, {}).text,
+               "Rendering the Drums stem in the background (Esc cancels)...");
+    EXPECT_TRUE (commands.isRunning());
+    release.signal();
+    waitForJobs();
+}
+
 TEST_F (StemCommandsTest, StoppingThePoolMidRenderLeavesNoPartialStem)
 {
     // Two minutes through a reverb: far longer than the pool's teardown waits.

@@ -86,6 +86,12 @@ TEST_F (ChainViews, theShelfAsksTheWorkspaceToOpenRemoveAndAdd)
     EXPECT_EQ (shelf.itemAt ({330.0f, 60.0f}), -2);
     tktest::clickAt (shelf, {60, 60});
     EXPECT_EQ (fixture.opened, juce::StringArray (distortion));
+    ASSERT_EQ (shelf.getCardCount(), 2);
+    shelf.openCard (1);
+    shelf.openCard (2);
+    shelf.openCard (-1);
+    EXPECT_EQ (fixture.opened, juce::StringArray (distortion, filter)) << "a card's action opens its insert";
+    fixture.opened.clear();
 
     // The insert menu: move up, then bypass, each changing the render as predicted.
     tktest::rightClickAt (shelf, {230, 60});
