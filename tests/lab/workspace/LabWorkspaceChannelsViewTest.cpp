@@ -276,10 +276,10 @@ TEST_F (LabWorkspaceChannels, selectionInspectorMetersAndTheFloatingWindowsState
     // The display may hand the focus elsewhere meanwhile: the windows follow within a tick or two.
     auto* effectWindow = lab().findEffectWindow (project.masterInserts[0].instanceId);
     ASSERT_NE (effectWindow, nullptr);
-    EXPECT_TRUE (pumpUntil ([&]
-                            {
-                                const auto inFront = juce::Process::isForegroundProcess();
-                                return lab().getChannelWindow()->isAlwaysOnTop() == inFront
-                                       && effectWindow->isAlwaysOnTop() == inFront;
-                            }));
+    EXPECT_TRUE (pumpUntil (
+        [&]
+        {
+            const auto inFront = juce::Process::isForegroundProcess();
+            return lab().getChannelWindow()->isAlwaysOnTop() == inFront && effectWindow->isAlwaysOnTop() == inFront;
+        }));
 }
