@@ -104,6 +104,14 @@ bool LabEffectPlot::showsCurrentDecay() const
     return decay.holds (ReverbDecayCache::keyOf (values.values(), sampleRate));
 }
 
+void LabEffectPlot::renderDecayNow()
+{
+    if (kind != "reverb" || showsCurrentDecay())
+        return;
+    decay.curveFor (values.values(), sampleRate);
+    repaint();
+}
+
 void LabEffectPlot::renderDecayWhenDue()
 {
     if (kind != "reverb" || decayRendering || showsCurrentDecay())

@@ -56,6 +56,11 @@ public:
 
     /** Whether the reverb decay shown is the one of the current settings. */
     bool showsCurrentDecay() const;
+    /** The reverb decay of the current settings rendered in the calling thread unless it is shown already
+        (self-checks, whose message loop is blocked while the plot's thread would post it). */
+    void renderDecayNow();
+    /** The decay curve shown: the level in dB every 20 ms; empty before the first render. */
+    const std::vector<float>& decayCurve() const noexcept { return decay.curve(); }
 
     void mouseMove (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;

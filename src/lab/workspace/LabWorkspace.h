@@ -126,7 +126,9 @@ public:
     void onLibraryBounceResult (const juce::String& requestId, bool succeeded, const juce::String& name,
                                 const juce::String& error);
     void bounceRenderToLibrary (const juce::File& render);
-    bool generateFromClip (const juce::String& clipId, const LabClipAi& settings);
+    /** The clip is staged on the job pool and the request goes out when its copy is on disk; runNow stages it and
+        sends the request in the calling thread. */
+    bool generateFromClip (const juce::String& clipId, const LabClipAi& settings, bool runNow = false);
     bool startGeneration (const LabGenerationRequest& request);
     void chooseProjectToOpen();
     bool openProject (const juce::File& folder, bool decodeMedia);
@@ -725,6 +727,8 @@ public:
     const LabGenerationJob& getGenerationJob() const noexcept { return generationJob; }
     const LabClipAi& getClipAiSettings() const noexcept { return clipAiSettings; }
     juce::String getSourcePanelTempoText() { return sourcePanel.getTempoEditor().getText(); }
+    /** The results waiting to replace a clip: a result's id or file path -> the clip it replaces. */
+    const std::map<juce::String, juce::String>& getReplacementTargets() const noexcept { return replacementTargets; }
 
 private:
     void buildGenerationViews();
@@ -739,8 +743,9 @@ private:
         for: a result never overwrites the user's edit. */
     bool replacementStillFits (const juce::String& clipId, const juce::String& resultKey);
     std::vector<SourceItem> projectRenders() const;
-    /** A clip AI request whose clip copy is on disk (or failed); a clip changed meanwhile sends nothing. */
-    void onClipStaged (const juce::String& clipId, const LabClipAi& settings, const Clip& clipAtStart,
+    /** A clip AI request whose clip copy is on disk (or failed); a clip changed meanwhile sends nothing. True when
+        the request went out. */
+    bool onClipStaged (const juce::String& clipId, const LabClipAi& settings, const Clip& clipAtStart,
                        const BounceResult& staged);
     /** Ends the clip AI call-outs still open; they go with the workspace's look and feel. */
     void closeClipAiPanels();

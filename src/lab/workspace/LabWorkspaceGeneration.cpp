@@ -384,7 +384,7 @@ void LabWorkspace::closeClipAiPanels()
     clipAiBoxes.clear();
 }
 
-bool LabWorkspace::generateFromClip (const juce::String& clipId, const LabClipAi& settings)
+bool LabWorkspace::generateFromClip (const juce::String& clipId, const LabClipAi& settings, bool runNow)
 {
     clipAiSettings = settings;
     const Track* owner = nullptr;
@@ -397,13 +397,20 @@ bool LabWorkspace::generateFromClip (const juce::String& clipId, const LabClipAi
         return false;
     }
 
-    // The clip is rendered on the job pool; the request goes out when its copy is on disk.
+    // The clip is rendered on the job pool (or here with runNow); the request goes out when its copy is on disk.
     const auto copy = clipAloneProject (project, *owner, *clip);
     auto snapshot = buildRenderMixSnapshot (copy, decodedMedia);
+    const auto folder = projectFolder.getChildFile ("ai-sources");
+    const auto base = stagedClipBaseName (owner->name, project.revision);
+    if (runNow)
+    {
+        const auto clipAtStart = *clip;
+        return onClipStaged (clipId, settings, clipAtStart,
+                             bounceProject (copy, *snapshot, freeStagedClipTarget (folder, base), nullptr));
+    }
     jobPool.addJob (
         [safe = juce::Component::SafePointer<LabWorkspace> (this), epoch = projectEpoch, generation = jobGeneration,
-         copy, snapshot, folder = projectFolder.getChildFile ("ai-sources"),
-         base = stagedClipBaseName (owner->name, project.revision), clipId, settings, clipAtStart = *clip]
+         copy, snapshot, folder, base, clipId, settings, clipAtStart = *clip]
         {
             auto staged = std::make_shared<BounceResult> (
                 bounceProject (copy, *snapshot, freeStagedClipTarget (folder, base), nullptr));
@@ -417,20 +424,20 @@ bool LabWorkspace::generateFromClip (const juce::String& clipId, const LabClipAi
     return true;
 }
 
-void LabWorkspace::onClipStaged (const juce::String& clipId, const LabClipAi& settings, const Clip& clipAtStart,
+bool LabWorkspace::onClipStaged (const juce::String& clipId, const LabClipAi& settings, const Clip& clipAtStart,
                                  const BounceResult& staged)
 {
     if (!staged.ok)
     {
         setStatus (staged.message, true);
-        return;
+        return false;
     }
     const auto* clip = project.findClip (clipId);
     if (clip == nullptr || !(*clip == clipAtStart))
     {
         setStatus ("The clip changed while it was prepared for the engine, so nothing was sent. Open AI on it again.",
                    true);
-        return;
+        return false;
     }
 
     const auto clipSec = (double) clipAtStart.timelineDurationFrames / project.projectSampleRate;
@@ -455,7 +462,7 @@ void LabWorkspace::onClipStaged (const juce::String& clipId, const LabClipAi& se
     }
 
     if (!startGeneration (request))
-        return;
+        return false;
     generationJob.replaceTargetClipId = clipId;
     generationJob.replaceWithFirst = settings.replaceWithFirst;
     generationJob.insertSample = clipAtStart.timelineStartFrame;
@@ -468,6 +475,7 @@ void LabWorkspace::onClipStaged (const juce::String& clipId, const LabClipAi& se
     setStatus (juce::String (verb) + (settings.replaceWithFirst ? ": the first result replaces it."
                                                                 : ": results arrive below (REPLACE or + TRACK)."),
                false);
+    return true;
 }
 
 juce::File LabWorkspace::stageClipAudio (const juce::String& clipId, juce::String& error)

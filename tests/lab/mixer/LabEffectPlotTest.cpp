@@ -135,6 +135,22 @@ TEST_F (EffectPlotView, theReverbDecayIsTheKernelsImpulseResponseLevel)
     snapshotBothAppearances (plot, "effect-plot-decay");
 }
 
+TEST_F (EffectPlotView, theReverbDecayRenderedNowIsTheCurrentOneWithoutTheMessageLoop)
+{
+    LabEffectPlot plot;
+    const auto init = tktest::plotInit ("reverb", {{"size", 0.8f}});
+    plot.setKind ("reverb");
+    plot.setState (init.values, false, 48000, 120.0);
+    plot.renderDecayNow();
+    EXPECT_TRUE (plot.showsCurrentDecay());
+    EXPECT_EQ (plot.decayCurve(), reverbDecayCurveDb (init.values, 48000.0, 6.0, 20.0));
+
+    LabEffectPlot delay;
+    delay.setKind ("delay");
+    delay.renderDecayNow();
+    EXPECT_TRUE (delay.decayCurve().empty()) << "only the reverb has a decay";
+}
+
 TEST_F (EffectPlotView, chorusLinesAndDelayEchoesStandWhereTheirSettingsPutThem)
 {
     auto& chorus = showPlot (tktest::plotInit ("chorus", {{"delayMs", 12.0f}, {"depth", 0.5f}, {"width", 1.0f}}));

@@ -6,6 +6,8 @@
 
 #include "base/Sha256OfFile.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 using namespace tonekiln;
 using namespace tonekiln::lab;
 using namespace tktest;
@@ -185,6 +187,30 @@ TEST_F (LabWorkspaceGeneration, clipRequestsCarryTheModeRangesAndTempoAndStageTh
     EXPECT_EQ (juce::File (requests[0].options.sourcePath), folder.getChildFile ("Dark Pad_r" + revision + ".wav"));
     EXPECT_EQ (juce::File (requests[1].options.sourcePath), folder.getChildFile ("Dark Pad_r" + revision + "_2.wav"));
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles, "*.wav"), 4);
+}
+
+TEST_F (LabWorkspaceGeneration, aClipRequestRunNowIsStagedAndSentBeforeTheCallReturns)
+{
+    auto workspace = makeConnected();
+    addTracks (*workspace, {"Snare"}, env.root(), 1.5);
+    const auto clip = workspace->getProject().tracks[0].clips[0];
+    LabClipAi settings;
+    settings.prompt = "tighter";
+    ASSERT_TRUE (workspace->generateFromClip (clip.clipId, settings, true)) << workspace->getStatusText();
+    ASSERT_EQ (requests.size(), 1u) << "no message loop needed";
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const std::unique_ptr<juce::AudioFormatReader> staged (
+        formats.createReaderFor (juce::File (requests[0].options.sourcePath)));
+    ASSERT_NE (staged, nullptr);
+    EXPECT_EQ (staged->lengthInSamples, clip.timelineDurationFrames);
+    EXPECT_EQ (workspace->getGenerationJob().replaceTargetClipId, clip.clipId);
+
+    // Without the session the request cannot go out, and the command says so.
+    auto offline = makeWorkspace();
+    addTracks (*offline, {"Snare"}, env.root(), 1.5);
+    EXPECT_FALSE (offline->generateFromClip (offline->getProject().tracks[0].clips[0].clipId, settings, true));
+    EXPECT_EQ (offline->getStatusText(), "Generation needs the sound engine session.");
 }
 
 TEST_F (LabWorkspaceGeneration, theFirstResultReplacesOnlyAnUneditedClipAndUndoBringsItBack)
