@@ -72,22 +72,25 @@ TEST (LabEngineRealtime, CallbacksNeitherAllocateNorLockWhileSnapshotsSwap)
             output.prepareToPlay (256, deviceRate);
             clock.play();
 
+            // At least 800 blocks, and on until the swaps below have run often enough, however the two
+            // threads are scheduled.
             AudioThreadProbe probe;
             std::atomic<bool> done{false};
+            std::atomic<size_t> next{1};
+            int blocks = 0;
             std::thread audio (
                 [&]
                 {
                     juce::AudioBuffer<float> device (outputs, 256);
                     const juce::AudioIODeviceCallbackContext context{};
                     probe.arm();
-                    for (int block = 0; block < 800; ++block)
+                    for (; blocks < 800 || (next.load() <= 20 && blocks < 1000000); ++blocks)
                         player.audioDeviceIOCallbackWithContext (nullptr, 0, device.getArrayOfWritePointers(), outputs,
                                                                  256, context);
                     probe.disarm();
                     done = true;
                 });
 
-            size_t next = 1;
             while (!done)
             {
                 clock.publish (snapshots[next++ % snapshots.size()]);
@@ -112,7 +115,7 @@ TEST (LabEngineRealtime, CallbacksNeitherAllocateNorLockWhileSnapshotsSwap)
             clock.collectRetired();
 
             SCOPED_TRACE (testing::Message() << "device rate " << deviceRate << ", " << outputs << " outputs");
-            EXPECT_GT (next, 20u);
+            EXPECT_GT (next.load(), 20u);
             EXPECT_EQ (probe.heapEvents.load(), 0u);
             // The resampler, used only when the rates differ, takes its own uncontended lock per block;
             // that it is seen shows the probe works.
@@ -120,7 +123,7 @@ TEST (LabEngineRealtime, CallbacksNeitherAllocateNorLockWhileSnapshotsSwap)
                 EXPECT_EQ (probe.locks.load(), 0u);
             else
                 EXPECT_GT (probe.locks.load(), 0u);
-            EXPECT_EQ (output.timingStats().callbacks, 800);
+            EXPECT_EQ (output.timingStats().callbacks, blocks);
         }
     }
 }
