@@ -109,9 +109,11 @@ TEST_F (LabGenerationView, aCandidateFromAddSoundLandsOnTheTimelineWhereItsGhost
     const auto from = shelf().localPointToGlobal (start);
     const auto to = shelf().localPointToGlobal (over);
     ASSERT_TRUE (
-        tktest::realPointerDrag ({from, from + juce::Point<int> (20, 0), to, to + juce::Point<int> (2, 0)}, 200))
+        tktest::realPointerDrag ({from, from + juce::Point<int> (20, 0), to, to + juce::Point<int> (2, 0)}, 200, false))
         << "needs xdotool";
+    tktest::pump (200);
     watch.stopTimer();
+    ASSERT_TRUE (tktest::realPointerRelease());
     ASSERT_TRUE (ghost.active) << "the timeline showed where the candidate would go";
     ASSERT_TRUE (tktest::pumpUntil ([&] { return lab().getProject().tracks.size() == 1; }, 10000))
         << lab().getStatusText();
@@ -142,10 +144,13 @@ TEST_F (LabGenerationView, aLibraryRowDraggedOntoTheTimelineArrivesWhereItsGhost
     const auto to = juce::Point<int> (free.getCentreX(), timeline.getScreenY() + 80);
     lab::DropGhost ghost;
     GhostWatch watch (timeline, ghost);
+    // The button is held until the watch has seen the ghost at the last point, however busy the machine.
     ASSERT_TRUE (
-        tktest::realPointerDrag ({from, from + juce::Point<int> (20, 0), to, to + juce::Point<int> (2, 0)}, 200))
+        tktest::realPointerDrag ({from, from + juce::Point<int> (20, 0), to, to + juce::Point<int> (2, 0)}, 200, false))
         << "needs xdotool";
+    tktest::pump (200);
     watch.stopTimer();
+    ASSERT_TRUE (tktest::realPointerRelease());
     ASSERT_TRUE (ghost.active) << "the timeline showed where the row would go";
     ASSERT_TRUE (tktest::pumpUntil (
         [&] { return lab().getProject().tracks.size() == 1 && !lab().getProject().tracks[0].clips.empty(); }, 15000))

@@ -676,7 +676,7 @@ void typeInto (juce::TextEditor& editor, const juce::String& text)
     }
 }
 
-bool realPointerDrag (const juce::Array<juce::Point<int>>& screenPoints, int pauseMs)
+bool realPointerDrag (const juce::Array<juce::Point<int>>& screenPoints, int pauseMs, bool release)
 {
     if (screenPoints.isEmpty())
         return false;
@@ -692,8 +692,17 @@ bool realPointerDrag (const juce::Array<juce::Point<int>>& screenPoints, int pau
         command.addArray ({"sleep", pause});
         command.addArray (move (point));
     }
-    command.addArray ({"sleep", pause, "mouseup", "1"});
+    command.addArray ({"sleep", pause});
+    if (release)
+        command.addArray ({"mouseup", "1"});
     const auto ran = runWhilePumping (command, 60000).has_value();
+    pump (200);
+    return ran;
+}
+
+bool realPointerRelease()
+{
+    const auto ran = runWhilePumping ({"xdotool", "mouseup", "1"}, 10000).has_value();
     pump (200);
     return ran;
 }

@@ -260,9 +260,12 @@ bool pressKeyOn (juce::Component& target, const juce::KeyPress& key);
 void typeInto (juce::TextEditor& editor, const juce::String& text);
 
 /** Drags with the display's real pointer (XTest, through xdotool): presses the left button at the
-    first screen point, moves through the others with a pause at each and releases at the last.
-    The message loop runs meanwhile; false when the tool did not run. */
-bool realPointerDrag (const juce::Array<juce::Point<int>>& screenPoints, int pauseMs = 150);
+    first screen point, moves through the others with a pause at each and releases at the last
+    (or holds the button for realPointerRelease). The message loop runs meanwhile; false when the
+    tool did not run. */
+bool realPointerDrag (const juce::Array<juce::Point<int>>& screenPoints, int pauseMs = 150, bool release = true);
+/** Releases the left button where the real pointer is. */
+bool realPointerRelease();
 
 /** What another program pastes from the CLIPBOARD selection for the target (xclip), read while the
     message loop serves it; empty when nothing was offered. */
