@@ -13,7 +13,14 @@ namespace
 {
 constexpr int rate = 48000;
 constexpr int blockFrames = 256;
-constexpr int trackCount = 16;
+
+/** What each track (and MASTER) carries beside its clip. */
+enum class Processing
+{
+    none,
+    eqFilterDelay, // a channel EQ, a stereo filter and a delay on every track
+    rampart        // one RAMPART on every track and on MASTER
+};
 
 EffectInstance insertOf (const char* kind)
 {
@@ -24,8 +31,8 @@ EffectInstance insertOf (const char* kind)
     return instance;
 }
 
-/** Sixteen stereo tones of 30 s, each track panned and at its own gain. */
-void makeProject (Project& project, MediaMap& media, bool effects)
+/** Stereo tones of 30 s, one per track, each track panned and at its own gain. */
+void makeProject (Project& project, MediaMap& media, int trackCount, Processing processing)
 {
     project.projectSampleRate = rate;
     const int frames = 30 * rate;
@@ -66,20 +73,24 @@ void makeProject (Project& project, MediaMap& media, bool effects)
         clip.fadeInFrames = 4800;
         clip.fadeOutFrames = 4800;
         track.clips.push_back (clip);
-        if (effects)
+        if (processing == Processing::eqFilterDelay)
         {
             track.inserts = {insertOf ("stereo-filter"), insertOf ("delay")};
             track.channelEq.on = true;
         }
+        if (processing == Processing::rampart)
+            track.inserts = {insertOf ("rampart")};
         project.tracks.push_back (track);
     }
+    if (processing == Processing::rampart)
+        project.masterInserts = {insertOf ("rampart")};
 }
 
-CallbackStats measure (bool effects)
+CallbackStats measure (int trackCount, Processing processing)
 {
     Project project;
     MediaMap media;
-    makeProject (project, media, effects);
+    makeProject (project, media, trackCount, processing);
 
     MixClock clock;
     LabEngine::Output output (clock);
@@ -103,11 +114,14 @@ void print (const char* name, double ms)
 
 void reportCallbackTiming()
 {
-    const auto plain = measure (false);
+    const auto plain = measure (16, Processing::none);
     print ("lab_callback_p50", plain.p50Ms);
     print ("lab_callback_p99", plain.p99Ms);
-    const auto effects = measure (true);
+    const auto effects = measure (16, Processing::eqFilterDelay);
     print ("lab_callback_fx_p50", effects.p50Ms);
     print ("lab_callback_fx_p99", effects.p99Ms);
+    const auto rampart = measure (24, Processing::rampart);
+    print ("lab_callback_rampart24_p50", rampart.p50Ms);
+    print ("lab_callback_rampart24_p99", rampart.p99Ms);
     std::fflush (stdout);
 }

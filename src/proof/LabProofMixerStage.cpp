@@ -1,8 +1,14 @@
-// The LAB proof script's mixer checks: the MIX view's strips, their gain, mute and pan callbacks,
-// the MASTER gain in the render, the monitor volume outside it, and meters lit by real playback.
+// The LAB proof script's mixer checks: the MIX view's strips, their gain, mute, pan, typed gain, key
+// and drag edits, the MASTER gain in the render, the monitor volume outside it, the meter store, an
+// empty track's strip and selection, meters lit by real playback and 22 strips with MASTER pinned;
+// then the device benchmarks.
+#include "lab/engine/MeterStore.h"
+#include "lab/mixer/MeterState.h"
 #include "lab/workspace/LabWorkspace.h"
+#include "proof/LabProofDeviceBenchmark.h"
 #include "proof/LabProofScript.h"
 #include "proof/ProofHost.h"
+#include "proof/ProofMouseEvent.h"
 #include "proof/ProofSnapshot.h"
 
 namespace tonekiln
@@ -13,6 +19,147 @@ bool sameDb (double a, double b)
 {
     return std::abs (a - b) < 1.0e-9;
 }
+
+void click (juce::Button& button)
+{
+    if (button.onClick)
+        button.onClick();
+}
+
+/** Shown levels and holds at -120 dB, hold times 0, the clip latch off. */
+void resetMeter (lab::MeterState& meter)
+{
+    for (int side = 0; side < 2; ++side)
+    {
+        meter.level[side] = lab::MeterState::floorDb;
+        meter.hold[side] = lab::MeterState::floorDb;
+        meter.holdTime[side] = 0.0;
+    }
+    meter.clipped = false;
+}
+
+/** Press at the fader's centre, twelve drag steps of 4 px upwards and the release 48 px above. */
+void dragFaderUp (lab::LabFader& fader)
+{
+    const auto centre = fader.getLocalBounds().toFloat().getCentre();
+    fader.mouseDown (makeProofMouseEvent (fader, centre, centre, false));
+    for (int step = 1; step <= 12; ++step)
+        fader.mouseDrag (makeProofMouseEvent (fader, centre.translated (0.0f, -4.0f * (float) step), centre, true));
+    fader.mouseUp (makeProofMouseEvent (fader, centre.translated (0.0f, -48.0f), centre, true));
+}
+
+/** A press on the density button, as a click on WIDE or NARROW gives it. */
+void pressDensity (lab::LabMixerView& mixer, bool narrow)
+{
+    const auto point = mixer.getLayout().densityButton (narrow).getCentre();
+    mixer.mouseDown (makeProofMouseEvent (mixer, point, point, false));
+}
+
+bool anyTrackStripLit (const lab::LabMixerView& mixer)
+{
+    for (int i = 0; i < mixer.getStripCount(); ++i)
+        if (mixer.getStrip (i)->getMeter().level[0] > -100.0f)
+            return true;
+    return false;
+}
+
+/** The meter store and the shown meters: a peak over full scale latches, reading drains the store. */
+void checkMeterStore (lab::LabWorkspace& workspace, ProofChecks& checks)
+{
+    auto& mixer = workspace.getMixerView();
+    auto& store = workspace.getEngine().getClock().getMeters();
+    mixer.updateMeters (store, true);
+    store.raise (0, 1.25f);
+    store.raise (lab::MeterStore::masterLeft, 0.5f);
+    mixer.updateMeters (store, true);
+    const auto& first = mixer.getStrip (0)->getMeter();
+    const auto halfDb = std::max (-100.0, 20.0 * std::log10 (0.5));
+    const auto master = mixer.meterFor (lab::masterChannelId);
+    checks.check (first.clipped && first.level[0] > 1.9f && master &&
+                      std::abs ((double) master->first - halfDb) <= 0.01 &&
+                      store.take (lab::MeterStore::masterLeft) == 0.0f,
+                  "M1: meters show the peaks (a clip latches over 0 dBFS) and are drained after reading");
+}
+
+/** An empty track's strip and the selection between its strip, EDIT and a track header. */
+void checkEmptyTrack (lab::LabWorkspace& workspace, ProofChecks& checks)
+{
+    const auto& project = workspace.getProject();
+    auto& mixer = workspace.getMixerView();
+    auto& timeline = workspace.getTimeline();
+
+    const auto selection = project.uiState.selectedClipIds;
+    const auto emptyId = workspace.editProject().addTrack ("Empty Bus Test").trackId;
+    workspace.commitEdit (true);
+    checks.check (mixer.getStripCount() == (int) project.tracks.size(),
+                  "M1: a new (empty) track gets a strip immediately");
+
+    mixer.getStrip (mixer.getStripCount() - 1)->onSelect();
+    checks.check (workspace.getSelectedTrackId() == emptyId && project.uiState.selectedClipIds == selection,
+                  "M1: selecting an empty track's strip selects the track; the clip selection stays");
+
+    click (workspace.getEditButton());
+    checks.check (timeline.getSelectedTrackId() == emptyId, "M1: EDIT shows the same selected track");
+
+    timeline.scrollToLane (0);
+    const juce::Point<float> header (140.0f, timeline.view.laneTop (0) + 0.2f * timeline.view.laneHeight());
+    timeline.mouseDown (makeProofMouseEvent (timeline, header, header, false));
+    checks.check (workspace.getSelectedTrackId() == project.tracks.front().trackId &&
+                      project.uiState.selectedClipIds == selection,
+                  "M1: clicking a track header in EDIT selects that track only");
+
+    workspace.undo();
+    checks.check (mixer.getStripCount() == (int) project.tracks.size() && project.findTrack (emptyId) == nullptr,
+                  "M1: undo removes the empty track and its strip");
+}
+
+/** Real playback from frame 0 for 700 ms with the monitor muted lights the strips' meters. */
+void checkPlaybackMeters (lab::LabWorkspace& workspace, ProofChecks& checks)
+{
+    auto& mixer = workspace.getMixerView();
+    auto& engine = workspace.getEngine();
+    auto& clock = engine.getClock();
+    click (workspace.getMixButton());
+    engine.setMonitorVolume (0.0f);
+    clock.seek (0);
+    mixer.updateMeters (clock.getMeters(), true);
+    clock.play();
+    juce::Thread::sleep (700);
+    mixer.updateMeters (clock.getMeters(), true);
+    clock.stop();
+    const auto master = mixer.meterFor (lab::masterChannelId);
+    checks.check (anyTrackStripLit (mixer) && master && master->first > -100.0f,
+                  "M1: playback on the real output device lights the track and master meters (real feed, monitor "
+                  "muted)");
+}
+
+/** "Layer" tracks up to 22 in one commit; the strips scroll while MASTER stays, and NARROW fits more. */
+void checkManyStrips (ProofHost& host, ProofChecks& checks)
+{
+    auto& workspace = *host.labWorkspace();
+    auto& mixer = workspace.getMixerView();
+    const auto masterBounds = mixer.getMasterStrip().getBounds();
+    for (auto k = (int) workspace.getProject().tracks.size() + 1; k <= 22; ++k)
+        workspace.editProject().addTrack ("Layer " + juce::String (k));
+    workspace.commitEdit (true);
+    host.layOutAt (1920, 1080);
+
+    auto& viewport = mixer.getStripViewport();
+    if (auto* content = viewport.getViewedComponent())
+        viewport.setViewPosition (content->getWidth(), 0);
+    const auto* last = mixer.getStrip (21);
+    checks.check (mixer.getStripCount() == 22 && mixer.getMasterStrip().getBounds() == masterBounds &&
+                      viewport.getViewPositionX() > 0 && last != nullptr && last->isShowing() &&
+                      viewport.getViewArea().intersects (last->getBounds()),
+                  "M1: 22 strips scroll horizontally with MASTER pinned");
+    proofSnapshot (host, "lab-m1-mixer-22-tracks", false, false);
+
+    pressDensity (mixer, true);
+    host.layOutAt (1920, 1080);
+    checks.check (mixer.visibleStripCount() > 8, "M1: NARROW density shows more strips");
+    proofSnapshot (host, "lab-m1-mixer-narrow", false, false);
+    pressDensity (mixer, false);
+}
 } // namespace
 
 void runMixerStage (ProofHost& host, ProofChecks& checks)
@@ -21,11 +168,11 @@ void runMixerStage (ProofHost& host, ProofChecks& checks)
     const auto& project = workspace.getProject();
     auto& mixer = workspace.getMixerView();
     auto& timeline = workspace.getTimeline();
+    auto& engine = workspace.getEngine();
 
     host.layOutAt (1920, 1080);
     workspace.renderPendingPitchTimeNow();
     workspace.setMixerVisible (true);
-    host.layOutAt (1920, 1080);
 
     checks.check (workspace.isMixerVisible() && mixer.isVisible() && !timeline.isVisible() &&
                       mixer.getStripCount() == (int) project.tracks.size(),
@@ -51,52 +198,60 @@ void runMixerStage (ProofHost& host, ProofChecks& checks)
     checks.check (sameDb (project.masterGainDb, -6.0) && r0.ok && r6.ok && r0.frames == r6.frames &&
                       std::abs ((double) r6.peak - g * (double) r0.peak) <= (double) r0.peak * 1.0e-6,
                   "M1: the master fader scales the render exactly (-6 dB) and is part of the project");
-    workspace.getEngine().setMonitorVolume (0.25f);
+    engine.setMonitorVolume (0.25f);
     const auto quarter = renderProof (host, "m1-speaker-quarter.wav");
     checks.check (quarter.ok && quarter.sha256 == r6.sha256,
                   "M1: SPEAKER at 25 % leaves the render byte-identical (monitor only)");
-    workspace.getEngine().setMonitorVolume (0.0f);
+
+    checkMeterStore (workspace, checks);
+    resetMeter (mixer.getStrip (0)->getMeter());
+    resetMeter (mixer.getMasterStrip().getMeter());
     workspace.undo();
     checks.check (sameDb (project.masterGainDb, 0.0), "M1: undo restores the master gain");
 
-    workspace.setMixerVisible (false);
-    host.layOutAt (1920, 1080);
-    checks.check (!mixer.isVisible() && timeline.isVisible() && !workspace.isMixerVisible(),
+    click (workspace.getEditButton());
+    checks.check (!mixer.isVisible() && timeline.isVisible() && !workspace.getMixButton().getToggleState(),
                   "M1: EDIT in the mode group shows the timeline");
-    workspace.setMixerVisible (true);
-    host.layOutAt (1920, 1080);
-    checks.check (mixer.isVisible() && workspace.isMixerVisible(),
+    click (workspace.getMixButton());
+    checks.check (mixer.isVisible() && workspace.getMixButton().getToggleState(),
                   "M1: MIX in the mode group (EDIT | MIX | PROCESS) shows the console");
+
+    auto& first = *mixer.getStrip (0);
+    first.getGainField().setText ("-4.8", juce::sendNotificationSync);
+    checks.check (sameDb (project.tracks[0].gainDb, -4.8), "M1: typing -4.8 in the dB readout sets the gain");
+    workspace.undo();
+
+    mixer.getStrip (0)->getFader().keyPressed (juce::KeyPress (juce::KeyPress::upKey));
+    checks.check (std::abs (project.tracks[0].gainDb - (g0 + 0.5)) < 1.0e-9,
+                  "M1: the up arrow raises the fader by 0.5 dB");
+    workspace.undo();
 
     mixer.getStrip (0)->onPanChanged (-0.12, true);
     checks.check (std::abs (project.tracks[0].pan + 0.12) < 1.0e-9, "M1: the rotary pan sets L 12");
     workspace.undo();
 
-    auto& clock = workspace.getEngine().getClock();
-    workspace.getEngine().setMonitorVolume (0.0f);
-    clock.seek (0);
-    mixer.updateMeters (clock.getMeters(), true);
-    if (!clock.isPlaying())
-        workspace.togglePlay();
-    juce::Thread::sleep (700);
-    mixer.updateMeters (clock.getMeters(), true);
-    if (clock.isPlaying())
-        workspace.togglePlay();
-    auto trackLit = false;
-    for (const auto& track : project.tracks)
-        if (const auto levels = mixer.meterFor (track.trackId); levels && levels->first > -100.0f)
-            trackLit = true;
-    const auto master = mixer.meterFor ("MASTER");
-    checks.check (trackLit && master && master->first > -100.0f,
-                  "M1: playback on the real output device lights the track and master meters (real feed, monitor "
-                  "muted)");
-    clock.seek (0);
+    const auto r0Revision = project.revision;
+    dragFaderUp (mixer.getStrip (0)->getFader());
+    checks.check (project.revision == r0Revision + 1 && !sameDb (project.tracks[0].gainDb, g0),
+                  "M1: a fader drag over many values is exactly one revision");
+    workspace.undo();
+    checks.check (sameDb (project.tracks[0].gainDb, g0), "M1: one undo restores the whole drag");
+
+    checkEmptyTrack (workspace, checks);
+    checkPlaybackMeters (workspace, checks);
 
     proofSnapshot (host, "lab-m1-mixer", false, false);
-    workspace.setMixerVisible (false);
+    click (workspace.getEditButton());
     host.layOutAt (1920, 1080);
+    proofSnapshot (host, "lab-m1-quickmix", false, false);
+    click (workspace.getMixButton());
+
+    checkManyStrips (host, checks);
+    runMixerDeviceBenchmarks (host, checks);
+
+    workspace.undo();
+    workspace.undo();
+    workspace.setMixerVisible (false);
     checks.check (timeline.isVisible() && !mixer.isVisible(), "M1: F3 / EDIT brings the timeline back");
-    checks.check (false, "the remaining mixer (meter store, dB readout, arrow key, fader drag, empty track, 22 "
-                         "strips, density) and device benchmark checks are not built yet");
 }
 } // namespace tonekiln

@@ -56,6 +56,9 @@ public:
     const MixerStripLayout& getLayout() const noexcept { return layout; }
     juce::Rectangle<float> trackCircleBounds() const noexcept { return layout.trackCircle(); }
     juce::Label& getGainField() noexcept { return gainField; }
+    LabFader& getFader() noexcept { return fader; }
+    /** The shown meter, for a reset in place. */
+    MeterState& getMeter() noexcept { return meter; }
 
     void resized() override;
     void paint (juce::Graphics&) override;

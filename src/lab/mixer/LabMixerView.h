@@ -55,6 +55,8 @@ public:
 
     /** The strips' scroll position in pixels. */
     int getViewX() const noexcept { return viewport.getViewPositionX(); }
+    /** The viewport the track strips scroll in. */
+    juce::Viewport& getStripViewport() noexcept { return viewport; }
 
     /** When the track's strip is not wholly in view, scrolls its left edge to 8 px from the left. */
     void bringStripIntoView (const juce::String& trackId);

@@ -327,6 +327,13 @@ public:
     LabTimeline& getTimeline() noexcept { return timeline; }
 
     //==============================================================================
+    // Proof: the mixer checks click the mode buttons and edit the live project through its own operations
+    juce::TextButton& getEditButton() noexcept { return editButton; }
+    juce::TextButton& getMixButton() noexcept { return mixButton; }
+    /** The live project for a Project operation; commitEdit closes the edit. */
+    Project& editProject() noexcept { return project; }
+
+    //==============================================================================
     // Renders out: renders and the render card, exports, bounce in place, stems, drags out of the window, the
     // drag tile and the clipboard, and the clip and crossfade menus
 

@@ -1,0 +1,130 @@
+#include "proof/LabProofDeviceBenchmark.h"
+
+#include "lab/engine/MixSnapshotBuilder.h"
+#include "lab/workspace/LabWorkspace.h"
+#include "proof/LabProof.h"
+#include "proof/ProofChecks.h"
+#include "proof/ProofFiles.h"
+#include "proof/ProofHost.h"
+#include "proof/ProofRunners.h"
+
+namespace tonekiln
+{
+namespace
+{
+constexpr int loadTracks = 24;
+
+/** Puts the device setup it was made with back as the chosen device when it goes. */
+class KeptDeviceSetup
+{
+public:
+    explicit KeptDeviceSetup (juce::AudioDeviceManager& devices)
+        : devices (devices), kept (devices.getAudioDeviceSetup())
+    {
+    }
+    ~KeptDeviceSetup() { devices.setAudioDeviceSetup (kept, true); }
+
+    KeptDeviceSetup (const KeptDeviceSetup&) = delete;
+    KeptDeviceSetup& operator= (const KeptDeviceSetup&) = delete;
+
+private:
+    juce::AudioDeviceManager& devices;
+    const juce::AudioDeviceManager::AudioDeviceSetup kept;
+};
+
+/** Every track without clips gets a clip of the first track's first clip's media at frame 0, then "Load"
+    tracks with the same clip are added up to 24 tracks; one commit. */
+void loadTracksUpTo24 (lab::LabWorkspace& workspace)
+{
+    auto& project = workspace.editProject();
+    std::optional<lab::Asset> media;
+    if (!project.tracks.empty() && !project.tracks.front().clips.empty())
+        if (const auto* asset = project.findAsset (project.tracks.front().clips.front().assetSha256))
+            media = *asset;
+    if (media)
+    {
+        for (auto& track : project.tracks)
+            if (track.clips.empty())
+                project.addClip (*media, track.trackId, 0);
+        while ((int) project.tracks.size() < loadTracks)
+        {
+            const auto trackId = project.addTrack ("Load " + juce::String ((int) project.tracks.size())).trackId;
+            project.addClip (*media, trackId, 0);
+        }
+    }
+    workspace.commitEdit (true);
+}
+
+/** A "rampart" insert at the end of every track's chain and of MASTER's; one commit. */
+void addRampartEverywhere (lab::LabWorkspace& workspace)
+{
+    auto& project = workspace.editProject();
+    juce::StringArray channels (lab::masterChannelId);
+    for (const auto& track : project.tracks)
+        channels.add (track.trackId);
+    juce::String error;
+    for (const auto& channel : channels)
+        if (const auto* chain = project.insertsOf (channel))
+            project.addEffect (channel, "rampart", (int) chain->size(), nullptr, error);
+    workspace.commitEdit (true);
+}
+
+bool everyRunCalledBack (const juce::Array<juce::var>& runs)
+{
+    for (const auto& run : runs)
+        if ((int) run.getProperty ("callbacks", 0) <= 5)
+            return false;
+    return true;
+}
+} // namespace
+
+void runMixerDeviceBenchmarks (ProofHost& host, ProofChecks& checks)
+{
+    auto& workspace = *host.labWorkspace();
+    const auto& project = workspace.getProject();
+    loadTracksUpTo24 (workspace);
+
+    int audibleClips = 0;
+    auto effectsBuilt = false;
+    juce::Array<juce::var> plainRuns, effectsRuns;
+    {
+        const KeptDeviceSetup keptSetup (host.audioDevices());
+        audibleClips = (int) lab::buildRenderMixSnapshot (project, workspace.getDecodedMedia())->clips.size();
+        plainRuns = measureCallbackLatency (host);
+        addRampartEverywhere (workspace);
+        const auto effects = lab::buildRenderMixSnapshot (project, workspace.getDecodedMedia());
+        effectsBuilt = effects->usesEffectNodes && effects->tracks.size() >= (size_t) loadTracks;
+        effectsRuns = measureCallbackLatency (host);
+        workspace.undo();
+    }
+    auto& engine = workspace.getEngine();
+    engine.getClock().seek (0);
+    auto& report = host.runners().lab.report;
+
+    auto plain = newProofObject();
+    setProofKey (plain, "audibleClips", audibleClips);
+    setProofKey (plain, "tracks", (int) project.tracks.size());
+    setProofKey (plain, "device", engine.describeOutput());
+    setProofKey (plain, "runs", plainRuns);
+    setProofKey (plain, "note",
+                 "LAB output callback wall time with meters on, 24 audible tracks, monitor muted. "
+                 "maxUnderBudget = the slowest callback finished within one buffer period.");
+    setProofKey (report, "mixerDeviceBenchmark", plain);
+    checks.check (everyRunCalledBack (plainRuns) && audibleClips > 23,
+                  "M1: 24 audible tracks ran on the real device at each requested buffer size (timings in "
+                  "lab-proof.json)");
+
+    auto effects = newProofObject();
+    setProofKey (effects, "tracks", loadTracks);
+    setProofKey (effects, "rampartInstances", loadTracks + 1);
+    setProofKey (effects, "device", engine.describeOutput());
+    setProofKey (effects, "runs", effectsRuns);
+    setProofKey (effects, "note",
+                 "F4: the same 24-track run with RAMPART on every track and on MASTER (lab-fx-1 "
+                 "path), meters on, monitor muted.");
+    setProofKey (report, "effectsDeviceBenchmark", effects);
+    checks.check (effectsBuilt && everyRunCalledBack (effectsRuns),
+                  "F4: 24 tracks with RAMPART on each and on MASTER ran on the real device at each buffer size "
+                  "(timings in lab-proof.json)");
+}
+} // namespace tonekiln
