@@ -205,8 +205,7 @@ void checkBubbleDragOut (ProofHost& host, ProofChecks& checks, const std::option
                       drop.files.getFirst().getFileNameWithoutExtension().isNotEmpty() && !drop.canMove,
                   "DRAG-OUT: a PLAY / KILN / LIBRARY bubble drops its WAV as a readable copy");
 
-    std::erase_if (host.editableSession().results,
-                   [&id] (const LibrarySound& sound) { return sound.artifactId == id; });
+    std::erase_if (results, [&id] (const LibrarySound& sound) { return sound.artifactId == id; });
 }
 } // namespace
 
