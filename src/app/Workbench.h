@@ -234,6 +234,14 @@ private:
         bool isLibraryListView() const override { return owner.listView; }
         void setLibraryListView (bool list) override { owner.listView = list; }
         void refreshSoundTiles() override { owner.refreshSoundTiles(); }
+
+        juce::StringArray recentPlaceIds() const override;
+        SessionView& editableSession() override { return owner.session; }
+        bool dropsFilesExternally (const juce::String& description, juce::StringArray& files,
+                                   bool& canMoveFiles) override;
+        void keepStatusLine() override;
+        void restoreStatusLine() override;
+
         void previewSelectedSound() override;
         void previewGenerationSource() override;
         void showAdvancedPanel (const GenerationOptions& options) override;
@@ -259,6 +267,9 @@ private:
             juce::String previewKey;
             bool previewingSource = false, previewingJobSource = false;
         } kept;
+
+        juce::String keptStatusText;
+        double keptStatusUntilMs = 0.0;
     };
 
     ProofRunners proofRunners;

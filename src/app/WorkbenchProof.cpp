@@ -136,6 +136,33 @@ juce::Colour Workbench::ProofBridge::promptTextColour() const
     return owner.promptEditor.findColour (juce::TextEditor::textColourId);
 }
 
+juce::StringArray Workbench::ProofBridge::recentPlaceIds() const
+{
+    juce::StringArray ids;
+    for (const auto* sound : recentSounds (owner.session))
+        ids.add (sound->artifactId);
+    return ids;
+}
+
+bool Workbench::ProofBridge::dropsFilesExternally (const juce::String& description, juce::StringArray& files,
+                                                   bool& canMoveFiles)
+{
+    return owner.shouldDropFilesWhenDraggedExternally ({description, &owner, {}}, files, canMoveFiles);
+}
+
+void Workbench::ProofBridge::keepStatusLine()
+{
+    keptStatusText = owner.statusText;
+    keptStatusUntilMs = owner.statusUntilMs;
+}
+
+void Workbench::ProofBridge::restoreStatusLine()
+{
+    owner.statusText = keptStatusText;
+    owner.statusUntilMs = keptStatusUntilMs;
+    owner.repaint();
+}
+
 void Workbench::ProofBridge::setExitCode (int code)
 {
     if (auto* app = juce::JUCEApplicationBase::getInstance())

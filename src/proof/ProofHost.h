@@ -61,6 +61,20 @@ public:
     virtual bool isLibraryListView() const = 0;
     virtual void setLibraryListView (bool list) = 0;
     virtual void refreshSoundTiles() = 0;
+
+    // The start screen's recent places and drags out of the main screen
+    /** The ids of the sounds the recent places A to D show, in order, by the Workbench's own rule. */
+    virtual juce::StringArray recentPlaceIds() const = 0;
+    /** The Workbench's copy of the session's published state, for checks that change it and put it back. */
+    virtual SessionView& editableSession() = 0;
+    /** The Workbench's answer to an external drop of a drag with that description: whether files would be
+        dropped, which (as file URIs) and whether they may be moved. */
+    virtual bool dropsFilesExternally (const juce::String& description, juce::StringArray& files,
+                                       bool& canMoveFiles) = 0;
+    /** Keeps, then puts back, the Workbench's passing status line (its text and how long it shows). */
+    virtual void keepStatusLine() = 0;
+    virtual void restoreStatusLine() = 0;
+
     /** The preview display shows the selected sound (its id, length, file and known peaks). */
     virtual void previewSelectedSound() = 0;
     /** The preview display shows the session's generation source. */

@@ -44,6 +44,13 @@ public:
     bool isLibraryListView() const override { return false; }
     void setLibraryListView (bool) override {}
     void refreshSoundTiles() override {}
+
+    juce::StringArray recentPlaceIds() const override { return {}; }
+    SessionView& editableSession() override { return view; }
+    bool dropsFilesExternally (const juce::String&, juce::StringArray&, bool&) override { return false; }
+    void keepStatusLine() override {}
+    void restoreStatusLine() override {}
+
     void previewSelectedSound() override {}
     void previewGenerationSource() override {}
     void showAdvancedPanel (const GenerationOptions&) override {}
