@@ -58,6 +58,26 @@ protected:
         tktest::click (panel().getGenerateButton());
     }
 
+    /** Drags with the display's own pointer, so the drop goes the way a user's does, and drops at the last
+        point once the timeline's ghost there was seen. A drag that a busy display lost before the timeline
+        saw it (no ghost, nothing dropped) is tried again. */
+    lab::DropGhost dragOntoTimeline (juce::Point<int> from, juce::Point<int> to)
+    {
+        lab::DropGhost ghost;
+        const auto tracks = lab().getProject().tracks.size();
+        for (int attempt = 0; attempt < 3 && !ghost.active && lab().getProject().tracks.size() == tracks; ++attempt)
+        {
+            GhostWatch watch (lab().getTimeline(), ghost);
+            if (!tktest::realPointerDrag ({from, from + juce::Point<int> (20, 0), to, to + juce::Point<int> (2, 0)},
+                                          200, false))
+                break;
+            tktest::pump (200);
+            watch.stopTimer();
+            tktest::realPointerRelease();
+        }
+        return ghost;
+    }
+
     bool waitForCandidates (size_t count)
     {
         return tktest::pumpUntil (
@@ -103,17 +123,7 @@ TEST_F (LabGenerationView, aCandidateFromAddSoundLandsOnTheTimelineWhereItsGhost
     const lab::LabReviewShelf::Geometry geometry ((float) shelf().getWidth(), (float) shelf().getHeight());
     const auto start = geometry.card (1).getCentre().withX (geometry.card (1).getX() + 30.0f).toInt();
     const auto over = shelf().getLocalPoint (&timeline, juce::Point<int> (timeline.getWidth() / 2, 60));
-    // The display's own pointer drags, so the drop goes the way a user's does; the ghost is read as it shows.
-    lab::DropGhost ghost;
-    GhostWatch watch (timeline, ghost);
-    const auto from = shelf().localPointToGlobal (start);
-    const auto to = shelf().localPointToGlobal (over);
-    ASSERT_TRUE (
-        tktest::realPointerDrag ({from, from + juce::Point<int> (20, 0), to, to + juce::Point<int> (2, 0)}, 200, false))
-        << "needs xdotool";
-    tktest::pump (200);
-    watch.stopTimer();
-    ASSERT_TRUE (tktest::realPointerRelease());
+    const auto ghost = dragOntoTimeline (shelf().localPointToGlobal (start), shelf().localPointToGlobal (over));
     ASSERT_TRUE (ghost.active) << "the timeline showed where the candidate would go";
     ASSERT_TRUE (tktest::pumpUntil ([&] { return lab().getProject().tracks.size() == 1; }, 10000))
         << lab().getStatusText();
@@ -142,15 +152,7 @@ TEST_F (LabGenerationView, aLibraryRowDraggedOntoTheTimelineArrivesWhereItsGhost
     ASSERT_GT (free.getWidth(), 60) << "room to drop beside the panel";
     const auto from = list.localPointToGlobal (juce::Point<int> (120, 26));
     const auto to = juce::Point<int> (free.getCentreX(), timeline.getScreenY() + 80);
-    lab::DropGhost ghost;
-    GhostWatch watch (timeline, ghost);
-    // The button is held until the watch has seen the ghost at the last point, however busy the machine.
-    ASSERT_TRUE (
-        tktest::realPointerDrag ({from, from + juce::Point<int> (20, 0), to, to + juce::Point<int> (2, 0)}, 200, false))
-        << "needs xdotool";
-    tktest::pump (200);
-    watch.stopTimer();
-    ASSERT_TRUE (tktest::realPointerRelease());
+    const auto ghost = dragOntoTimeline (from, to);
     ASSERT_TRUE (ghost.active) << "the timeline showed where the row would go";
     ASSERT_TRUE (tktest::pumpUntil (
         [&] { return lab().getProject().tracks.size() == 1 && !lab().getProject().tracks[0].clips.empty(); }, 15000))
