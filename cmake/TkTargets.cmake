@@ -21,8 +21,10 @@ endfunction()
 # GUI suites create the JUCE GUI environment; each of their test processes runs under an X server
 # of its own (tests/support/private-display). SERIAL suites are long view suites that drive the
 # whole program; they run one at a time (beside the other tests), so that load cannot starve them.
+# ALONE suites drive the display's real pointer, whose timing the machine's load upsets; they run
+# with no other test beside them.
 function(tk_test_suite name)
-    cmake_parse_arguments(ARG "GUI;SERIAL" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;SERIAL;ALONE" "" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/tests")
     target_compile_options(${name} PRIVATE ${TK_WARNINGS})
@@ -36,6 +38,9 @@ function(tk_test_suite name)
     set(lock "")
     if(ARG_SERIAL)
         set(lock RESOURCE_LOCK program-views)
+    endif()
+    if(ARG_ALONE)
+        list(APPEND lock RUN_SERIAL TRUE)
     endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "TK_TEST_BINARY_DIR=${PROJECT_BINARY_DIR}" ${lock})

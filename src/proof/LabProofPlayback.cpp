@@ -1,10 +1,10 @@
 // The LAB proof's second stage: the callback timing of the silent five-lane playback, nine lanes in
 // the mix, missing media, bounce in place, the rename dialog, the drop ghost and Library sounds that
 // are fetched before they are added.
-#include "engine/WavPeaks.h"
 #include "lab/engine/MixSnapshotBuilder.h"
 #include "lab/workspace/LabWorkspace.h"
 #include "proof/LabProof.h"
+#include "proof/LabProofScript.h"
 #include "proof/ProofFiles.h"
 #include "proof/ProofHost.h"
 #include "proof/ProofRunners.h"
@@ -83,10 +83,7 @@ lab::BounceResult checkBounceInPlace (ProofHost& host, LabProofChecks& checks)
     workspace.addFileAsClip (inputs.getChildFile ("metallic_hit.wav"), "Metallic Hit", 0, error, {});
     workspace.addFileAsClip (inputs.getChildFile ("sub_impact.wav"), "Sub Impact", 22050, error, {});
     const auto end = workspace.getProject().endFrame();
-    const auto renders = workspace.getProjectFolder().getChildFile ("renders");
-    renders.createDirectory();
-    const auto render = renderProjectToFile (workspace, renders.getChildFile ("bip.wav"));
-    workspace.showRenderResult (render, wavPeaks (render.file, 40));
+    const auto render = renderProofToCard (host, "bip.wav");
 
     host.layOutAt (1920, 1080);
     workspace.getTimeline().zoomToFit();

@@ -1,6 +1,7 @@
 #include "proof/LabProofScript.h"
 
 #include "base/JsonWriter.h"
+#include "engine/WavPeaks.h"
 #include "lab/model/ProjectFile.h"
 #include "lab/workspace/LabWorkspace.h"
 #include "proof/LabProof.h"
@@ -89,6 +90,13 @@ lab::BounceResult renderProof (ProofHost& host, const juce::String& fileName)
 juce::String renderProofSha (ProofHost& host, const juce::String& fileName)
 {
     return renderProof (host, fileName).sha256;
+}
+
+lab::BounceResult renderProofToCard (ProofHost& host, const juce::String& fileName)
+{
+    const auto render = renderProof (host, fileName);
+    host.labWorkspace()->showRenderResult (render, wavPeaks (render.file, 40));
+    return render;
 }
 
 void proofGesture (ProofHost& host, juce::Point<float> from, std::initializer_list<juce::Point<float>> drags,

@@ -32,6 +32,8 @@ juce::String trackOfClip (const lab::Project& project, const juce::String& clipI
 /** Renders the live project into its folder's "renders" under the name, in the calling thread. */
 lab::BounceResult renderProof (ProofHost& host, const juce::String& fileName);
 juce::String renderProofSha (ProofHost& host, const juce::String& fileName);
+/** renderProof, then the render shown on the render card with 40 peak bins of its file. */
+lab::BounceResult renderProofToCard (ProofHost& host, const juce::String& fileName);
 
 /** Press, drags and release on the LAB timeline with the modifier flags (left button 16, shift 1, ctrl 2,
     alt 4); each drag point in order, the release at the last one (at the press without drags). */

@@ -1,7 +1,6 @@
 // The LAB proof script's wave 2 checks: Channel Settings reached from the mixer, Delay and Chorus from the
 // catalogue, which effect controls are dimmed, the filter handle drag as one edit, track stems for drag-out
 // (render, cancel, cache, invalidation), bounce in place, the PROCESS shelf and SEND TO KILN.
-#include "engine/WavPeaks.h"
 #include "lab/engine/StemPlan.h"
 #include "lab/engine/StemRender.h"
 #include "lab/workspace/LabWorkspace.h"
@@ -289,8 +288,7 @@ void runSendToKilnChecks (ProofHost& host, ProofChecks& checks)
 {
     auto& workspace = *host.labWorkspace();
 
-    const auto render = renderProof (host, "w2-kiln.wav");
-    workspace.showRenderResult (render, wavPeaks (render.file, 40));
+    const auto render = renderProofToCard (host, "w2-kiln.wav");
     host.layOutAt (1920, 1080);
     proofSnapshot (host, "w2-render-card-kiln", false, false);
 

@@ -1,7 +1,6 @@
 // The LAB proof script's wave 3 checks: removing inserts from Channel Settings and from an effect window, the
 // Alt-click split, the reverb's measured decay, the folded lower panel, the drag tile, the clip AI requests and
 // replacements, the clip AI window's tempo, and TO LIBRARY.
-#include "engine/WavPeaks.h"
 #include "lab/model/ProjectFile.h"
 #include "lab/workspace/LabWorkspace.h"
 #include "lab/workspace/PromptWithTempo.h"
@@ -307,8 +306,7 @@ void runClipAiTempoChecks (ProofChecks& checks)
 void runToLibraryChecks (ProofHost& host, ProofChecks& checks)
 {
     auto& workspace = *host.labWorkspace();
-    const auto render = renderProof (host, "w3-library.wav");
-    workspace.showRenderResult (render, wavPeaks (render.file, 40));
+    const auto render = renderProofToCard (host, "w3-library.wav");
     host.layOutAt (1280, 800);
     proofSnapshot (host, "w3-render-card-library", false, false);
     host.layOutAt (1920, 1080);

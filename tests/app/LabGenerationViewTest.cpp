@@ -59,22 +59,17 @@ protected:
     }
 
     /** Drags with the display's own pointer, so the drop goes the way a user's does, and drops at the last
-        point once the timeline's ghost there was seen. A drag that a busy display lost before the timeline
-        saw it (no ghost, nothing dropped) is tried again. */
+        point once the timeline's ghost there was seen. */
     lab::DropGhost dragOntoTimeline (juce::Point<int> from, juce::Point<int> to)
     {
         lab::DropGhost ghost;
-        const auto tracks = lab().getProject().tracks.size();
-        for (int attempt = 0; attempt < 3 && !ghost.active && lab().getProject().tracks.size() == tracks; ++attempt)
-        {
-            GhostWatch watch (lab().getTimeline(), ghost);
-            if (!tktest::realPointerDrag ({from, from + juce::Point<int> (20, 0), to, to + juce::Point<int> (2, 0)},
-                                          200, false))
-                break;
-            tktest::pump (200);
-            watch.stopTimer();
-            tktest::realPointerRelease();
-        }
+        GhostWatch watch (lab().getTimeline(), ghost);
+        EXPECT_TRUE (tktest::realPointerDrag ({from, from + juce::Point<int> (20, 0), to, to + juce::Point<int> (2, 0)},
+                                              200, false))
+            << "needs xdotool";
+        tktest::pump (200);
+        watch.stopTimer();
+        tktest::realPointerRelease();
         return ghost;
     }
 
