@@ -1,7 +1,8 @@
 #pragma once
 
-// What every benchmark shares: CPU clocks for our side and for an outside tool run as a child, and
-// the usage rule (--help or an unknown argument prints the usage and exits).
+// What every benchmark shares: CPU clocks for our side and for an outside tool run as a child, the
+// per-call timing and the "name: value unit" line, and the usage rule (--help or an unknown argument
+// prints the usage and exits).
 
 #include <cstdlib>
 #include <ctime>
@@ -18,6 +19,21 @@ inline double threadCpuSeconds()
     timespec t{};
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
     return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+}
+
+/** CPU milliseconds per call of the operation, which gets the call's index. */
+template <typename Operation> double msPerCall (int repeats, Operation&& operation)
+{
+    const auto start = threadCpuSeconds();
+    for (int i = 0; i < repeats; ++i)
+        operation (i);
+    return (threadCpuSeconds() - start) * 1000.0 / repeats;
+}
+
+/** One figure as "name: value unit". */
+inline void printFigure (const std::string& name, double value, const char* unit)
+{
+    std::cout << name << ": " << value << " " << unit << std::endl;
 }
 
 /** CPU seconds (user and system) used by every finished child process so far. */

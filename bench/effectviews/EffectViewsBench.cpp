@@ -18,7 +18,8 @@
 
 using namespace tonekiln;
 using namespace tonekiln::lab;
-using tonekiln::bench::threadCpuSeconds;
+using tonekiln::bench::msPerCall;
+using tonekiln::bench::printFigure;
 
 namespace
 {
@@ -78,20 +79,6 @@ struct BusyWorkspace
     std::vector<std::unique_ptr<LabEffectEditor>> editors;
 };
 
-/** CPU milliseconds per call of the operation. */
-template <typename Operation> double msPerCall (int repeats, Operation&& operation)
-{
-    const auto start = threadCpuSeconds();
-    for (int i = 0; i < repeats; ++i)
-        operation (i);
-    return (threadCpuSeconds() - start) * 1000.0 / repeats;
-}
-
-void print (const std::string& name, double value, const char* unit)
-{
-    std::cout << name << ": " << value << " " << unit << std::endl;
-}
-
 void paintInto (juce::Component& component)
 {
     juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
@@ -119,11 +106,13 @@ int main (int argc, char** argv)
     // A drag on the filter's cutoff, step by step, with the other seven editors open.
     auto& filter = *workspace.editors[1];
     auto* cutoff = filter.controlFor ("cutoffHz");
-    print ("drag_step_8_open",
-           msPerCall (repeats, [&] (int i) { cutoff->onChange (100.0f + (float) (i % 400) * 10.0f, false); }), "ms");
-    print ("refresh_8_open_unchanged", msPerCall (repeats, [&] (int) { workspace.syncEditors(); }), "ms");
-    print ("final_edit_8_open",
-           msPerCall (std::max (1, repeats / 10), [&] (int i) { cutoff->onChange (500.0f + (float) i, true); }), "ms");
+    printFigure ("drag_step_8_open",
+                 msPerCall (repeats, [&] (int i) { cutoff->onChange (100.0f + (float) (i % 400) * 10.0f, false); }),
+                 "ms");
+    printFigure ("refresh_8_open_unchanged", msPerCall (repeats, [&] (int) { workspace.syncEditors(); }), "ms");
+    printFigure ("final_edit_8_open",
+                 msPerCall (std::max (1, repeats / 10), [&] (int i) { cutoff->onChange (500.0f + (float) i, true); }),
+                 "ms");
 
     // Each plot kind painted after one of its values changed, then again without a change.
     struct PlotCase
@@ -142,39 +131,40 @@ int main (int argc, char** argv)
         auto* control = editor.controlFor (p.key);
         const auto kind = editor.getKind();
         const auto changedRepeats = kind == "reverb" ? std::max (1, repeats / 20) : repeats;
-        print ("plot_paint_changed_" + kind.toStdString(),
-               msPerCall (changedRepeats,
-                          [&] (int i)
-                          {
-                              control->onChange (p.from + p.step * (float) i, false);
-                              paintInto (plot);
-                          }),
-               "ms");
-        print ("plot_paint_unchanged_" + kind.toStdString(), msPerCall (repeats, [&] (int) { paintInto (plot); }),
-               "ms");
+        printFigure ("plot_paint_changed_" + kind.toStdString(),
+                     msPerCall (changedRepeats,
+                                [&] (int i)
+                                {
+                                    control->onChange (p.from + p.step * (float) i, false);
+                                    paintInto (plot);
+                                }),
+                     "ms");
+        printFigure ("plot_paint_unchanged_" + kind.toStdString(), msPerCall (repeats, [&] (int) { paintInto (plot); }),
+                     "ms");
     }
     const auto reverbValues = workspace.project.tracks.back().inserts[4].parameters;
-    print ("reverb_decay_render_off_thread",
-           msPerCall (std::max (1, repeats / 20), [&] (int) { ReverbDecayCache::render (reverbValues, 48000); }), "ms");
-    print ("editor_paint_rampart",
-           msPerCall (std::max (1, repeats / 4), [&] (int) { paintInto (*workspace.editors[0]); }), "ms");
+    printFigure ("reverb_decay_render_off_thread",
+                 msPerCall (std::max (1, repeats / 20), [&] (int) { ReverbDecayCache::render (reverbValues, 48000); }),
+                 "ms");
+    printFigure ("editor_paint_rampart",
+                 msPerCall (std::max (1, repeats / 4), [&] (int) { paintInto (*workspace.editors[0]); }), "ms");
 
     // One meter frame: every editor's meter strip takes new levels and paints.
-    print ("meter_frame_8_open",
-           msPerCall (repeats,
-                      [&] (int i)
-                      {
-                          for (auto& editor : workspace.editors)
-                          {
-                              EffectMeterState levels;
-                              levels.inputDb = -12.0f - (float) (i % 20);
-                              levels.outputDb = levels.inputDb - 3.0f;
-                              levels.gainReductionDb = -4.0f;
-                              editor->getMeters().setLevels (levels);
-                              paintInto (editor->getMeters());
-                          }
-                      }),
-           "ms");
+    printFigure ("meter_frame_8_open",
+                 msPerCall (repeats,
+                            [&] (int i)
+                            {
+                                for (auto& editor : workspace.editors)
+                                {
+                                    EffectMeterState levels;
+                                    levels.inputDb = -12.0f - (float) (i % 20);
+                                    levels.outputDb = levels.inputDb - 3.0f;
+                                    levels.gainReductionDb = -4.0f;
+                                    editor->getMeters().setLevels (levels);
+                                    paintInto (editor->getMeters());
+                                }
+                            }),
+                 "ms");
     workspace.editors.clear();
     return 0;
 }

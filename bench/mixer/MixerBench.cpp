@@ -15,26 +15,13 @@
 
 using namespace tonekiln;
 using namespace tonekiln::lab;
-using tonekiln::bench::threadCpuSeconds;
+using tonekiln::bench::msPerCall;
+using tonekiln::bench::printFigure;
 
 namespace
 {
 constexpr const char* usage = "Usage: bench_mixer [--repeats N]\n";
 constexpr int trackCount = 64;
-
-/** CPU milliseconds per call of the operation. */
-template <typename Operation> double msPerCall (int repeats, Operation&& operation)
-{
-    const auto start = threadCpuSeconds();
-    for (int i = 0; i < repeats; ++i)
-        operation (i);
-    return (threadCpuSeconds() - start) * 1000.0 / repeats;
-}
-
-void print (const std::string& name, double value, const char* unit)
-{
-    std::cout << name << ": " << value << " " << unit << std::endl;
-}
 
 /** Peaks for every track and MASTER, as a playing mix leaves them between two ticks. */
 void raisePeaks (MeterStore& store, int tick)
@@ -64,50 +51,50 @@ int main (int argc, char** argv)
     LabMixerView view;
     view.setBounds (0, 0, 1764, 428);
     view.rebuild (project, {});
-    print ("refresh_unchanged_tracks",
-           msPerCall (repeats,
-                      [&] (int i)
-                      {
-                          project.tracks[(size_t) (i % trackCount)].gainDb = -0.1 * i;
-                          view.rebuild (project, {});
-                      }),
-           "ms");
-    print ("rebuild_new_track_list",
-           msPerCall (std::max (1, repeats / 10),
-                      [&] (int)
-                      {
-                          project.addTrack ("More");
-                          view.rebuild (project, {});
-                          project.tracks.pop_back();
-                          view.rebuild (project, {});
-                      }) /
-               2.0,
-           "ms");
+    printFigure ("refresh_unchanged_tracks",
+                 msPerCall (repeats,
+                            [&] (int i)
+                            {
+                                project.tracks[(size_t) (i % trackCount)].gainDb = -0.1 * i;
+                                view.rebuild (project, {});
+                            }),
+                 "ms");
+    printFigure ("rebuild_new_track_list",
+                 msPerCall (std::max (1, repeats / 10),
+                            [&] (int)
+                            {
+                                project.addTrack ("More");
+                                view.rebuild (project, {});
+                                project.tracks.pop_back();
+                                view.rebuild (project, {});
+                            }) /
+                     2.0,
+                 "ms");
 
     MeterStore store;
     double now = 100.0;
     for (const auto shown : {false, true})
-        print (shown ? "meter_tick_shown" : "meter_tick_hidden",
-               msPerCall (repeats,
-                          [&] (int i)
-                          {
-                              raisePeaks (store, i);
-                              now += 1.0 / 30.0;
-                              view.updateMeters (store, shown, now);
-                          }),
-               "ms");
+        printFigure (shown ? "meter_tick_shown" : "meter_tick_hidden",
+                     msPerCall (repeats,
+                                [&] (int i)
+                                {
+                                    raisePeaks (store, i);
+                                    now += 1.0 / 30.0;
+                                    view.updateMeters (store, shown, now);
+                                }),
+                     "ms");
 
     juce::Image image (juce::Image::ARGB, view.getWidth(), view.getHeight(), true);
-    print ("paint_with_moving_meters",
-           msPerCall (std::max (1, repeats / 4),
-                      [&] (int i)
-                      {
-                          raisePeaks (store, i);
-                          now += 1.0 / 30.0;
-                          view.updateMeters (store, false, now);
-                          juce::Graphics g (image);
-                          view.paintEntireComponent (g, false);
-                      }),
-           "ms");
+    printFigure ("paint_with_moving_meters",
+                 msPerCall (std::max (1, repeats / 4),
+                            [&] (int i)
+                            {
+                                raisePeaks (store, i);
+                                now += 1.0 / 30.0;
+                                view.updateMeters (store, false, now);
+                                juce::Graphics g (image);
+                                view.paintEntireComponent (g, false);
+                            }),
+                 "ms");
     return 0;
 }
