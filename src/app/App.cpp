@@ -54,6 +54,7 @@ void App::initialise (const juce::String& commandLine)
     ::setenv ("NO_PROXY", "127.0.0.1,localhost", 1);
 
     internWindowManagerAtoms();
+    pendingInput = std::make_unique<visual::PendingInputDispatch>();
     mainWindow = std::make_unique<Window>();
     mainWindow->setVisible (true);
     mainWindow->getWorkbench()->armProofs (commandLine);
@@ -62,6 +63,7 @@ void App::initialise (const juce::String& commandLine)
 void App::shutdown()
 {
     mainWindow = nullptr;
+    pendingInput = nullptr;
 }
 
 App::Window::Window()

@@ -2,6 +2,8 @@
 
 // The application object and its one main window.
 
+#include "visual/PendingInputDispatch.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace tonekiln
@@ -43,6 +45,7 @@ protected:
     explicit App (bool refuseProofOptions);
 
 private:
+    std::unique_ptr<visual::PendingInputDispatch> pendingInput;
     std::unique_ptr<Window> mainWindow;
     bool refusesProofOptions = true;
 };

@@ -785,7 +785,9 @@ void sendPointer (juce::Component& target, juce::Point<float> local, juce::Modif
                             peer->globalToLocal (target.localPointToGlobal (local)),
                             keys.withoutMouseButtons().withFlags (buttons.getRawFlags()),
                             juce::MouseInputSource::defaultPressure, 0.0f, juce::Time::currentTimeMillis());
-    juce::ModifierKeys::currentModifiers = {};
+    // The buttons stay held until the release, as the display's own press holds them, so that a crossing
+    // the display reports meanwhile (a window opening under its pointer) cannot end the gesture.
+    juce::ModifierKeys::currentModifiers = buttons.withOnlyMouseButtons();
     pump (5);
 }
 } // namespace

@@ -1,0 +1,34 @@
+#include "visual/PendingInputDispatch.h"
+
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace tonekiln::visual
+{
+namespace
+{
+constexpr int checkIntervalMs = 5; // well inside a frame: a held event is never seen late
+}
+
+PendingInputDispatch::PendingInputDispatch()
+{
+    if (juce::XWindowSystem::getInstance()->getDisplay() != nullptr)
+        startTimer (checkIntervalMs);
+}
+
+PendingInputDispatch::~PendingInputDispatch()
+{
+    stopTimer();
+}
+
+void PendingInputDispatch::timerCallback()
+{
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    if (display == nullptr)
+        return;
+    // The framework's own reader of the connection drains the whole queue.
+    if (XEventsQueued (display, QueuedAlready) > 0)
+        juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (ConnectionNumber (display));
+}
+} // namespace tonekiln::visual
