@@ -74,7 +74,9 @@ public:
                 return true; // the reader stops here and fails
             if (20 + (juce::int64) length > total)
                 return false;
-            end = 8 + readInt64 (20);
+            // Unsigned, as the reader compares it: a length past the file's end walks on to that end.
+            const auto riffLength = (juce::uint64) readInt64 (20);
+            end = riffLength < (juce::uint64) total ? 8 + (juce::int64) riffLength : total;
             rf64DataLength = readInt64 (28);
             position = 20 + (juce::int64) length + (length & 1);
         }

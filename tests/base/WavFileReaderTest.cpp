@@ -194,6 +194,11 @@ TEST (WavFileReader, Rf64ChunksAreScannedPastTheAudio)
     ASSERT_NE (reader, nullptr);
     EXPECT_EQ (reader->lengthInSamples, 100);
     EXPECT_FALSE (scanPasses (rf64 ({"bext", "abcd", 0xfffffff0LL})));
+
+    // A 64-bit length with its top bit set is no end to the reader, which walks on to the oversized chunk.
+    auto hugeLength = rf64 ({"smpl", "abcd", 0x54534e49LL});
+    hugeLength[27] = '\xff';
+    EXPECT_FALSE (scanPasses (hugeLength));
 }
 
 TEST (WavFileReader, FilesReadTheirAudioAndNoteShortReads)

@@ -39,8 +39,8 @@ TEST (PendingInputDispatch, aClickReadIntoXlibsQueueByARoundTripStillArrives)
     // The click is made while the message loop stands still, so its events wait on the socket.
     const auto centre = target.getScreenBounds().getCentre();
     juce::ChildProcess xdotool;
-    ASSERT_TRUE (xdotool.start (juce::StringArray{"xdotool", "mousemove", juce::String (centre.x),
-                                                  juce::String (centre.y), "click", "1"}))
+    ASSERT_TRUE (xdotool.start (
+        juce::StringArray{"xdotool", "mousemove", juce::String (centre.x), juce::String (centre.y), "click", "1"}))
         << "needs xdotool";
     ASSERT_TRUE (xdotool.waitForProcessToFinish (10000));
     ASSERT_EQ (xdotool.getExitCode(), 0u);
