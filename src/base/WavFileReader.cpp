@@ -176,6 +176,11 @@ private:
         if (!isType (kind, "adtl"))
             return true;
 
+        // Its walk has no check for the stream's end: cut short of its pad byte, it stops at the file's
+        // end and never leaves.
+        if (chunkEnd > total)
+            return false;
+
         for (auto at = body + 4; at < chunkEnd;)
         {
             if (!step())

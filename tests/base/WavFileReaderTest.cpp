@@ -107,6 +107,7 @@ std::vector<Chunk> withMetadata (Chunk metadata)
 
 TEST (WavFileReader, ChunkScanRefusesWhatTheFrameworkMisreads)
 {
+    const auto withoutPad = [] (const std::string& bytes) { return bytes.substr (0, bytes.size() - 1); };
     const juce::int64 fourGiB = 0xfffffff0LL;
     const std::string sixteen (16, 'x');
     const std::string labelId ("\1\0\0\0", 4);
@@ -136,6 +137,8 @@ TEST (WavFileReader, ChunkScanRefusesWhatTheFrameworkMisreads)
         {"audio cut short", riff ({fmt(), data()}).substr (0, 100), true},
         {"last chunk without its pad byte", riff ({fmt(), data(), {"junk", "abc"}}).substr (0, 44 + 200 + 11), true},
         {"1000 chunks", riff (someChunks), true},
+        {"info list without its pad byte",
+         withoutPad (riff ({fmt(), data(), {"LIST", "INFO" + entry ("INAM", "kick") + "x"}})), true},
         {"not a WAVE", std::string ("RIFF\4\0\0\0AIFF", 12), true},
         {"bext of 4 GiB", riff (withMetadata ({"bext", sixteen, fourGiB})), false},
         {"smpl of 4 GiB", riff (withMetadata ({"smpl", sixteen, fourGiB})), false},
@@ -152,6 +155,8 @@ TEST (WavFileReader, ChunkScanRefusesWhatTheFrameworkMisreads)
         {"extensible format of 200 channels", riff ({{"fmt ", fmtBody (0xfffe, 200) + std::string (24, '\0')}, data()}),
          false},
         {"Ogg Vorbis inside", riff ({fmt (0x674f), data()}), false},
+        {"labels list without its pad byte",
+         withoutPad (riff ({fmt(), data(), {"LIST", "adtl" + entry ("labl", labelId + "hit") + "x"}})), false},
     };
 
     for (const auto& c : cases)
