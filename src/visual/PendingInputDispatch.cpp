@@ -8,7 +8,7 @@ namespace tonekiln::visual
 {
 namespace
 {
-constexpr int checkIntervalMs = 5; // well inside a frame: a held event is never seen late
+constexpr int checkIntervalMs = 5; // the longest a held event waits, well inside a frame
 }
 
 PendingInputDispatch::PendingInputDispatch()
