@@ -93,16 +93,20 @@ juce::String sweepSizesText (const juce::Array<juce::var>& runs)
     return sizes.isEmpty() ? last : sizes.joinIntoString (", ") + " and " + last;
 }
 
-bool sweepRanAtDeviceSizes (const juce::Array<juce::var>& runs)
+juce::String sweepShortfalls (const juce::Array<juce::var>& runs)
 {
+    juce::StringArray shortfalls;
     for (const auto& run : runs)
     {
         const auto device = (int) run.getProperty ("deviceFrames", 0);
-        if ((juce::int64) run.getProperty ("callbacks", 0) <= 5 || device <= 0 ||
-            (int) run.getProperty ("callbackFrames", 0) != device)
-            return false;
+        const auto callbacks = (juce::int64) run.getProperty ("callbacks", 0);
+        const auto callbackFrames = (int) run.getProperty ("callbackFrames", 0);
+        if (callbacks <= 5 || device <= 0 || callbackFrames != device)
+            shortfalls.add ("requested " + run.getProperty ("requestedFrames", 0).toString() + ": " +
+                            juce::String (callbacks) + " callbacks of " + juce::String (callbackFrames) +
+                            " frames on a device buffer of " + juce::String (device));
     }
-    return true;
+    return shortfalls.joinIntoString (", ");
 }
 
 void runMixerDeviceBenchmarks (ProofHost& host, ProofChecks& checks)
@@ -137,10 +141,11 @@ void runMixerDeviceBenchmarks (ProofHost& host, ProofChecks& checks)
                  "LAB output callback wall time with meters on, 24 audible tracks, monitor muted. "
                  "maxUnderBudget = the slowest callback finished within one buffer period.");
     setProofKey (report, "mixerDeviceBenchmark", plain);
-    checks.checkMeasured (mixerBenchmarkCheck, sweepRanAtDeviceSizes (plainRuns) && audibleClips > 23,
+    const auto plainShortfalls = sweepShortfalls (plainRuns);
+    checks.checkMeasured (mixerBenchmarkCheck, plainShortfalls.isEmpty() && audibleClips > 23,
                           "M1: 24 audible tracks ran on the real device at " + sweepSizesText (plainRuns) +
                               " frames (timings in lab-proof.json)",
-                          audibleClips > 23 ? juce::String()
+                          audibleClips > 23 ? plainShortfalls
                                             : juce::String (audibleClips) + " clip segments were audible");
 
     auto effects = newProofObject();
@@ -152,9 +157,10 @@ void runMixerDeviceBenchmarks (ProofHost& host, ProofChecks& checks)
                  "F4: the same 24-track run with RAMPART on every track and on MASTER (lab-fx-1 "
                  "path), meters on, monitor muted.");
     setProofKey (report, "effectsDeviceBenchmark", effects);
-    checks.checkMeasured (effectsBenchmarkCheck, effectsBuilt && sweepRanAtDeviceSizes (effectsRuns),
+    const auto effectsShortfalls = sweepShortfalls (effectsRuns);
+    checks.checkMeasured (effectsBenchmarkCheck, effectsBuilt && effectsShortfalls.isEmpty(),
                           "F4: 24 tracks with RAMPART on each and on MASTER ran on the real device at " +
                               sweepSizesText (effectsRuns) + " frames (timings in lab-proof.json)",
-                          effectsBuilt ? juce::String() : "the mix did not run the effects on 24 tracks");
+                          effectsBuilt ? effectsShortfalls : "the mix did not run the effects on 24 tracks");
 }
 } // namespace tonekiln

@@ -17,8 +17,9 @@ extern const char* const effectsBenchmarkCheck;
 /** The buffer sizes a sweep ran at, each followed by the size asked for where the device chose another:
     "256 (requested 64), 256 and 256 (requested 1024)". */
 juce::String sweepSizesText (const juce::Array<juce::var>& runs);
-/** Every run of the sweep played more than 5 callbacks, on a device buffer whose size its callbacks saw. */
-bool sweepRanAtDeviceSizes (const juce::Array<juce::var>& runs);
+/** Where a run of the sweep fell short of more than 5 callbacks on a device buffer whose size its callbacks
+    saw, one text per such run; empty when every run held. */
+juce::String sweepShortfalls (const juce::Array<juce::var>& runs);
 
 /** Fills the project to 24 tracks that each play the first track's first clip's media (one commit, left
     for the caller to undo), runs both sweeps, restores the device setup whatever they found, and records

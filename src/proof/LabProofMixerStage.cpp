@@ -154,11 +154,11 @@ void checkTrackRenderLevels (ProofHost& host, ProofChecks& checks)
     const auto downPeaks = renderedChannelPeaks (down.file);
     auto scaled = unity.ok && down.ok && unity.frames == down.frames && unityPeaks.size() == 2 && downPeaks.size() == 2;
     juce::StringArray measured;
-    for (int channel = 0; scaled && channel < 2; ++channel)
+    for (int channel = 0; channel < juce::jmin (unityPeaks.size(), downPeaks.size()); ++channel)
     {
         const auto at0 = (double) unityPeaks[channel], at6 = (double) downPeaks[channel];
-        scaled = at0 > 1.0e-4 && std::abs (at6 - g * at0) <= at0 * 1.0e-6;
-        measured.add (juce::String (at6 / at0, 6));
+        scaled = scaled && at0 > 1.0e-4 && std::abs (at6 - g * at0) <= at0 * 1.0e-6;
+        measured.add (at0 > 0.0 ? juce::String (at6 / at0, 6) : "silence");
     }
     const auto errors = renderErrors ({&unity, &down});
     checks.check (scaled, "M1: a track fader at -6 dB renders its track at exactly 0.5012 of its 0 dB level",
@@ -250,8 +250,8 @@ void runMixerStage (ProofHost& host, ProofChecks& checks)
                   "M1: MIXER replaces the timeline with one strip per track");
     if (project.tracks.size() < 2 || mixer.getStripCount() < 2)
     {
-        checks.failRest ("the mixer stage needs two tracks and their strips; it has " +
-                         juce::String ((int) project.tracks.size()) + " tracks and " +
+        checks.failRest ("the stage needs two tracks with their strips, and has " +
+                         juce::String ((int) project.tracks.size()) + " tracks with " +
                          juce::String (mixer.getStripCount()) + " strips");
         return;
     }

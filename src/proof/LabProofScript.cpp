@@ -104,7 +104,7 @@ juce::String renderErrors (std::initializer_list<const lab::BounceResult*> rende
     for (const auto* render : renders)
         if (!render->ok)
             errors.add ("render " + render->file.getFileName() + " failed: " + render->message);
-    return errors.joinIntoString ("; ");
+    return errors.joinIntoString ("  /  ");
 }
 
 juce::Array<float> renderedChannelPeaks (const juce::File& wav)

@@ -34,7 +34,7 @@ juce::String trackOfClip (const lab::Project& project, const juce::String& clipI
 lab::BounceResult renderProof (ProofHost& host, const juce::String& fileName);
 /** Both renders succeeded and wrote the same bytes. */
 bool sameRender (const lab::BounceResult& a, const lab::BounceResult& b);
-/** Why the renders a check reads failed: each failed render's file name and message, joined; empty when
+/** Why the renders a check reads failed: each failed render's file name and message, joined by "  /  "; empty when
     every one succeeded. */
 juce::String renderErrors (std::initializer_list<const lab::BounceResult*> renders);
 /** The largest absolute sample of each channel of a rendered WAV, read back from the file; empty when it

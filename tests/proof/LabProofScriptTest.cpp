@@ -104,7 +104,7 @@ TEST (LabProofScript, comparedRendersMustBothSucceedAndAFailureSaysWhy)
     b.file = juce::File ("/tmp/e1-b.wav");
     a.message = b.message = "The bounce file could not be created.";
     EXPECT_FALSE (sameRender (a, b)) << "two failed renders both hash to nothing";
-    EXPECT_EQ (renderErrors ({&a, &b}), "render e1-a.wav failed: The bounce file could not be created.; render "
+    EXPECT_EQ (renderErrors ({&a, &b}), "render e1-a.wav failed: The bounce file could not be created.  /  render "
                                         "e1-b.wav failed: The bounce file could not be created.");
 
     a.ok = b.ok = true;
@@ -146,14 +146,16 @@ TEST (LabProofScript, theSweepSaysAtWhichSizeTheDeviceRanAndHoldsOnlyWhatItMeasu
     };
     const juce::Array<juce::var> dummy{run (64, 256, 256, 281), run (256, 256, 256, 281), run (1024, 256, 256, 282)};
     EXPECT_EQ (sweepSizesText (dummy), "256 (requested 64), 256 and 256 (requested 1024)");
-    EXPECT_TRUE (sweepRanAtDeviceSizes (dummy));
+    EXPECT_TRUE (sweepShortfalls (dummy).isEmpty());
 
     const juce::Array<juce::var> exact{run (64, 64, 64, 1100), run (256, 256, 256, 281)};
     EXPECT_EQ (sweepSizesText (exact), "64 and 256");
     EXPECT_EQ (sweepSizesText ({run (1024, 1024, 1024, 70)}), "1024");
 
-    EXPECT_FALSE (sweepRanAtDeviceSizes ({run (64, 256, 128, 281)})) << "callbacks of another size";
-    EXPECT_FALSE (sweepRanAtDeviceSizes ({run (64, 0, 0, 0)})) << "no device";
-    EXPECT_FALSE (sweepRanAtDeviceSizes ({run (64, 256, 256, 5)})) << "too few callbacks";
-    EXPECT_TRUE (sweepRanAtDeviceSizes ({})) << "a sweep without records passes its timing part";
+    EXPECT_EQ (sweepShortfalls ({run (64, 256, 128, 281), run (256, 256, 256, 281), run (1024, 0, 0, 0)}),
+               "requested 64: 281 callbacks of 128 frames on a device buffer of 256, requested 1024: 0 callbacks of 0 "
+               "frames on a device buffer of 0");
+    EXPECT_EQ (sweepShortfalls ({run (64, 256, 256, 5)}),
+               "requested 64: 5 callbacks of 256 frames on a device buffer of 256");
+    EXPECT_TRUE (sweepShortfalls ({}).isEmpty()) << "a sweep without records passes its timing part";
 }
