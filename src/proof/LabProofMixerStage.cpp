@@ -133,11 +133,12 @@ void checkPlaybackMeters (lab::LabWorkspace& workspace, ProofChecks& checks)
                   "muted)");
 }
 
-/** The first track soloed, rendered at 0 dB, at -6 dB and panned hard left; every edit undone after. Each
-    channel is measured in the rendered file. */
+/** The first track soloed, rendered at 0 dB, at -6 dB and panned hard left, then undone back to where it
+    started. Each channel is measured in the rendered file. */
 void checkTrackRenderLevels (ProofHost& host, ProofChecks& checks)
 {
     auto& workspace = *host.labWorkspace();
+    const auto start = projectGraph (workspace.getProject());
     auto& strip = *workspace.getMixerView().getStrip (0);
     strip.onMuteSolo (true);
     strip.onGainChanged (0.0, true);
@@ -146,7 +147,7 @@ void checkTrackRenderLevels (ProofHost& host, ProofChecks& checks)
     const auto down = renderProof (host, "m1-track-6db.wav");
     strip.onPanChanged (-1.0, true);
     const auto left = renderProof (host, "m1-track-hard-left.wav");
-    for (int edit = 0; edit < 4; ++edit)
+    for (int edit = 0; edit < 4 && projectGraph (workspace.getProject()) != start; ++edit)
         workspace.undo();
 
     const auto g = std::pow (10.0, -6.0 / 20.0);
