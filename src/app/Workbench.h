@@ -251,7 +251,7 @@ private:
         void restoreSourceState() override;
         bool isSourceRegionEditorShown() const override { return owner.regionEditor.isVisible(); }
         bool isSourceButtonShown() const override { return owner.sourceButton.isVisible(); }
-        void applyAppearance (int appearance, bool save) override;
+        bool applyAppearance (int appearance, bool save) override;
         juce::Colour promptTextColour() const override;
         void setExitCode (int code) override;
         void quit() override;

@@ -126,9 +126,9 @@ void Workbench::ProofBridge::restoreSourceState()
     showOptions (kept.options);
 }
 
-void Workbench::ProofBridge::applyAppearance (int appearance, bool save)
+bool Workbench::ProofBridge::applyAppearance (int appearance, bool save)
 {
-    visual::applyAppearance (owner.appearanceHost, appearance, save);
+    return visual::applyAppearance (owner.appearanceHost, appearance, save);
 }
 
 juce::Colour Workbench::ProofBridge::promptTextColour() const

@@ -68,12 +68,15 @@ void reviewEngineCandidates (ProofHost& host)
 {
     auto& state = host.runners().engine;
     const auto& session = host.session();
-    if (session.jobSurface == "lab" && (session.jobState == "failed" || session.submissionUnknown))
+    const auto labJob = session.jobSurface == "lab";
+    const auto fetchGaveUp = labJob && !session.jobActive && session.jobState == "succeeded" &&
+                             session.notice.contains ("could not be fetched");
+    if (labJob && (session.jobState == "failed" || session.submissionUnknown || fetchGaveUp))
     {
         finishEngineProof (host, false, "LAB generation failed: " + session.notice);
         return;
     }
-    if (session.jobSurface != "lab" || session.jobActive || session.jobState != "succeeded")
+    if (!labJob || session.jobActive || session.jobState != "succeeded")
         return;
     auto& workspace = *host.labWorkspace();
     if (workspace.getCandidateSources().size() != 2)

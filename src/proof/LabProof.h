@@ -24,7 +24,8 @@ void runLabProof (ProofHost& host);
 void runLabProofPlaybackStage (ProofHost& host);
 
 /** The LAB output's callback timing during 1.5 seconds of silent playback at each requested buffer size
-    (64, 256, 1024), one record each; the device is left at 1024 frames. */
+    (64, 256, 1024), one record each, with the size the device chose and the block its callbacks saw
+    ("callbackFrames"); the device is left at 1024 frames. */
 juce::Array<juce::var> measureCallbackLatency (ProofHost& host);
 
 /** Third stage, once the inserted sources arrived or their deadline passed (LabProofSources.cpp). */

@@ -99,6 +99,18 @@ bool palettesKeepTheirColours()
 
 void runAppearanceStage (ProofHost& host, ProofChecks& checks)
 {
+    const PlannedChecks planned (
+        checks, {"APPEARANCE: no preference file means LIGHT",
+                 "APPEARANCE: Dark is applied live and saved in ui-preferences.json (UI-only, isolated state root)",
+                 "APPEARANCE: switching changes no project, transport, prompt, page, selection or revision",
+                 "APPEARANCE: text fields and menus take the dark palette",
+                 "APPEARANCE: capturing every page in Dark changed no state",
+                 "APPEARANCE: an unreadable preference falls back to LIGHT and is left as it was",
+                 "APPEARANCE: back to Light, saved, nothing else changed",
+                 "APPEARANCE: the engine runtime file carries no appearance",
+                 "A4: primary text meets WCAG 4.5:1 on paper, surfaces and menus in both appearances (all pairs in "
+                 "lab-proof.json)",
+                 "A4: LIGHT changes only muted and orange; identity colours and DARK orange unchanged"});
     auto& workspace = *host.labWorkspace();
     const auto& folder = host.runners().lab.labFolder;
     workspace.closeChannelSettings();
@@ -115,8 +127,9 @@ void runAppearanceStage (ProofHost& host, ProofChecks& checks)
     preference.deleteFile();
     checks.check (!visual::loadDarkAppearancePreference(), "APPEARANCE: no preference file means LIGHT");
 
-    host.applyAppearance (visual::darkAppearance, true);
-    checks.check (visual::isDarkAppearance() && storedAppearance() == "dark" && visual::loadDarkAppearancePreference(),
+    const auto savedDark = host.applyAppearance (visual::darkAppearance, true);
+    checks.check (visual::isDarkAppearance() && savedDark && storedAppearance() == "dark" &&
+                      visual::loadDarkAppearancePreference(),
                   "APPEARANCE: Dark is applied live and saved in ui-preferences.json (UI-only, isolated state root)");
     checks.check (stateFingerprint (host) == f0,
                   "APPEARANCE: switching changes no project, transport, prompt, page, selection or revision");
@@ -133,10 +146,12 @@ void runAppearanceStage (ProofHost& host, ProofChecks& checks)
     checks.check (!visual::loadDarkAppearancePreference() && preference.loadFileAsString() == unreadable,
                   "APPEARANCE: an unreadable preference falls back to LIGHT and is left as it was");
 
-    host.applyAppearance (visual::lightAppearance, true);
-    checks.check (!visual::isDarkAppearance() && !visual::loadDarkAppearancePreference() &&
+    const auto saved = host.applyAppearance (visual::lightAppearance, true);
+    checks.check (!visual::isDarkAppearance() && saved && storedAppearance() == "light" &&
+                      !visual::loadDarkAppearancePreference() &&
                       host.promptTextColour() == visual::currentPalette().ink && stateFingerprint (host) == f0,
-                  "APPEARANCE: back to Light, saved, nothing else changed");
+                  "APPEARANCE: back to Light, saved, nothing else changed",
+                  saved ? juce::String() : "the preference was not saved");
 
     checks.check (runtimeFilesCarryNoAppearance(), "APPEARANCE: the engine runtime file carries no appearance");
 

@@ -28,6 +28,15 @@ lab::Clip clipOrNone (const lab::Project& project, const juce::String& clipId)
 
 void runCrossfadeStage (ProofHost& host, ProofChecks& checks)
 {
+    const PlannedChecks planned (
+        checks,
+        {"X1: a plain clip alone on its track exists", "X1: a pasted copy sits on the same lane with a gap",
+         "X1: dragging a clip over another's tail on the same lane makes a crossfade of the overlap, announced",
+         "X1: the crossfaded project renders", "X1: undo separates the clips exactly (fades gone)",
+         "X1: redo restores the crossfade", "X1: dragging the crossfade's diamond moves it and keeps its length",
+         "X1: the crossfade curve changes on both sides",
+         "X1: removing the crossfade makes the clips meet at its centre", "X1: undo brings the crossfade back",
+         "X1: the project validates after every crossfade edit"});
     auto& workspace = *host.labWorkspace();
     const auto& project = workspace.getProject();
     auto& timeline = workspace.getTimeline();
@@ -50,7 +59,10 @@ void runCrossfadeStage (ProofHost& host, ProofChecks& checks)
         }
     checks.check (lane >= 0, "X1: a plain clip alone on its track exists");
     if (lane < 0)
+    {
+        checks.skipRest ("no track holds exactly one plain clip longer than half a second");
         return;
+    }
 
     const auto before = clipOrNone (project, a);
     workspace.trimClip (a, false,
@@ -66,9 +78,12 @@ void runCrossfadeStage (ProofHost& host, ProofChecks& checks)
     checks.check (b.isNotEmpty() && crossfadesOfLane (project, lane).empty(),
                   "X1: a pasted copy sits on the same lane with a gap");
     if (b.isEmpty())
+    {
+        checks.skipRest ("the paste left no copy on the lane");
         return;
+    }
 
-    const auto apart = renderProofSha (host, "x1-apart.wav");
+    const auto apart = renderProof (host, "x1-apart.wav");
     const auto d = (juce::int64) rate * 3 / 10;
     view.viewStartFrame = 0;
     view.pixelsPerSecond = ((double) timeline.getWidth() - 34.0 * view.scaleX - 370.0 * view.scaleX) /
@@ -91,9 +106,13 @@ void runCrossfadeStage (ProofHost& host, ProofChecks& checks)
     checks.check (made, "X1: dragging a clip over another's tail on the same lane makes a crossfade of the overlap, "
                         "announced");
     const auto crossfaded = renderProof (host, "x1-crossfade.wav");
-    checks.check (crossfaded.ok && crossfaded.sha256 != apart, "X1: the crossfaded project renders");
+    checks.check (apart.ok && crossfaded.ok && crossfaded.sha256 != apart.sha256, "X1: the crossfaded project renders",
+                  renderErrors ({&apart, &crossfaded}));
     if (!made)
+    {
+        checks.skipRest ("the drag made no crossfade of the overlap");
         return;
+    }
 
     const auto lx = fades.front().lengthFrames, sx = fades.front().startFrame;
     workspace.undo();

@@ -69,14 +69,45 @@ void addRampartEverywhere (lab::LabWorkspace& workspace)
     workspace.commitEdit (true);
 }
 
-bool everyRunCalledBack (const juce::Array<juce::var>& runs)
-{
-    for (const auto& run : runs)
-        if ((int) run.getProperty ("callbacks", 0) <= 5)
-            return false;
-    return true;
-}
 } // namespace
+
+const char* const mixerBenchmarkCheck =
+    "M1: 24 audible tracks ran on the real device at each requested buffer size (timings in lab-proof.json)";
+const char* const effectsBenchmarkCheck = "F4: 24 tracks with RAMPART on each and on MASTER ran on the real device "
+                                          "at each buffer size (timings in lab-proof.json)";
+
+juce::String sweepSizesText (const juce::Array<juce::var>& runs)
+{
+    juce::StringArray sizes;
+    for (const auto& run : runs)
+    {
+        const auto device = (int) run.getProperty ("deviceFrames", 0);
+        const auto requested = (int) run.getProperty ("requestedFrames", 0);
+        sizes.add (juce::String (device) +
+                   (device == requested ? juce::String() : " (requested " + juce::String (requested) + ")"));
+    }
+    if (sizes.isEmpty())
+        return "no buffer size";
+    const auto last = sizes.strings.getLast();
+    sizes.remove (sizes.size() - 1);
+    return sizes.isEmpty() ? last : sizes.joinIntoString (", ") + " and " + last;
+}
+
+juce::String sweepShortfalls (const juce::Array<juce::var>& runs)
+{
+    juce::StringArray shortfalls;
+    for (const auto& run : runs)
+    {
+        const auto device = (int) run.getProperty ("deviceFrames", 0);
+        const auto callbacks = (juce::int64) run.getProperty ("callbacks", 0);
+        const auto callbackFrames = (int) run.getProperty ("callbackFrames", 0);
+        if (callbacks <= 5 || device <= 0 || callbackFrames != device)
+            shortfalls.add ("requested " + run.getProperty ("requestedFrames", 0).toString() + ": " +
+                            juce::String (callbacks) + " callbacks of " + juce::String (callbackFrames) +
+                            " frames on a device buffer of " + juce::String (device));
+    }
+    return shortfalls.joinIntoString (", ");
+}
 
 void runMixerDeviceBenchmarks (ProofHost& host, ProofChecks& checks)
 {
@@ -110,9 +141,12 @@ void runMixerDeviceBenchmarks (ProofHost& host, ProofChecks& checks)
                  "LAB output callback wall time with meters on, 24 audible tracks, monitor muted. "
                  "maxUnderBudget = the slowest callback finished within one buffer period.");
     setProofKey (report, "mixerDeviceBenchmark", plain);
-    checks.check (everyRunCalledBack (plainRuns) && audibleClips > 23,
-                  "M1: 24 audible tracks ran on the real device at each requested buffer size (timings in "
-                  "lab-proof.json)");
+    const auto plainShortfalls = sweepShortfalls (plainRuns);
+    checks.checkMeasured (mixerBenchmarkCheck, plainShortfalls.isEmpty() && audibleClips > 23,
+                          "M1: 24 audible tracks ran on the real device at " + sweepSizesText (plainRuns) +
+                              " frames (timings in lab-proof.json)",
+                          audibleClips > 23 ? plainShortfalls
+                                            : juce::String (audibleClips) + " clip segments were audible");
 
     auto effects = newProofObject();
     setProofKey (effects, "tracks", loadTracks);
@@ -123,8 +157,10 @@ void runMixerDeviceBenchmarks (ProofHost& host, ProofChecks& checks)
                  "F4: the same 24-track run with RAMPART on every track and on MASTER (lab-fx-1 "
                  "path), meters on, monitor muted.");
     setProofKey (report, "effectsDeviceBenchmark", effects);
-    checks.check (effectsBuilt && everyRunCalledBack (effectsRuns),
-                  "F4: 24 tracks with RAMPART on each and on MASTER ran on the real device at each buffer size "
-                  "(timings in lab-proof.json)");
+    const auto effectsShortfalls = sweepShortfalls (effectsRuns);
+    checks.checkMeasured (effectsBenchmarkCheck, effectsBuilt && effectsShortfalls.isEmpty(),
+                          "F4: 24 tracks with RAMPART on each and on MASTER ran on the real device at " +
+                              sweepSizesText (effectsRuns) + " frames (timings in lab-proof.json)",
+                          effectsBuilt ? effectsShortfalls : "the mix did not run the effects on 24 tracks");
 }
 } // namespace tonekiln

@@ -96,6 +96,14 @@ void checkLabDragOut (ProofHost& host, ProofChecks& checks, const std::optional<
     const auto dragOut = dragOutFolder (lab::labRootFolder());
     const PointerOutsideWindow outside (host.workbench());
 
+    const juce::String localCopy ("DRAG-OUT: a LAB Library bubble drops as a readable-named copy in Drag Out; the "
+                                  "source is unchanged and never moved"),
+        localAgain ("DRAG-OUT: dragging the same sound again reuses the identical copy"),
+        remoteFetched ("DRAG-OUT: a sound not on this computer yet is fetched and announced, never dropped as nothing"),
+        clipCopy ("DRAG-OUT: the shelf's clip circle drops a WAV of exactly the clip (frames as on the timeline); the "
+                  "project is unchanged"),
+        clipAgain ("DRAG-OUT: the same clip dragged again reuses its file");
+
     if (local.has_value())
     {
         const auto sha = sha256OfFile (local->file);
@@ -104,11 +112,12 @@ void checkLabDragOut (ProofHost& host, ProofChecks& checks, const std::optional<
         checks.check (first.dropped && first.files.size() == 1 && !first.canMove && copy.isAChildOf (dragOut) &&
                           copy.getFileName() == dragOutFileName (local->label) + ".wav" &&
                           copy.hasIdenticalContentTo (local->file) && sha256OfFile (local->file) == sha,
-                      "DRAG-OUT: a LAB Library bubble drops as a readable-named copy in Drag Out; the source is "
-                      "unchanged and never moved");
-        checks.check (isSingleFile (labDrop (workspace, "lab-artifact:" + local->id), copy),
-                      "DRAG-OUT: dragging the same sound again reuses the identical copy");
+                      localCopy);
+        checks.check (isSingleFile (labDrop (workspace, "lab-artifact:" + local->id), copy), localAgain);
     }
+    else
+        for (const auto& text : {localCopy, localAgain})
+            checks.skip (text, "the Library has no local sound");
 
     if (remote.has_value())
     {
@@ -117,8 +126,10 @@ void checkLabDragOut (ProofHost& host, ProofChecks& checks, const std::optional<
         const auto drop = labDrop (workspace, "lab-artifact:" + remote->id);
         checks.check (!drop.dropped && drop.files.isEmpty() && state.retrievedIds.contains (remote->id) &&
                           workspace.getStatusText().startsWith ("Fetching"),
-                      "DRAG-OUT: a sound not on this computer yet is fetched and announced, never dropped as nothing");
+                      remoteFetched);
     }
+    else
+        checks.skip (remoteFetched, "the Library has no sound that is not downloaded");
 
     const auto& project = workspace.getProject();
     std::optional<lab::Clip> clip;
@@ -129,7 +140,11 @@ void checkLabDragOut (ProofHost& host, ProofChecks& checks, const std::optional<
             break;
         }
     if (!clip.has_value())
+    {
+        for (const auto& text : {clipCopy, clipAgain})
+            checks.skip (text, "no track's first clip is free of pitch/time");
         return;
+    }
 
     const auto before = projectText (project);
     const auto first = labDrop (workspace, "lab-clip:" + clip->clipId);
@@ -137,10 +152,8 @@ void checkLabDragOut (ProofHost& host, ProofChecks& checks, const std::optional<
     const auto reader = openWavFile (file);
     checks.check (first.dropped && file.isAChildOf (dragOut) && reader != nullptr &&
                       reader->lengthInSamples == clip->timelineDurationFrames && projectText (project) == before,
-                  "DRAG-OUT: the shelf's clip circle drops a WAV of exactly the clip (frames as on the timeline); the "
-                  "project is unchanged");
-    checks.check (isSingleFile (labDrop (workspace, "lab-clip:" + clip->clipId), file),
-                  "DRAG-OUT: the same clip dragged again reuses its file");
+                  clipCopy);
+    checks.check (isSingleFile (labDrop (workspace, "lab-clip:" + clip->clipId), file), clipAgain);
 }
 
 LibrarySound proofSound (const juce::String& id, const juce::String& name, const juce::String& createdAt)
@@ -211,6 +224,22 @@ void checkBubbleDragOut (ProofHost& host, ProofChecks& checks, const std::option
 
 void runDragOutStage (ProofHost& host, ProofChecks& checks)
 {
+    const PlannedChecks planned (
+        checks,
+        {"DRAG-OUT: the proof Library has a local and a not-yet-downloaded sound",
+         "DRAG-OUT: a LAB Library bubble drops as a readable-named copy in Drag Out; the source is unchanged and "
+         "never moved",
+         "DRAG-OUT: dragging the same sound again reuses the identical copy",
+         "DRAG-OUT: a sound not on this computer yet is fetched and announced, never dropped as nothing",
+         "DRAG-OUT: the shelf's clip circle drops a WAV of exactly the clip (frames as on the timeline); the project "
+         "is unchanged",
+         "DRAG-OUT: the same clip dragged again reuses its file",
+         "STARTUP: with no results, A-D show the four newest Library sounds, newest first, without selecting "
+         "anything",
+         "STARTUP: new results replace the Library sounds in A-D",
+         "STARTUP: while generating, A-D show the pending circles",
+         "STARTUP: with fewer than four Library sounds, only those fill A-D",
+         "DRAG-OUT: a PLAY / KILN / LIBRARY bubble drops its WAV as a readable copy"});
     auto& workspace = *host.labWorkspace();
     auto library = workspace.getLibrarySources();
     lab::SourceItem remote;

@@ -36,6 +36,14 @@ constexpr int leftButton = 16, ctrlClick = 18, altDrag = 20;
 
 void runEditingStage (ProofHost& host, ProofChecks& checks)
 {
+    const PlannedChecks planned (
+        checks,
+        {"E1: a plain clip exists for editing checks", "split (S) adds one clip and the bounce is identical",
+         "undo restores the exact pre-split graph", "redo re-applies the split", "Ctrl+Z undoes through the keyboard",
+         "marquee selects every clip in the dragged rectangle", "Ctrl-click toggles a clip out of the selection",
+         "Alt-drag duplicates the whole selection (originals stay)", "undo removes the duplicates exactly",
+         "paste adds the copied clip", "undo removes the paste exactly", "Ctrl+D duplicates right after the selection",
+         "delete removes the clip", "after every undo the graph and the bounce equal the starting point"});
     auto& workspace = *host.labWorkspace();
     const auto& project = workspace.getProject();
     auto& timeline = workspace.getTimeline();
@@ -49,21 +57,26 @@ void runEditingStage (ProofHost& host, ProofChecks& checks)
     const auto* plain = plainSingleClip (project);
     checks.check (plain != nullptr, "E1: a plain clip exists for editing checks");
     if (plain == nullptr)
+    {
+        checks.skipRest ("no single-clip track holds a clip without fades and pitch/time");
         return;
+    }
     const auto p = *plain;
 
     const auto g0 = projectGraph (project);
     const auto n0 = clipCount (project);
-    const auto h0 = renderProofSha (host, "e1-a.wav");
+    const auto h0 = renderProof (host, "e1-a.wav");
 
     workspace.selectClip (p.clipId);
     workspace.getEngine().getClock().seek (p.timelineStartFrame + p.timelineDurationFrames / 3);
     workspace.splitSelectedAtPlayhead();
-    checks.check (clipCount (project) == n0 + 1 && renderProofSha (host, "e1-b.wav") == h0,
-                  "split (S) adds one clip and the bounce is identical");
+    const auto split = renderProof (host, "e1-b.wav");
+    checks.check (clipCount (project) == n0 + 1 && sameRender (h0, split),
+                  "split (S) adds one clip and the bounce is identical", renderErrors ({&h0, &split}));
     workspace.undo();
-    checks.check (projectGraph (project) == g0 && clipCount (project) == n0 && renderProofSha (host, "e1-c.wav") == h0,
-                  "undo restores the exact pre-split graph");
+    const auto undone = renderProof (host, "e1-c.wav");
+    checks.check (projectGraph (project) == g0 && clipCount (project) == n0 && sameRender (h0, undone),
+                  "undo restores the exact pre-split graph", renderErrors ({&h0, &undone}));
     workspace.redo();
     checks.check (clipCount (project) == n0 + 1, "redo re-applies the split");
     workspace.handleKey (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0));
@@ -87,6 +100,8 @@ void runEditingStage (ProofHost& host, ProofChecks& checks)
         checks.check (selected.size() == marqueed - 1 && !selected.contains (firstId),
                       "Ctrl-click toggles a clip out of the selection");
     }
+    else
+        checks.check (false, "Ctrl-click toggles a clip out of the selection", "the first track holds no clip");
 
     const auto s0 = project.uiState.selectedClipIds;
     const auto g1 = projectGraph (project);
@@ -103,7 +118,10 @@ void runEditingStage (ProofHost& host, ProofChecks& checks)
         checks.check (projectGraph (project) == g1, "undo removes the duplicates exactly");
     }
     else
-        checks.check (false, "Alt-drag duplicates the whole selection (originals stay)");
+    {
+        checks.check (false, "Alt-drag duplicates the whole selection (originals stay)", "nothing is selected");
+        checks.check (false, "undo removes the duplicates exactly", "nothing was duplicated");
+    }
 
     workspace.selectClip (p.clipId);
     workspace.copySelectedClips();
@@ -123,8 +141,9 @@ void runEditingStage (ProofHost& host, ProofChecks& checks)
     checks.check (clipCount (project) == n1 - 1 && project.findClip (p.clipId) == nullptr, "delete removes the clip");
     workspace.undo();
 
-    checks.check (projectGraph (project) == g0 && renderProofSha (host, "e1-d.wav") == h0,
-                  "after every undo the graph and the bounce equal the starting point");
+    const auto last = renderProof (host, "e1-d.wav");
+    checks.check (projectGraph (project) == g0 && sameRender (h0, last),
+                  "after every undo the graph and the bounce equal the starting point", renderErrors ({&h0, &last}));
     proofSnapshot (host, "lab-e1-edit", false, false);
 }
 } // namespace tonekiln

@@ -50,24 +50,31 @@ void checkWindowsReopen (LabWorkspace& workspace, ProofChecks& checks, const juc
                          const juce::String& rampartId)
 {
     const auto& callbacks = workspace.getChannelCallbacks();
+    const juce::String closes ("G2: closing an effect window closes it"),
+        reopens ("G2: the effect window reopens where it was moved to");
     if (auto* window = workspace.findEffectWindow (rampartId))
     {
         window->setBounds (window->getBounds().translated (31, 17));
         const auto moved = window->getBounds();
         workspace.closeEffectWindow (rampartId);
-        checks.check (!effectWindowOpen (workspace, rampartId), "G2: closing an effect window closes it");
+        checks.check (!effectWindowOpen (workspace, rampartId), closes);
         workspace.openEffectWindow (rampartId);
         const auto* reopened = workspace.findEffectWindow (rampartId);
-        checks.check (reopened != nullptr && reopened->getBounds() == moved,
-                      "G2: the effect window reopens where it was moved to");
+        checks.check (reopened != nullptr && reopened->getBounds() == moved, reopens);
     }
+    else
+        for (const auto& text : {closes, reopens})
+            checks.skip (text, "the RAMPART window did not open");
 
-    const auto* settingsWindowText = "G2: Channel Settings is its own window with the channel EQ in the centre";
+    const juce::String settingsWindowText ("G2: Channel Settings is its own window with the channel EQ in the centre");
     callbacks.openChannelSettings (a, {});
     auto* channelWindow = workspace.getChannelWindow();
     if (channelWindow == nullptr)
     {
-        checks.check (false, settingsWindowText);
+        checks.check (false, settingsWindowText, "the Channel Settings window does not exist");
+        for (const auto* text : {"G2: closing Channel Settings leaves the effect windows open",
+                                 "G2: Channel Settings reopens where it was moved to"})
+            checks.skip (text, "recorded as the failed Channel Settings window check");
         return;
     }
     auto& settings = workspace.getChannelSettings();
@@ -176,18 +183,19 @@ juce::String checkChannelWorkflow (ProofHost& host, ProofChecks& checks, const j
 }
 
 /** Steps 26 to 29: effects in the bounce, the reader version on save, and save and reopen. */
-void checkBounceSaveReopen (ProofHost& host, ProofChecks& checks, const juce::String& r0)
+void checkBounceSaveReopen (ProofHost& host, ProofChecks& checks, const lab::BounceResult& r0)
 {
     auto& workspace = *host.labWorkspace();
     const auto& project = workspace.getProject();
 
     const auto fx = renderProof (host, "g2-fx.wav");
     const auto provenance = juce::JSON::parse (fx.provenance);
-    checks.check (fx.ok && fx.sha256 != r0 &&
+    checks.check (r0.ok && fx.ok && fx.sha256 != r0.sha256 &&
                       provenance.getProperty ("mix", {}).getProperty ("effectsPath", {}).toString() == "lab-fx-1",
-                  "G2: the bounce runs the effects and records them");
-    checks.check (renderProofSha (host, "g2-fx-again.wav") == fx.sha256,
-                  "G2: a second bounce with effects is identical");
+                  "G2: the bounce runs the effects and records them", renderErrors ({&r0, &fx}));
+    const auto again = renderProof (host, "g2-fx-again.wav");
+    checks.check (sameRender (fx, again), "G2: a second bounce with effects is identical",
+                  renderErrors ({&fx, &again}));
 
     workspace.saveProject();
     const auto folder = workspace.getProjectFolder();
@@ -204,7 +212,7 @@ void checkBounceSaveReopen (ProofHost& host, ProofChecks& checks, const juce::St
 }
 
 /** Steps 30 to 32: every insert removed and every EQ flat gives the plain bounce back. */
-void checkRemoval (ProofHost& host, ProofChecks& checks, const juce::String& b, const juce::String& r0)
+void checkRemoval (ProofHost& host, ProofChecks& checks, const juce::String& b, const lab::BounceResult& r0)
 {
     auto& workspace = *host.labWorkspace();
     const auto& project = workspace.getProject();
@@ -225,14 +233,50 @@ void checkRemoval (ProofHost& host, ProofChecks& checks, const juce::String& b, 
     checks.check (eqBandGain (project, lab::masterChannelId, 0, 3.0), "F1: the MASTER EQ survives save and reopen");
 
     callbacks.channelEqChanged (lab::masterChannelId, flat, true);
-    const auto removed = project.hasChannelProcessing() ? juce::String() : renderProofSha (host, "g2-removed.wav");
-    checks.check (removed.isNotEmpty() && removed == r0,
-                  "G2: with every effect removed the bounce is byte-identical to before (lab-mix-1)");
+    const auto* removedText = "G2: with every effect removed the bounce is byte-identical to before (lab-mix-1)";
+    if (project.hasChannelProcessing())
+        checks.check (false, removedText, "channel processing remains");
+    else
+    {
+        const auto removed = renderProof (host, "g2-removed.wav");
+        checks.check (sameRender (r0, removed), removedText, renderErrors ({&r0, &removed}));
+    }
 }
 } // namespace
 
 void runEffectsStage (ProofHost& host, ProofChecks& checks)
 {
+    const PlannedChecks planned (
+        checks, {"G2: the proof project has tracks and no effects yet",
+                 "G2: I shows the Channel Inspector beside the timeline",
+                 "G2: ADD EFFECT opens for the track",
+                 "G2: choosing RAMPART appends it to the track and opens its editor in a window of its own",
+                 "G2: closing an effect window closes it",
+                 "G2: the effect window reopens where it was moved to",
+                 "G2: Channel Settings is its own window with the channel EQ in the centre",
+                 "G2: closing Channel Settings leaves the effect windows open",
+                 "G2: Channel Settings reopens where it was moved to",
+                 "G2: RAMPART mode and threshold edits land in the project",
+                 "G2: undo takes the edits and the insert out again (exact graph)",
+                 "G2: undoing the insert closes its editor window",
+                 "G2: redo brings the same insert back",
+                 "G2: reorder puts the filter first; its editor stays open",
+                 "G2: the channel EQ stores its bands and on state",
+                 "G2: Channel Settings follows the channel and shows its EQ",
+                 "G2: ADD EFFECT from the window opens inside the window",
+                 "G2: Esc closes ADD EFFECT",
+                 "G2: MASTER takes an insert and opens its editor",
+                 "F1: Channel Settings shows MASTER with its channel EQ in the centre",
+                 "F1: the MASTER channel EQ stores its bands and on state",
+                 "G2: Esc in an effect window closes it",
+                 "G2: Esc in Channel Settings closes the window",
+                 "G2: the bounce runs the effects and records them",
+                 "G2: a second bounce with effects is identical",
+                 "G2: a project with effects and a MASTER EQ is saved for reader 3 (older LAB builds refuse it)",
+                 "G2: effects, order, bypass and EQ survive save and reopen",
+                 "F1: the MASTER EQ survives save and reopen",
+                 "G2: with every effect removed the bounce is byte-identical to before (lab-mix-1)",
+                 "G2: I hides the Inspector and the timeline gets its width back"});
     auto& workspace = *host.labWorkspace();
     const auto& project = workspace.getProject();
     const auto& callbacks = workspace.getChannelCallbacks();
@@ -241,11 +285,14 @@ void runEffectsStage (ProofHost& host, ProofChecks& checks)
     checks.check (project.tracks.size() >= 2 && !project.hasChannelProcessing(),
                   "G2: the proof project has tracks and no effects yet");
     if (project.tracks.size() < 2)
+    {
+        checks.skipRest ("the proof project has fewer than two tracks");
         return;
+    }
 
     const auto a = project.tracks[0].trackId;
     const auto b = project.tracks[1].trackId;
-    const auto r0 = renderProofSha (host, "g2-plain.wav");
+    const auto r0 = renderProof (host, "g2-plain.wav");
     const auto g0 = projectGraph (project);
     workspace.selectTrack (a);
     host.refresh();

@@ -133,6 +133,48 @@ void checkPlaybackMeters (lab::LabWorkspace& workspace, ProofChecks& checks)
                   "muted)");
 }
 
+/** The first track soloed, rendered at 0 dB, at -6 dB and panned hard left, then undone back to where it
+    started. Each channel is measured in the rendered file. */
+void checkTrackRenderLevels (ProofHost& host, ProofChecks& checks)
+{
+    auto& workspace = *host.labWorkspace();
+    const auto start = projectGraph (workspace.getProject());
+    auto& strip = *workspace.getMixerView().getStrip (0);
+    strip.onMuteSolo (true);
+    strip.onGainChanged (0.0, true);
+    const auto unity = renderProof (host, "m1-track-0db.wav");
+    strip.onGainChanged (-6.0, true);
+    const auto down = renderProof (host, "m1-track-6db.wav");
+    strip.onPanChanged (-1.0, true);
+    const auto left = renderProof (host, "m1-track-hard-left.wav");
+    for (int edit = 0; edit < 4 && projectGraph (workspace.getProject()) != start; ++edit)
+        workspace.undo();
+
+    const auto g = std::pow (10.0, -6.0 / 20.0);
+    const auto unityPeaks = renderedChannelPeaks (unity.file);
+    const auto downPeaks = renderedChannelPeaks (down.file);
+    auto scaled = unity.ok && down.ok && unity.frames == down.frames && unityPeaks.size() == 2 && downPeaks.size() == 2;
+    juce::StringArray measured;
+    for (int channel = 0; channel < juce::jmin (unityPeaks.size(), downPeaks.size()); ++channel)
+    {
+        const auto at0 = (double) unityPeaks[channel], at6 = (double) downPeaks[channel];
+        scaled = scaled && at0 > 1.0e-4 && std::abs (at6 - g * at0) <= at0 * 1.0e-6;
+        measured.add (at0 > 0.0 ? juce::String (at6 / at0, 6) : "silence");
+    }
+    const auto errors = renderErrors ({&unity, &down});
+    checks.check (scaled, "M1: a track fader at -6 dB renders its track at exactly 0.5012 of its 0 dB level",
+                  errors.isNotEmpty() ? errors
+                                      : "the channels of the -6 dB render peak at " +
+                                            measured.joinIntoString (" and ") + " of the 0 dB one");
+
+    const auto leftPeaks = renderedChannelPeaks (left.file);
+    const auto silentRight = left.ok && leftPeaks.size() == 2 && leftPeaks[0] > 1.0e-4f && leftPeaks[1] <= 1.0e-6f;
+    checks.check (silentRight, "M1: a track panned hard left renders silence on the right",
+                  left.ok
+                      ? "the channels peak at " + juce::String (leftPeaks[0]) + " and " + juce::String (leftPeaks[1])
+                      : renderErrors ({&left}));
+}
+
 /** "Layer" tracks up to 22 in one commit; the strips scroll while MASTER stays, and NARROW fits more. */
 void checkManyStrips (ProofHost& host, ProofChecks& checks)
 {
@@ -164,6 +206,36 @@ void checkManyStrips (ProofHost& host, ProofChecks& checks)
 
 void runMixerStage (ProofHost& host, ProofChecks& checks)
 {
+    const PlannedChecks planned (
+        checks, {"M1: MIXER replaces the timeline with one strip per track",
+                 "M1: a strip fader sets its track's gain",
+                 "M1: undo restores the track gain",
+                 "M1: a track fader at -6 dB renders its track at exactly 0.5012 of its 0 dB level",
+                 "M1: a track panned hard left renders silence on the right",
+                 "M1: a strip's M mutes its track",
+                 "M1: undo unmutes",
+                 "M1: the master fader scales the render exactly (-6 dB) and is part of the project",
+                 "M1: SPEAKER at 25 % leaves the render byte-identical (monitor only)",
+                 "M1: meters show the peaks (a clip latches over 0 dBFS) and are drained after reading",
+                 "M1: undo restores the master gain",
+                 "M1: EDIT in the mode group shows the timeline",
+                 "M1: MIX in the mode group (EDIT | MIX | PROCESS) shows the console",
+                 "M1: typing -4.8 in the dB readout sets the gain",
+                 "M1: the up arrow raises the fader by 0.5 dB",
+                 "M1: the rotary pan sets L 12",
+                 "M1: a fader drag over many values is exactly one revision",
+                 "M1: one undo restores the whole drag",
+                 "M1: a new (empty) track gets a strip immediately",
+                 "M1: selecting an empty track's strip selects the track; the clip selection stays",
+                 "M1: EDIT shows the same selected track",
+                 "M1: clicking a track header in EDIT selects that track only",
+                 "M1: undo removes the empty track and its strip",
+                 "M1: playback on the real output device lights the track and master meters (real feed, monitor muted)",
+                 "M1: 22 strips scroll horizontally with MASTER pinned",
+                 "M1: NARROW density shows more strips",
+                 mixerBenchmarkCheck,
+                 effectsBenchmarkCheck,
+                 "M1: F3 / EDIT brings the timeline back"});
     auto& workspace = *host.labWorkspace();
     const auto& project = workspace.getProject();
     auto& mixer = workspace.getMixerView();
@@ -178,7 +250,12 @@ void runMixerStage (ProofHost& host, ProofChecks& checks)
                       mixer.getStripCount() == (int) project.tracks.size(),
                   "M1: MIXER replaces the timeline with one strip per track");
     if (project.tracks.size() < 2 || mixer.getStripCount() < 2)
+    {
+        checks.failRest ("the stage needs two tracks with their strips, and has " +
+                         juce::String ((int) project.tracks.size()) + " tracks with " +
+                         juce::String (mixer.getStripCount()) + " strips");
         return;
+    }
 
     const auto r0 = renderProof (host, "m1-before.wav");
     const auto g0 = project.tracks[0].gainDb;
@@ -186,6 +263,7 @@ void runMixerStage (ProofHost& host, ProofChecks& checks)
     checks.check (sameDb (project.tracks[0].gainDb, -6.0), "M1: a strip fader sets its track's gain");
     workspace.undo();
     checks.check (sameDb (project.tracks[0].gainDb, g0), "M1: undo restores the track gain");
+    checkTrackRenderLevels (host, checks);
 
     mixer.getStrip (1)->onMuteSolo (false);
     checks.check (project.tracks[1].mute, "M1: a strip's M mutes its track");
@@ -197,11 +275,12 @@ void runMixerStage (ProofHost& host, ProofChecks& checks)
     const auto g = std::pow (10.0, -6.0 / 20.0);
     checks.check (sameDb (project.masterGainDb, -6.0) && r0.ok && r6.ok && r0.frames == r6.frames &&
                       std::abs ((double) r6.peak - g * (double) r0.peak) <= (double) r0.peak * 1.0e-6,
-                  "M1: the master fader scales the render exactly (-6 dB) and is part of the project");
+                  "M1: the master fader scales the render exactly (-6 dB) and is part of the project",
+                  renderErrors ({&r0, &r6}));
     engine.setMonitorVolume (0.25f);
     const auto quarter = renderProof (host, "m1-speaker-quarter.wav");
-    checks.check (quarter.ok && quarter.sha256 == r6.sha256,
-                  "M1: SPEAKER at 25 % leaves the render byte-identical (monitor only)");
+    checks.check (sameRender (r6, quarter), "M1: SPEAKER at 25 % leaves the render byte-identical (monitor only)",
+                  renderErrors ({&r6, &quarter}));
 
     checkMeterStore (workspace, checks);
     resetMeter (mixer.getStrip (0)->getMeter());

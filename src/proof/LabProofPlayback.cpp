@@ -212,6 +212,7 @@ juce::Array<juce::var> measureCallbackLatency (ProofHost& host)
         setProofKey (record, "maxMs", stats.maxMs);
         setProofKey (record, "budgetMs", budget);
         setProofKey (record, "maxUnderBudget", budget > 0.0 && budget > stats.maxMs);
+        setProofKey (record, "callbackFrames", stats.blockSize);
         records.add (record);
     }
     return records;

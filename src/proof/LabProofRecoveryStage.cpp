@@ -10,6 +10,11 @@ namespace tonekiln
 {
 void runRecoveryStage (ProofHost& host, ProofChecks& checks)
 {
+    const auto* restoreText =
+        "G2 recovery: Restore brings back a never-saved project with its effects, in its own folder";
+    const PlannedChecks planned (checks, {"G2 recovery: a never-saved project is journalled",
+                                          "G2 recovery: it is offered at the next start", restoreText,
+                                          "G2 recovery: saving it writes the project and clears the backup"});
     auto& workspace = *host.labWorkspace();
     const auto& project = workspace.getProject();
     const auto root = lab::labRootFolder();
@@ -31,10 +36,8 @@ void runRecoveryStage (ProofHost& host, ProofChecks& checks)
             offered = entry;
     checks.check (offered.has_value(), "G2 recovery: it is offered at the next start");
 
-    const auto* restoreText =
-        "G2 recovery: Restore brings back a never-saved project with its effects, in its own folder";
     if (!offered)
-        checks.check (false, restoreText);
+        checks.check (false, restoreText, "no journal was listed");
     else
     {
         workspace.restoreRecoveryEntry (*offered);

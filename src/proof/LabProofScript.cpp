@@ -11,6 +11,8 @@
 #include "proof/ProofRunners.h"
 #include "proof/RenderProjectToFile.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 namespace tonekiln
 {
 namespace
@@ -40,6 +42,7 @@ void finishLabProof (ProofHost& host, const ProofChecks& checks)
     setProofKey (report, "fiveLaneBounceSha256", state.fiveLaneBounce.sha256);
     setProofKey (report, "fiveLaneFrames", (juce::int64) state.fiveLaneBounce.frames);
     setProofKey (report, "fiveLanePeak", (double) state.fiveLaneBounce.peak);
+    setProofKey (report, "skipped", checks.skipped.joinIntoString ("; "));
     writeProofJson (state.labFolder.getChildFile ("lab-proof.json"), report);
     if (!checks.failures.isEmpty())
         host.setExitCode (1);
@@ -84,12 +87,57 @@ lab::BounceResult renderProof (ProofHost& host, const juce::String& fileName)
     auto& workspace = *host.labWorkspace();
     const auto renders = workspace.getProjectFolder().getChildFile ("renders");
     renders.createDirectory();
-    return renderProjectToFile (workspace, renders.getChildFile (fileName));
+    auto render = renderProjectToFile (workspace, renders.getChildFile (fileName));
+    if (!render.ok)
+        render.file = renders.getChildFile (fileName);
+    return render;
 }
 
-juce::String renderProofSha (ProofHost& host, const juce::String& fileName)
+bool sameRender (const lab::BounceResult& a, const lab::BounceResult& b)
 {
-    return renderProof (host, fileName).sha256;
+    return a.ok && b.ok && a.sha256 == b.sha256;
+}
+
+juce::String renderErrors (std::initializer_list<const lab::BounceResult*> renders)
+{
+    juce::StringArray errors;
+    for (const auto* render : renders)
+        if (!render->ok)
+            errors.add ("render " + render->file.getFileName() + " failed: " + render->message);
+    return errors.joinIntoString ("  /  ");
+}
+
+juce::Array<float> renderedChannelPeaks (const juce::File& wav)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (wav));
+    if (reader == nullptr || reader->numChannels < 1)
+        return {};
+    std::vector<juce::Range<float>> ranges (reader->numChannels);
+    reader->readMaxLevels (0, reader->lengthInSamples, ranges.data(), (int) reader->numChannels);
+    juce::Array<float> peaks;
+    for (const auto& range : ranges)
+        peaks.add (std::max (std::abs (range.getStart()), std::abs (range.getEnd())));
+    return peaks;
+}
+
+bool readsBarsBeatsTicks (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+    const auto digitsThenPoint = [&p]
+    {
+        auto digits = 0;
+        for (; juce::CharacterFunctions::isDigit (*p); ++p)
+            ++digits;
+        return digits > 0 && *p++ == '.';
+    };
+    if (!digitsThenPoint() || !digitsThenPoint())
+        return false;
+    for (int tick = 0; tick < 3; ++tick, ++p)
+        if (!juce::CharacterFunctions::isDigit (*p))
+            return false;
+    return true;
 }
 
 lab::BounceResult renderProofToCard (ProofHost& host, const juce::String& fileName)
@@ -133,7 +181,7 @@ juce::Point<float> clipBodyPoint (lab::LabWorkspace& workspace, const juce::Stri
 void continueLabProof (ProofHost& host)
 {
     const auto& state = host.runners().lab;
-    ProofChecks checks{state.checkCount, state.failures};
+    ProofChecks checks (state.checkCount, state.failures);
     runSourcingStage (host, checks);
     runPitchTimeStage (host, checks);
     runEditingStage (host, checks);

@@ -29,9 +29,19 @@ int clipCount (const lab::Project& project);
 /** The id of the track that holds the clip; empty when none does. */
 juce::String trackOfClip (const lab::Project& project, const juce::String& clipId);
 
-/** Renders the live project into its folder's "renders" under the name, in the calling thread. */
+/** Renders the live project into its folder's "renders" under the name, in the calling thread; a failed
+    render names the file it was to write. */
 lab::BounceResult renderProof (ProofHost& host, const juce::String& fileName);
-juce::String renderProofSha (ProofHost& host, const juce::String& fileName);
+/** Both renders succeeded and wrote the same bytes. */
+bool sameRender (const lab::BounceResult& a, const lab::BounceResult& b);
+/** Why the renders a check reads failed: each failed render's file name and message, joined by "  /  "; empty when
+    every one succeeded. */
+juce::String renderErrors (std::initializer_list<const lab::BounceResult*> renders);
+/** The largest absolute sample of each channel of a rendered WAV, read back from the file; empty when it
+    cannot be read. */
+juce::Array<float> renderedChannelPeaks (const juce::File& wav);
+/** The text begins as bars.beats.ticks do: digits, a point, digits, a point and three digits. */
+bool readsBarsBeatsTicks (const juce::String& text);
 /** renderProof, then the render shown on the render card with 40 peak bins of its file. */
 lab::BounceResult renderProofToCard (ProofHost& host, const juce::String& fileName);
 

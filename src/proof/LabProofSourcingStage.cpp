@@ -41,6 +41,10 @@ void hideReviewShelf (lab::LabWorkspace& workspace)
 
 void runSourcingStage (ProofHost& host, ProofChecks& checks)
 {
+    const PlannedChecks planned (
+        checks, {"ADD AS TRACK: new track at the playhead captured at Generate, candidate provenance, not kept",
+                 "a candidate dragged onto a track lands at the drop frame",
+                 "the retrieved Library sound is inserted after download", "inserted clips play and bounce"});
     auto& workspace = *host.labWorkspace();
     const auto& project = workspace.getProject();
     const auto& state = host.runners().lab;
@@ -67,7 +71,13 @@ void runSourcingStage (ProofHost& host, ProofChecks& checks)
                   "the retrieved Library sound is inserted after download");
 
     const auto missing = lab::buildDryMixSnapshot (project, workspace.getDecodedMedia())->missingClipIds;
-    checks.check (missing.isEmpty() && renderProof (host, "after-sourcing.wav").ok, "inserted clips play and bounce");
+    if (missing.isEmpty())
+    {
+        const auto render = renderProof (host, "after-sourcing.wav");
+        checks.check (render.ok, "inserted clips play and bounce", renderErrors ({&render}));
+    }
+    else
+        checks.check (false, "inserted clips play and bounce", "media missing for " + missing.joinIntoString (", "));
 
     host.layOutAt (1920, 1080);
     workspace.getTimeline().zoomToFit();
@@ -76,6 +86,13 @@ void runSourcingStage (ProofHost& host, ProofChecks& checks)
 
 void runPitchTimeStage (ProofHost& host, ProofChecks& checks)
 {
+    const juce::String stretchIntoNext ("a stretch into the next clip crossfades (X1) or, if it would cover it, is "
+                                        "refused with nothing changed");
+    const PlannedChecks planned (checks, {stretchIntoNext, "a single-clip track exists for the pitch/time check",
+                                          "PITCH / TIME applies: exact processed length, source unchanged",
+                                          "bounce renders the processed clip", "a project with pitch/time reopens",
+                                          "deleted renders regenerate byte-identically on reopen; bounce identical",
+                                          "revert restores the original length"});
     auto& workspace = *host.labWorkspace();
     const auto request = proofPitchTimeRequest();
 
@@ -89,16 +106,20 @@ void runPitchTimeStage (ProofHost& host, ProofChecks& checks)
         checks.check (applied ? workspace.getProject().validate (error)
                               : after != nullptr && after->timelineDurationFrames == duration &&
                                     !lab::pitchTimeSettingsOf (*after).has_value(),
-                      "a stretch into the next clip crossfades (X1) or, if it would cover it, is refused with nothing "
-                      "changed");
+                      stretchIntoNext, error);
         if (applied)
             workspace.undo();
     }
+    else
+        checks.skip (stretchIntoNext, "no track holds more than one clip");
 
     const auto* a = firstClipOfTrackWith (workspace.getProject(), true);
     checks.check (a != nullptr, "a single-clip track exists for the pitch/time check");
     if (a == nullptr)
+    {
+        checks.skipRest ("no track holds exactly one clip");
         return;
+    }
 
     const auto copy = *a;
     juce::File assetFile;
@@ -119,7 +140,8 @@ void runPitchTimeStage (ProofHost& host, ProofChecks& checks)
         "PITCH / TIME applies: exact processed length, source unchanged");
 
     const auto before = renderProof (host, "pt-before.wav");
-    checks.check (before.ok && before.frames == project.endFrame(), "bounce renders the processed clip");
+    checks.check (before.ok && before.frames == project.endFrame(), "bounce renders the processed clip",
+                  renderErrors ({&before}));
 
     host.layOutAt (1920, 1080);
     workspace.getTimeline().zoomToFit();
@@ -137,9 +159,10 @@ void runPitchTimeStage (ProofHost& host, ProofChecks& checks)
         const auto* reopened = workspace.getProject().findClip (copy.clipId);
         const auto reopenedSettings = reopened != nullptr ? lab::pitchTimeSettingsOf (*reopened) : std::nullopt;
         const auto after = renderProof (host, "pt-after.wav");
-        checks.check (reopenedSettings.has_value() && reopenedSettings->processedSha256 == processedSha && after.ok &&
-                          after.sha256 == before.sha256,
-                      "deleted renders regenerate byte-identically on reopen; bounce identical");
+        checks.check (reopenedSettings.has_value() && reopenedSettings->processedSha256 == processedSha &&
+                          sameRender (before, after),
+                      "deleted renders regenerate byte-identically on reopen; bounce identical",
+                      renderErrors ({&before, &after}));
 
         workspace.selectClip (copy.clipId);
         workspace.revertPitchTime();
@@ -148,6 +171,8 @@ void runPitchTimeStage (ProofHost& host, ProofChecks& checks)
                           reverted->timelineDurationFrames == copy.timelineDurationFrames,
                       "revert restores the original length");
     }
+    else
+        checks.skipRest ("the pitch/time apply did not succeed");
     workspace.showClipPanel (false);
 }
 } // namespace tonekiln

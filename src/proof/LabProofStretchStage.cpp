@@ -34,6 +34,19 @@ std::optional<lab::PitchTimeSettings> settingsOf (const lab::Project& project, c
 
 void runStretchStage (ProofHost& host, ProofChecks& checks)
 {
+    const PlannedChecks planned (
+        checks,
+        {"W1: a plain clip alone on its track exists",
+         "W1: dragging the corner handle time-stretches the clip to an exact longer length, pitch kept, start fixed",
+         "W1: the stretched clip renders and plays the processed audio",
+         "W1: the project renders with the stretched clip", "W1: undo restores the original clip exactly",
+         "W1: Fit to bars makes the length an exact number of bars and turns Follow tempo on",
+         "W1: after 128 -> 100 BPM the following clip keeps its bar position and bar length",
+         "W1: clips that do not follow keep their frames",
+         "W1: the PITCH / TIME shelf shows the re-timed clip, never stale settings (Apply stays disabled)",
+         "W1: the followed clip re-renders and the project renders",
+         "W1: no pitch/time failure while the background and proof renders share a cache key",
+         "W1: undo restores the tempo and the clip"});
     auto& workspace = *host.labWorkspace();
     const auto& project = workspace.getProject();
     auto& timeline = workspace.getTimeline();
@@ -50,7 +63,10 @@ void runStretchStage (ProofHost& host, ProofChecks& checks)
         }
     checks.check (lane >= 0, "W1: a plain clip alone on its track exists");
     if (lane < 0)
+    {
+        checks.skipRest ("no track holds exactly one clip without pitch/time");
         return;
+    }
 
     const auto clip = [&]
     {
@@ -80,7 +96,9 @@ void runStretchStage (ProofHost& host, ProofChecks& checks)
     checks.check (lab::clipHasActivePitchTime (clip()) && rendered.has_value() &&
                       rendered->processedSha256.isNotEmpty(),
                   "W1: the stretched clip renders and plays the processed audio");
-    checks.check (renderProof (host, "w1-stretch.wav").ok, "W1: the project renders with the stretched clip");
+    const auto stretchedRender = renderProof (host, "w1-stretch.wav");
+    checks.check (stretchedRender.ok, "W1: the project renders with the stretched clip",
+                  renderErrors ({&stretchedRender}));
     workspace.undo();
     checks.check (projectGraph (project) == g0 && clip().timelineDurationFrames == d0,
                   "W1: undo restores the original clip exactly");
@@ -135,9 +153,15 @@ void runStretchStage (ProofHost& host, ProofChecks& checks)
 
     workspace.renderPendingPitchTimeNow();
     const auto followed = settingsOf (project, c);
-    checks.check (followed.has_value() && followed->processedSha256.isNotEmpty() &&
-                      renderProof (host, "w1-follow.wav").ok,
-                  "W1: the followed clip re-renders and the project renders");
+    if (followed.has_value() && followed->processedSha256.isNotEmpty())
+    {
+        const auto followRender = renderProof (host, "w1-follow.wav");
+        checks.check (followRender.ok, "W1: the followed clip re-renders and the project renders",
+                      renderErrors ({&followRender}));
+    }
+    else
+        checks.check (false, "W1: the followed clip re-renders and the project renders",
+                      "the clip has no processed render");
     checks.check (!workspace.getPitchTimeStatus().contains ("failed"),
                   "W1: no pitch/time failure while the background and proof renders share a cache key");
     proofSnapshot (host, "lab-w1-follow", false, false);

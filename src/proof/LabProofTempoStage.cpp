@@ -8,6 +8,8 @@
 #include "proof/ProofHost.h"
 #include "proof/ProofSnapshot.h"
 
+#include <algorithm>
+
 namespace tonekiln
 {
 namespace
@@ -73,7 +75,12 @@ int checkGridSnapping (ProofHost& host, ProofChecks& checks)
             n = candidate;
     checks.check (n > 0, "T1: two bar lines away from clip edges are visible");
     if (n == 0)
+    {
+        for (const auto* text :
+             {"T1: snap to BAR places at the exact bar frame", "T1: snap to 1/16 places at the exact sixteenth frame"})
+            checks.skip (text, "no two clear bar lines among bars 1 to 8");
         return 0;
+    }
 
     const auto bottom = (float) timeline.getHeight() - 4.0f;
     const auto barFrame = frameOfWholeNotes (project, n);
@@ -95,6 +102,27 @@ int checkGridSnapping (ProofHost& host, ProofChecks& checks)
 
 void runTempoStage (ProofHost& host, ProofChecks& checks)
 {
+    const PlannedChecks planned (
+        checks, {"T1: an existing project shows tempo Not set and the time ruler (no 120 is invented)",
+                 "T1: BARS without a tempo is refused with a reason",
+                 "T1: setting 128 BPM is a revision and switches the ruler to bars and beats",
+                 "T1: the tempo change moved no clip and the bounce is byte-identical",
+                 "T1: ADD SOUND > CREATE tempo follows the project tempo",
+                 "T1: the clock reads bars.beats.ticks",
+                 "T1: undo restores tempo Not set",
+                 "T1: redo re-applies the tempo",
+                 "T1: two bar lines away from clip edges are visible",
+                 "T1: snap to BAR places at the exact bar frame",
+                 "T1: snap to 1/16 places at the exact sixteenth frame",
+                 "T1: dragging the ruler's top strip sets the loop range on exact bar frames and turns loop on",
+                 "T1: the footer says Render/Export render the loop",
+                 "T1: Render with loop on renders exactly the loop range",
+                 "T1: L turns loop off and keeps the range",
+                 "T1: Render with loop off renders the whole project, byte-identical to before",
+                 "T1: L turns loop back on",
+                 "T1: P sets the loop range to the selection",
+                 "T1: undo restores the previous loop range; loop on/off is view state and stays",
+                 "T1: tempo, loop range, loop on and the bars ruler survive save and reopen"});
     auto& workspace = *host.labWorkspace();
     const auto& project = workspace.getProject();
 
@@ -117,12 +145,13 @@ void runTempoStage (ProofHost& host, ProofChecks& checks)
     checks.check (hasTempo (project, 128.0) && workspace.getTempoText() == "128 BPM" && project.revision > revision &&
                       barsRulerActive (workspace),
                   "T1: setting 128 BPM is a revision and switches the ruler to bars and beats");
-    checks.check (tracksText (project) == tracks && a.ok && renderProofSha (host, "t1-b.wav") == a.sha256,
-                  "T1: the tempo change moved no clip and the bounce is byte-identical");
+    const auto b = renderProof (host, "t1-b.wav");
+    checks.check (tracksText (project) == tracks && sameRender (a, b),
+                  "T1: the tempo change moved no clip and the bounce is byte-identical", renderErrors ({&a, &b}));
     checks.check (workspace.getSourcePanelTempoText() == "128",
                   "T1: ADD SOUND > CREATE tempo follows the project tempo");
     const auto clock = workspace.getClockText();
-    checks.check (clock.startsWith ("1.") || clock.containsChar ('.'), "T1: the clock reads bars.beats.ticks");
+    checks.check (readsBarsBeatsTicks (clock), "T1: the clock reads bars.beats.ticks", "it reads " + clock.quoted());
     workspace.undo();
     checks.check (!project.tempoBpm.has_value(), "T1: undo restores tempo Not set");
     workspace.redo();
@@ -144,7 +173,8 @@ void runTempoStage (ProofHost& host, ProofChecks& checks)
                   "T1: the footer says Render/Export render the loop");
 
     const auto loop = renderProof (host, "t1-loop.wav");
-    checks.check (loop.ok && loop.frames == fb - fa, "T1: Render with loop on renders exactly the loop range");
+    checks.check (loop.ok && loop.frames == fb - fa, "T1: Render with loop on renders exactly the loop range",
+                  renderErrors ({&loop}));
     proofSnapshot (host, "lab-t1-loop", false, false);
 
     workspace.handleKey (plainProofKey ('L'));
@@ -152,21 +182,24 @@ void runTempoStage (ProofHost& host, ProofChecks& checks)
                       workspace.getRenderScopeText().contains ("WHOLE"),
                   "T1: L turns loop off and keeps the range");
     const auto whole = renderProof (host, "t1-whole.wav");
-    checks.check (whole.ok && whole.frames == project.endFrame() && whole.sha256 == a.sha256,
-                  "T1: Render with loop off renders the whole project, byte-identical to before");
+    checks.check (sameRender (a, whole) && whole.frames == project.endFrame(),
+                  "T1: Render with loop off renders the whole project, byte-identical to before",
+                  renderErrors ({&a, &whole}));
     workspace.handleKey (plainProofKey ('L'));
     checks.check (project.loopEnabled(), "T1: L turns loop back on");
 
-    for (const auto& track : project.tracks)
-        if (!track.clips.empty())
-        {
-            const auto clip = track.clips.front();
-            workspace.selectClip (clip.clipId);
-            workspace.handleKey (plainProofKey ('P'));
-            checks.check (hasRange (project, clip.timelineStartFrame, clip.endFrame()),
-                          "T1: P sets the loop range to the selection");
-            break;
-        }
+    const auto withClips = std::find_if (project.tracks.begin(), project.tracks.end(),
+                                         [] (const lab::Track& track) { return !track.clips.empty(); });
+    if (withClips != project.tracks.end())
+    {
+        const auto clip = withClips->clips.front();
+        workspace.selectClip (clip.clipId);
+        workspace.handleKey (plainProofKey ('P'));
+        checks.check (hasRange (project, clip.timelineStartFrame, clip.endFrame()),
+                      "T1: P sets the loop range to the selection");
+    }
+    else
+        checks.check (false, "T1: P sets the loop range to the selection", "no track holds a clip");
     workspace.undo();
     checks.check (project.renderRange.has_value() && project.renderRange->startFrame == fa && project.loopEnabled(),
                   "T1: undo restores the previous loop range; loop on/off is view state and stays");

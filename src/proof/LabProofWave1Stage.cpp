@@ -30,7 +30,10 @@ juce::String pasteIntoSecondTrack (lab::LabWorkspace& workspace, ProofChecks& ch
 {
     const auto& project = workspace.getProject();
     if (project.tracks.size() < 2 || project.tracks.front().clips.empty())
+    {
+        checks.skip ("B2: Ctrl+V pastes into the selected track at the playhead", "the first track holds no clip");
         return {};
+    }
 
     const auto c = project.tracks.front().clips.front().clipId;
     const auto t = project.tracks[1].trackId;
@@ -111,13 +114,25 @@ void checkAddSoundPlacement (ProofHost& host, ProofChecks& checks)
 
 void runWave1Stage (ProofHost& host, ProofChecks& checks)
 {
-    prepareLabStage (host);
-    const auto imported = startTwoWavProject (host, "Wave 1 Check");
-    checks.check (imported && host.labWorkspace()->getProject().tracks.size() == 2,
-                  "B2: the wave 1 check project imports two WAVs");
-
-    if (imported)
-        checkReverse (host, checks, pasteIntoSecondTrack (*host.labWorkspace(), checks));
+    // The paste and the reversal need both imports; the ADD SOUND placement always runs.
+    {
+        const PlannedChecks planned (checks, {"B2: the wave 1 check project imports two WAVs",
+                                              "B2: Ctrl+V pastes into the selected track at the playhead",
+                                              "B2: Reverse marks the selected clip reversed",
+                                              "B2: the reversed render is made and verified",
+                                              "B2: the reversed clip's audio is loaded and plays",
+                                              "B2: undo takes the reverse out", "B2: redo reverses it again"});
+        prepareLabStage (host);
+        const auto imported = startTwoWavProject (host, "Wave 1 Check");
+        checks.check (imported && host.labWorkspace()->getProject().tracks.size() == 2,
+                      "B2: the wave 1 check project imports two WAVs");
+        if (imported)
+            checkReverse (host, checks, pasteIntoSecondTrack (*host.labWorkspace(), checks));
+        else
+            checks.skipRest ("the two WAV inputs were not both added");
+    }
+    const PlannedChecks placement (checks, {"B2: ADD SOUND keeps where the user moved and sized it",
+                                            "B2: a panel moved past the edge is kept on screen"});
     checkAddSoundPlacement (host, checks);
 }
 } // namespace tonekiln

@@ -175,6 +175,9 @@ void runEffectEditorChecks (ProofHost& host, ProofChecks& checks, const juce::St
     else
     {
         checks.check (false, "W2: the filter editor opens");
+        for (const auto* text :
+             {"W2: dragging the filter handle sets cutoff and resonance in one edit", "W2: one undo restores both"})
+            checks.skip (text, "recorded as the failed filter editor check");
     }
     for (const auto& id : {d, c, x, l})
         workspace.closeEffectWindow (id);
@@ -270,15 +273,17 @@ void runProcessShelfChecks (ProofHost& host, ProofChecks& checks, const juce::St
                   "W2: PROCESS shows the selected clip's track inserts");
     proofSnapshot (host, "w2-process-shelf", false, false);
 
+    const auto* chipText = "W2: a PROCESS chip opens that insert's editor";
     if (shelf.getCardCount() > 1)
     {
         const auto second = lastInsertOf (project, t1, 2);
         shelf.openCard (1);
         const auto* window = workspace.findEffectWindow (second);
-        checks.check (second.isNotEmpty() && window != nullptr && window->isVisible(),
-                      "W2: a PROCESS chip opens that insert's editor");
+        checks.check (second.isNotEmpty() && window != nullptr && window->isVisible(), chipText);
         workspace.closeEffectWindow (second);
     }
+    else
+        checks.skip (chipText, "the PROCESS shelf holds fewer than two chips");
 
     workspace.showClipPanel (false);
     checks.check (!(workspace.isProcessTabShown() && shelf.isVisible()), "W2: CLIP leaves the PROCESS shelf");
@@ -297,12 +302,39 @@ void runSendToKilnChecks (ProofHost& host, ProofChecks& checks)
     workspace.host.sendToKiln = [&received] (const juce::File& wav) { received = wav; };
     workspace.getRenderCard().getKilnButton().onClick();
     workspace.host.sendToKiln = previous;
-    checks.check (render.ok && received == render.file, "W2: SEND TO KILN hands the render to KILN as its source");
+    checks.check (render.ok && received == render.file, "W2: SEND TO KILN hands the render to KILN as its source",
+                  renderErrors ({&render}));
 }
 } // namespace
 
 void runWave2Stage (ProofHost& host, ProofChecks& checks)
 {
+    const PlannedChecks planned (
+        checks, {"W2: the wave 2 check project imports two WAVs",
+                 "W2: + FX on a channel without inserts opens its Channel Settings (not ADD EFFECT)",
+                 "W2: MASTER's FX badge opens MASTER's Channel Settings",
+                 "W2: double-clicking a strip name opens that channel's Channel Settings",
+                 "W2: Delay and Chorus add from the catalog (project needs reader 4)",
+                 "W2: a synced Delay greys out Time (it shows the synced time) and uses the division",
+                 "W2: Tempo Sync off makes Time live and greys out the division",
+                 "W2: Distortion TAPE greys out the crush and rate cards",
+                 "W2: Distortion BIT CRUSH makes Bit Depth live",
+                 "W2: dragging the filter handle sets cutoff and resonance in one edit",
+                 "W2: one undo restores both",
+                 "W2 stems: dragging out before the stem exists starts its render and says so",
+                 "W2 stems: Esc cancels the stem render",
+                 "W2 stems: the next drag drops a readable copy (whole project length from 0:00, plus the Delay tail)",
+                 "W2 stems: each track has its own stem; the rendered one is cached",
+                 "W2 stems: an edit that changes no audio keeps the cached stem",
+                 "W2 stems: changing the track's sound makes a new stem",
+                 "W2: bounce in place, mute source tracks: new track at the clip's start, its source muted",
+                 "W2: the bounce carries render provenance",
+                 "W2: one undo takes the bounce and the muting back",
+                 "W2: bounce in place keeps the sources playing",
+                 "W2: PROCESS shows the selected clip's track inserts",
+                 "W2: a PROCESS chip opens that insert's editor",
+                 "W2: CLIP leaves the PROCESS shelf",
+                 "W2: SEND TO KILN hands the render to KILN as its source"});
     auto& workspace = *host.labWorkspace();
     const auto& project = workspace.getProject();
 
@@ -310,7 +342,10 @@ void runWave2Stage (ProofHost& host, ProofChecks& checks)
     const auto imported = startTwoWavProject (host, "Wave 2 Check");
     checks.check (imported && project.tracks.size() == 2, "W2: the wave 2 check project imports two WAVs");
     if (project.tracks.size() != 2)
+    {
+        checks.skipRest ("the wave 2 check project does not have two tracks");
         return;
+    }
     const auto t0 = project.tracks[0].trackId;
     const auto t1 = project.tracks[1].trackId;
 

@@ -92,17 +92,23 @@ void runInsertRemovalChecks (ProofHost& host, ProofChecks& checks, const juce::S
     checks.check (track != nullptr && track->inserts.size() == 2 && track->inserts.front().kind == "delay",
                   "W3: undo brings the removed insert back");
 
+    const auto* deleteText = "W3: Delete in an effect window removes that effect and closes its window";
     if (insertCount (project, t0) < 2)
+    {
+        checks.check (false, deleteText, "the first track has no second insert");
         return;
+    }
     const auto second = project.findTrack (t0)->inserts[1].instanceId;
     workspace.openEffectWindow (second);
     auto* window = workspace.findEffectWindow (second);
     if (window == nullptr)
+    {
+        checks.check (false, deleteText, "the second insert's effect window did not open");
         return;
+    }
     window->keyPressed (juce::KeyPress (juce::KeyPress::deleteKey));
     const auto* left = workspace.findEffectWindow (second);
-    checks.check (insertCount (project, t0) == 1 && (left == nullptr || !left->isVisible()),
-                  "W3: Delete in an effect window removes that effect and closes its window");
+    checks.check (insertCount (project, t0) == 1 && (left == nullptr || !left->isVisible()), deleteText);
 }
 
 /** The Alt-click split and its undo. */
@@ -113,7 +119,11 @@ void runSplitChecks (ProofHost& host, ProofChecks& checks, const juce::String& t
     workspace.closeChannelSettings();
     const auto* track = project.findTrack (t1);
     if (track == nullptr || track->clips.empty())
+    {
+        for (const auto* text : {"W3: Alt-click splits the clip at the pointer", "W3: undo joins it again"})
+            checks.check (false, text, "the second track holds no clip");
         return;
+    }
     const auto s = track->clips.front();
     const auto at = s.timelineStartFrame + 11025;
     workspace.splitClipAt (s.clipId, at);
@@ -323,7 +333,7 @@ void runToLibraryChecks (ProofHost& host, ProofChecks& checks)
                       bounce.name.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-") &&
                       bounce.lineage.getProperty ("kind", {}).toString() == "lab_bounce" && sources != nullptr &&
                       !sources->isEmpty() && bounce.requestId.isNotEmpty(),
-                  "W3: TO LIBRARY sends the render, a valid name and its lineage");
+                  "W3: TO LIBRARY sends the render, a valid name and its lineage", renderErrors ({&render}));
 
     workspace.onLibraryBounceResult (bounce.requestId, true, bounce.name, {});
     checks.check (workspace.getStatusText().startsWith ("In the Library as"),
@@ -334,6 +344,30 @@ void runToLibraryChecks (ProofHost& host, ProofChecks& checks)
 
 void runWave3Stage (ProofHost& host, ProofChecks& checks)
 {
+    const PlannedChecks planned (
+        checks,
+        {"W3: the wave 3 check project imports two WAVs",
+         "W3: the x on an insert row removes it",
+         "W3: undo brings the removed insert back",
+         "W3: Delete in an effect window removes that effect and closes its window",
+         "W3: Alt-click splits the clip at the pointer",
+         "W3: undo joins it again",
+         "W3: Reverb adds; its editor draws the measured decay",
+         "W3: folding the lower panel makes the editor taller (saved with the project)",
+         "W3: unfolding restores the layout",
+         "W3: Float for dragging puts the clip's WAV in an always-on-top tile",
+         "W3: floating a stem that is not rendered yet shows the tile waiting",
+         "W3: AI Variation sends the clip as it sounds (amount, prompt, count) and REVIEW offers REPLACE",
+         "W3: AI Inpaint sends the region of the clip",
+         "W3: AI Continue asks for the clip plus the added seconds",
+         "W3: REPLACE puts the result in the clip's place",
+         "W3: one undo restores the original clip",
+         "W3: with replace-first on, the first result is put in the clip's place as it arrives",
+         "W3: with a tempo, Continue adds whole bars, the region snaps to 16ths and the prompt carries the BPM",
+         "W3: the AI window's TEMPO can be changed (the chosen length stays: 4 s = 1 bar at 60) or left blank (no "
+         "tempo sent, seconds)",
+         "W3: TO LIBRARY sends the render, a valid name and its lineage",
+         "W3: a finished bounce says where it went"});
     auto& workspace = *host.labWorkspace();
     const auto& project = workspace.getProject();
 
@@ -342,7 +376,10 @@ void runWave3Stage (ProofHost& host, ProofChecks& checks)
     const auto imported = startTwoWavProject (host, "Wave 3 Check");
     checks.check (imported && project.tracks.size() == 2, "W3: the wave 3 check project imports two WAVs");
     if (!imported || project.tracks.size() != 2)
+    {
+        checks.skipRest ("the wave 3 check project does not hold the two WAVs");
         return;
+    }
     const auto t0 = project.tracks[0].trackId, t1 = project.tracks[1].trackId;
 
     runInsertRemovalChecks (host, checks, t0);

@@ -91,8 +91,9 @@ public:
     virtual bool isSourceButtonShown() const = 0;
 
     // The appearance
-    /** The live appearance switch (1 dark, else light) over the whole program, saving the preference when asked. */
-    virtual void applyAppearance (int appearance, bool save) = 0;
+    /** The live appearance switch (1 dark, else light) over the whole program, saving the preference when
+        asked; true when it was saved. */
+    virtual bool applyAppearance (int appearance, bool save) = 0;
     /** The text colour of the KILN and PLAY screen's prompt editor. */
     virtual juce::Colour promptTextColour() const = 0;
 

@@ -7,7 +7,7 @@
 
 namespace tonekiln::visual
 {
-void applyAppearance (AppearanceHost& host, int appearance, bool save)
+bool applyAppearance (AppearanceHost& host, int appearance, bool save)
 {
     if (appearance != currentAppearance())
     {
@@ -50,8 +50,7 @@ void applyAppearance (AppearanceHost& host, int appearance, bool save)
         root.repaint();
     }
 
-    if (save)
-        saveAppearancePreference (appearance);
+    return save && saveAppearancePreference (appearance);
 }
 
 void postAppearanceSwitch (AppearanceHost& host, int appearance)

@@ -26,9 +26,9 @@ public:
 };
 
 /** Switches every open view to the appearance (1 dark, else light); choosing the appearance already
-    in force changes nothing on screen. With save set the preference is written either way, and
-    its outcome is not reported. */
-void applyAppearance (AppearanceHost& host, int appearance, bool save);
+    in force changes nothing on screen. With save set the preference is written either way; true when
+    it was written. */
+bool applyAppearance (AppearanceHost& host, int appearance, bool save);
 
 /** The menu's form: switches after the current event (so after the menu has closed), with the
     preference saved, and only when the host's root still exists then. The host must live as long

@@ -60,7 +60,7 @@ public:
     void restoreSourceState() override {}
     bool isSourceRegionEditorShown() const override { return false; }
     bool isSourceButtonShown() const override { return false; }
-    void applyAppearance (int, bool) override {}
+    bool applyAppearance (int, bool) override { return false; }
     juce::Colour promptTextColour() const override { return {}; }
     void setExitCode (int code) override { exitCode = code; }
     void quit() override { ++quits; }
@@ -167,17 +167,25 @@ TEST (ProofFrame, engineProofEndsAtItsDeadlineOrALabFailureAndWaitsThroughOtherJ
         const char* surface;
         const char* jobState;
         bool jobActive, submissionUnknown;
+        const char* notice;
         const char* message; // empty: the proof keeps waiting
     };
+    const auto* unfetched = "2 results of the last generation could not be fetched from the engine.";
     const Case cases[] = {
-        {"deadline at step 1", 1, 600001.0, "kiln", "", false, false, "Deadline exceeded at step 1: Loading model"},
-        {"deadline at step 3", 3, 600001.0, "lab", "succeeded", false, false,
+        {"deadline at step 1", 1, 600001.0, "kiln", "", false, false, "Out of memory",
+         "Deadline exceeded at step 1: Loading model"},
+        {"deadline at step 3", 3, 600001.0, "lab", "succeeded", false, false, "Out of memory",
          "Deadline exceeded at step 3: Loading model"},
-        {"failed LAB job", 2, 1000.0, "lab", "failed", false, false, "LAB generation failed: Out of memory"},
-        {"LAB submission unknown", 2, 1000.0, "lab", "running", true, true, "LAB generation failed: Out of memory"},
-        {"failed KILN job", 2, 1000.0, "kiln", "failed", false, false, ""},
-        {"failed PLAY job", 2, 1000.0, "play", "failed", false, false, ""},
-        {"LAB job still running", 2, 1000.0, "lab", "running", true, false, ""},
+        {"failed LAB job", 2, 1000.0, "lab", "failed", false, false, "Out of memory",
+         "LAB generation failed: Out of memory"},
+        {"LAB submission unknown", 2, 1000.0, "lab", "running", true, true, "Out of memory",
+         "LAB generation failed: Out of memory"},
+        {"LAB results never fetched", 2, 1000.0, "lab", "succeeded", false, false, unfetched,
+         "LAB generation failed: 2 results of the last generation could not be fetched from the engine."},
+        {"KILN results never fetched", 2, 1000.0, "kiln", "succeeded", false, false, unfetched, ""},
+        {"failed KILN job", 2, 1000.0, "kiln", "failed", false, false, "Out of memory", ""},
+        {"failed PLAY job", 2, 1000.0, "play", "failed", false, false, "Out of memory", ""},
+        {"LAB job still running", 2, 1000.0, "lab", "running", true, false, "Out of memory", ""},
     };
     for (const auto& c : cases)
     {
@@ -188,7 +196,7 @@ TEST (ProofFrame, engineProofEndsAtItsDeadlineOrALabFailureAndWaitsThroughOtherJ
         engine.step = c.step;
         engine.startMs = proofNowMs() - c.startAgoMs;
         host.view.status = "Loading model";
-        host.view.notice = "Out of memory";
+        host.view.notice = c.notice;
         host.view.jobSurface = c.surface;
         host.view.jobState = c.jobState;
         host.view.jobActive = c.jobActive;
@@ -206,7 +214,7 @@ TEST (ProofFrame, engineProofEndsAtItsDeadlineOrALabFailureAndWaitsThroughOtherJ
         const auto report = juce::JSON::parse (file.loadFileAsString());
         EXPECT_EQ (report.getProperty ("message", {}).toString(), c.message) << c.name;
         EXPECT_FALSE ((bool) report.getProperty ("passed", true)) << c.name;
-        EXPECT_EQ (report.getProperty ("engineError", {}).toString(), "Out of memory") << c.name;
+        EXPECT_EQ (report.getProperty ("engineError", {}).toString(), c.notice) << c.name;
         EXPECT_EQ (engine.step, 0) << c.name;
         EXPECT_EQ (host.exitCode, 1) << c.name;
         EXPECT_EQ (host.quits, 1) << c.name;
