@@ -338,8 +338,9 @@ FileWriteResult TempSibling::replaceTarget()
         return failure (errnoText (errno != 0 ? errno : EIO));
 
     moved = true;
-    syncFolder (finalFile.getParentDirectory());
-    return success();
+    auto r = success();
+    r.durable = syncFolder (finalFile.getParentDirectory());
+    return r;
 }
 
 FileWriteResult TempSibling::moveToTargetNoReplace()
@@ -385,8 +386,9 @@ FileWriteResult moveIntoPlaceNoReplace (const juce::File& temporary, const juce:
         return r;
     }
 
-    syncFolder (target.getParentDirectory());
-    return success();
+    auto r = success();
+    r.durable = syncFolder (target.getParentDirectory());
+    return r;
 }
 
 juce::Array<juce::File> findStaleTemporaries (const juce::File& folder, const juce::String& nameWildcard,

@@ -104,9 +104,11 @@ HttpResponse httpDelete (const HttpEndpoint& endpoint, const juce::String& path,
 }
 
 bool downloadArtifactAudio (const HttpEndpoint& endpoint, const juce::String& path, const juce::File& target,
-                            const juce::String& expectedSha256, juce::String& error)
+                            const juce::String& expectedSha256, juce::String& error, juce::String* warning)
 {
     error.clear();
+    if (warning != nullptr)
+        warning->clear();
 
     // The hash also names the cache file, so its alphabet is checked along with its length.
     if (!isSha256Hex (expectedSha256))
@@ -146,15 +148,19 @@ bool downloadArtifactAudio (const HttpEndpoint& endpoint, const juce::String& pa
 
     sweepStaleTemporaries (target.getParentDirectory(), "*.wav", ".part");
     TempSibling temporary (target, ".part");
-    const bool stored =
-        copyIntoTemporary (stream, length, temporary) && sha256OfFile (temporary.file()) == expectedSha256 &&
-        opensAsMonoOrStereoWav (temporary.file()) && temporary.sync().ok && temporary.replaceTarget().ok;
+    const bool verified = copyIntoTemporary (stream, length, temporary) &&
+                          sha256OfFile (temporary.file()) == expectedSha256 &&
+                          opensAsMonoOrStereoWav (temporary.file()) && temporary.sync().ok;
+    const auto stored = verified ? temporary.replaceTarget() : FileWriteResult{};
 
     if (!stored)
     {
         error = integrityText;
         return false;
     }
+    if (!stored.durable && warning != nullptr)
+        *warning = "The sound was downloaded, but the system could not confirm it is on disk; a power loss could "
+                   "still lose it.";
     return true;
 }
 } // namespace tonekiln

@@ -24,7 +24,8 @@ HttpResponse httpDelete (const HttpEndpoint& endpoint, const juce::String& path,
 
 /** Streams an artifact's audio into a ".part" sibling of the target and moves it over the target only
     when its SHA-256 equals the expected hash and it opens as a mono or stereo WAV. On false, error
-    holds the user's sentence and the target is untouched. */
+    holds the user's sentence and the target is untouched. A file the disk did not confirm (its folder
+    could not be synced) is stored, with a sentence in `warning`, which is emptied first. */
 bool downloadArtifactAudio (const HttpEndpoint& endpoint, const juce::String& path, const juce::File& target,
-                            const juce::String& expectedSha256, juce::String& error);
+                            const juce::String& expectedSha256, juce::String& error, juce::String* warning = nullptr);
 } // namespace tonekiln

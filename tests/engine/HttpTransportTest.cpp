@@ -1,5 +1,6 @@
 #include "engine/HttpTransport.h"
 #include "LoopbackServer.h"
+#include "base/AtomicFile.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -171,6 +172,24 @@ TEST_F (HttpTransport, DownloadStoresOnlyVerifiedAudio)
     juce::MemoryBlock stored;
     target.loadFileAsData (stored);
     EXPECT_EQ (stored, wav);
+}
+
+TEST_F (HttpTransport, ADownloadTheDiskDidNotConfirmIsStoredWithAWarning)
+{
+    const auto target = folder.child ("cache").getChildFile (id + ".wav");
+    juce::String error, warning = "earlier";
+    setFileWriteFault ([] (FileWriteStep s) { return s == FileWriteStep::syncFolder; });
+    const bool stored = downloadArtifactAudio (endpoint, "/v1/audio/good", target, id, error, &warning);
+    setFileWriteFault (nullptr);
+
+    ASSERT_TRUE (stored) << error;
+    EXPECT_EQ (warning, "The sound was downloaded, but the system could not confirm it is on disk; a power loss could "
+                        "still lose it.");
+    juce::MemoryBlock bytes;
+    target.loadFileAsData (bytes);
+    EXPECT_EQ (bytes, wav);
+    ASSERT_TRUE (downloadArtifactAudio (endpoint, "/v1/audio/good", target, id, error, &warning));
+    EXPECT_TRUE (warning.isEmpty());
 }
 
 TEST_F (HttpTransport, FailedDownloadsKeepTheOlderFileAndLeaveNoPart)
