@@ -80,14 +80,22 @@ private:
     juce::String error;
 };
 
-/** Temporaries in the folder that their writers left behind: files named "<name>.<12 hex><ending>"
-    (or the plain "<name><ending>" of earlier versions) whose name matches the wildcard, which no
-    running writer holds locked. */
+/** The names of a family of temporaries that count as this program's. */
+enum class TemporaryNames
+{
+    anyForm,       // "<name>.<12 hex><ending>", and the plain "<name><ending>" of earlier versions
+    withRandomPart // only "<name>.<12 hex><ending>": in a folder the user chose a plain name may be another program's
+};
+
+/** Temporaries in the folder that their writers left behind: files of the family (a name matching
+    the wildcard, the ending) which no running writer holds locked. */
 juce::Array<juce::File> findStaleTemporaries (const juce::File& folder, const juce::String& nameWildcard,
-                                              const juce::String& ending);
+                                              const juce::String& ending,
+                                              TemporaryNames names = TemporaryNames::anyForm);
 
 /** Deletes the stale temporaries of a family (as found above); returns how many were deleted. */
-int sweepStaleTemporaries (const juce::File& folder, const juce::String& nameWildcard, const juce::String& ending);
+int sweepStaleTemporaries (const juce::File& folder, const juce::String& nameWildcard, const juce::String& ending,
+                           TemporaryNames names = TemporaryNames::anyForm);
 
 /** Writes bytes to the target through a temporary sibling with the given ending; the target holds
     either its old or its new bytes whatever happens. Not durable when the folder sync failed. */
