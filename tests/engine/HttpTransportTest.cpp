@@ -94,6 +94,10 @@ protected:
                                                return offset == 0;
                                            });
                });
+        s.Get ("/v1/trickle", [] (const httplib::Request&, httplib::Response& r)
+               { trickle (r, std::string (4000, 'a'), "application/json"); });
+        s.Get ("/v1/audio/trickle", [this] (const httplib::Request&, httplib::Response& r)
+               { trickle (r, std::string (static_cast<const char*> (wav.getData()), wav.getSize()), "audio/wav"); });
         server.start();
         endpoint.setBase (server.base() + "/", "secret");
     }
@@ -101,6 +105,19 @@ protected:
     static void serve (httplib::Response& r, const juce::MemoryBlock& bytes)
     {
         r.set_content (std::string (static_cast<const char*> (bytes.getData()), bytes.getSize()), "audio/wav");
+    }
+
+    /** Sends the bytes 64 at a time every 20 ms, 3200 bytes a second: above the transport's stall
+        limit, so only an overall deadline ends the transfer before it completes. */
+    static void trickle (httplib::Response& r, std::string bytes, const char* type)
+    {
+        r.set_content_provider (bytes.size(), type,
+                                [bytes] (size_t offset, size_t, httplib::DataSink& sink)
+                                {
+                                    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+                                    return sink.write (bytes.data() + offset,
+                                                       std::min<size_t> (64, bytes.size() - offset));
+                                });
     }
 
     juce::MemoryBlock wav = tktest::makeWav (2, 2000);
@@ -161,6 +178,28 @@ TEST_F (HttpTransport, ReplyLimitAndBrokenReplies)
         httpGet (HttpEndpoint ("http://127.0.0.1:" + juce::String (closedPort), "t"), "/v1/health", 1000);
     EXPECT_EQ (refused.status, 0);
     EXPECT_TRUE (refused.body.isEmpty());
+}
+
+TEST_F (HttpTransport, ATricklingServerIsCutOffAtTheOverallDeadline)
+{
+    // The bodies take more than a second to arrive; the deadlines are a fraction of that.
+    const auto reply = httpGet (endpoint, "/v1/trickle", 200, 1000);
+    EXPECT_EQ (reply.status, 0);
+    EXPECT_EQ (reply.body, interrupted);
+
+    const auto cache = folder.child ("cache");
+    const auto target = cache.getChildFile (id + ".wav");
+    tktest::writeText (target, "older");
+    juce::String error;
+    EXPECT_FALSE (downloadArtifactAudio (endpoint, "/v1/audio/trickle", target, id, error, nullptr, 200));
+    EXPECT_EQ (error, "Audio integrity, WAV decode or cache write failed.");
+    EXPECT_EQ (target.loadFileAsString(), "older");
+    EXPECT_EQ (cache.findChildFiles (juce::File::findFiles, false, "*.part").size(), 0);
+
+    // A deadline grows with what the call fetches: the Library listing, an announced audio length.
+    EXPECT_EQ (transferDeadlineMs (3000, recordReplyBytes), 3250);
+    EXPECT_EQ (transferDeadlineMs (3000, maximumReplyBytes), 7000);
+    EXPECT_EQ (transferDeadlineMs (15000, maximumAudioBytes), 271000);
 }
 
 TEST_F (HttpTransport, DownloadStoresOnlyVerifiedAudio)
