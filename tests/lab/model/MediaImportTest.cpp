@@ -312,6 +312,27 @@ TEST (MediaImport, ACopyTheDiskDidNotConfirmIsAddedWithAWarning)
     EXPECT_TRUE (confirmed.warning.isEmpty());
 }
 
+TEST (MediaImport, TheFuzzSeedsAreWhatTheirNamesSay)
+{
+    // The WAV fuzzer starts from these: each "valid-" file is taken, each "hostile-" one refused.
+    const auto seeds = juce::File (TK_WAV_SEED_CORPUS).findChildFiles (juce::File::findFiles, false, "*.wav");
+    ASSERT_GE (seeds.size(), 20);
+    tktest::TempFolder dir;
+    for (const auto& seed : seeds)
+    {
+        const auto target = dir.child (seed.getFileNameWithoutExtension());
+        const auto result = importWavIntoProject (seed, target);
+        if (seed.getFileName().startsWith ("valid-"))
+            EXPECT_TRUE (result.ok) << seed.getFileName() << ": " << result.error;
+        else
+        {
+            EXPECT_FALSE (result.ok) << seed.getFileName();
+            EXPECT_TRUE (result.error.isNotEmpty()) << seed.getFileName();
+            EXPECT_EQ (filesUnder (target).size(), 0) << seed.getFileName();
+        }
+    }
+}
+
 TEST (MediaImport, LongProjectPathIsRefusedWithItsLength)
 {
     tktest::TempFolder dir;
