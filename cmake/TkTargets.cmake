@@ -74,10 +74,11 @@ function(tk_glob_test_suite name)
     endif()
 endfunction()
 
-# tk_fuzz_target(NAME SOURCES ... [DEPS ...] [SECONDS n]): a libFuzzer target, built only with
-# TK_FUZZ (clang), registered as a bounded CTest run.
+# tk_fuzz_target(NAME SOURCES ... [DEPS ...] [SECONDS n] [CORPUS dir]): a libFuzzer target, built only
+# with TK_FUZZ (clang), registered as a bounded CTest run. It starts from the committed seeds in the
+# CORPUS folder (read only) and keeps what it finds in a corpus of its own in the build folder.
 function(tk_fuzz_target name)
-    cmake_parse_arguments(ARG "" "SECONDS" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "SECONDS;CORPUS" "SOURCES;DEPS" ${ARGN})
     if(NOT TK_FUZZ)
         return()
     endif()
@@ -89,7 +90,13 @@ function(tk_fuzz_target name)
     target_compile_options(${name} PRIVATE ${TK_WARNINGS} -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} tk_juce)
+    set(corpora "")
+    if(ARG_CORPUS)
+        set(found "${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus")
+        file(MAKE_DIRECTORY "${found}")
+        set(corpora "${found}" "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS}")
+    endif()
     add_test(NAME ${name} COMMAND ${name} -max_total_time=${ARG_SECONDS} -rss_limit_mb=4096
-        -timeout=20 -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/${name}-)
+        -timeout=20 -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/${name}- ${corpora})
     set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600)
 endfunction()

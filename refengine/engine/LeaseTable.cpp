@@ -55,7 +55,7 @@ LeaseTable::Check LeaseTable::release (const juce::String& leaseId, const juce::
     const auto it = leases.find (leaseId);
     if (it == leases.end())
         return Check::unknown;
-    if (sessionToken.isNotEmpty() && !constantTimeEquals (it->second.sessionToken, sessionToken))
+    if (!constantTimeEquals (it->second.sessionToken, sessionToken))
         return Check::invalid;
     leases.erase (it);
     return Check::ok;

@@ -39,7 +39,7 @@ public:
     /** Checks a lease without renewing it. */
     Check verify (const juce::String& leaseId, const juce::String& sessionToken) const;
 
-    /** Ends a lease; an empty session token is accepted, a wrong one is not. */
+    /** Ends a lease for the holder of its session token only; a missing or wrong token is invalid. */
     Check release (const juce::String& leaseId, const juce::String& sessionToken);
 
     void expireAll();

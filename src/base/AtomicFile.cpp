@@ -101,8 +101,10 @@ bool stillLinkedAs (int fd, const char* path)
            ::lstat (path, &named) == 0 && sameFile (opened, named);
 }
 
-/** Whether a file name is "<name>.<12 hex><ending>" or "<name><ending>" with a name matching the wildcard. */
-bool isTemporaryOfFamily (const juce::String& fileName, const juce::String& nameWildcard, const juce::String& ending)
+/** Whether a file name is "<name>.<12 hex><ending>" or (when any form counts) "<name><ending>", with a name
+    matching the wildcard. */
+bool isTemporaryOfFamily (const juce::String& fileName, const juce::String& nameWildcard, const juce::String& ending,
+                          TemporaryNames names)
 {
     if (!fileName.endsWith (ending))
         return false;
@@ -116,7 +118,7 @@ bool isTemporaryOfFamily (const juce::String& fileName, const juce::String& name
         if (withoutRandom.isNotEmpty() && withoutRandom.matchesWildcard (nameWildcard, false))
             return true;
     }
-    return name.isNotEmpty() && name.matchesWildcard (nameWildcard, false);
+    return names == TemporaryNames::anyForm && name.isNotEmpty() && name.matchesWildcard (nameWildcard, false);
 }
 
 /** Opens a temporary and takes its lock when no writer holds it; -1 when it is held, gone or unreadable. */
@@ -139,13 +141,13 @@ int lockAbandoned (const juce::File& file)
 }
 
 juce::Array<juce::File> familyMembers (const juce::File& folder, const juce::String& nameWildcard,
-                                       const juce::String& ending)
+                                       const juce::String& ending, TemporaryNames names)
 {
     juce::Array<juce::File> found;
     if (!folder.isDirectory())
         return found;
     for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*" + ending))
-        if (isTemporaryOfFamily (file.getFileName(), nameWildcard, ending))
+        if (isTemporaryOfFamily (file.getFileName(), nameWildcard, ending, names))
             found.add (file);
     return found;
 }
@@ -338,8 +340,9 @@ FileWriteResult TempSibling::replaceTarget()
         return failure (errnoText (errno != 0 ? errno : EIO));
 
     moved = true;
-    syncFolder (finalFile.getParentDirectory());
-    return success();
+    auto r = success();
+    r.durable = syncFolder (finalFile.getParentDirectory());
+    return r;
 }
 
 FileWriteResult TempSibling::moveToTargetNoReplace()
@@ -385,15 +388,16 @@ FileWriteResult moveIntoPlaceNoReplace (const juce::File& temporary, const juce:
         return r;
     }
 
-    syncFolder (target.getParentDirectory());
-    return success();
+    auto r = success();
+    r.durable = syncFolder (target.getParentDirectory());
+    return r;
 }
 
 juce::Array<juce::File> findStaleTemporaries (const juce::File& folder, const juce::String& nameWildcard,
-                                              const juce::String& ending)
+                                              const juce::String& ending, TemporaryNames names)
 {
     juce::Array<juce::File> stale;
-    for (const auto& file : familyMembers (folder, nameWildcard, ending))
+    for (const auto& file : familyMembers (folder, nameWildcard, ending, names))
         if (const int fd = lockAbandoned (file); fd >= 0)
         {
             stale.add (file);
@@ -402,10 +406,11 @@ juce::Array<juce::File> findStaleTemporaries (const juce::File& folder, const ju
     return stale;
 }
 
-int sweepStaleTemporaries (const juce::File& folder, const juce::String& nameWildcard, const juce::String& ending)
+int sweepStaleTemporaries (const juce::File& folder, const juce::String& nameWildcard, const juce::String& ending,
+                           TemporaryNames names)
 {
     int deleted = 0;
-    for (const auto& file : familyMembers (folder, nameWildcard, ending))
+    for (const auto& file : familyMembers (folder, nameWildcard, ending, names))
         if (const int fd = lockAbandoned (file); fd >= 0)
         {
             // Unlinked while locked: a writer that locks it after this sees it gone and starts afresh.

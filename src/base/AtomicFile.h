@@ -15,6 +15,7 @@ struct FileWriteResult
     bool ok = false;
     bool targetExists = false; // a no-replace move found the target already there
     juce::String error;
+    bool durable = true; // false: the file is in place, but its folder could not be synced to disk
 
     explicit operator bool() const noexcept { return ok; }
 };
@@ -64,10 +65,12 @@ public:
     /** Syncs the temporary's contents (for callers that wrote it through their own stream). */
     FileWriteResult sync();
 
-    /** Renames the temporary over the target, then syncs the folder. */
+    /** Renames the temporary over the target, then syncs the folder (a failed sync leaves the result
+        ok but not durable). */
     FileWriteResult replaceTarget();
 
-    /** Moves the temporary to the target only when no file of that name exists. */
+    /** Moves the temporary to the target only when no file of that name exists, then syncs the folder
+        as replaceTarget does. */
     FileWriteResult moveToTargetNoReplace();
 
 private:
@@ -77,23 +80,32 @@ private:
     juce::String error;
 };
 
-/** Temporaries in the folder that their writers left behind: files named "<name>.<12 hex><ending>"
-    (or the plain "<name><ending>" of earlier versions) whose name matches the wildcard, which no
-    running writer holds locked. */
+/** The names of a family of temporaries that count as this program's. */
+enum class TemporaryNames
+{
+    anyForm,       // "<name>.<12 hex><ending>", and the plain "<name><ending>" of earlier versions
+    withRandomPart // only "<name>.<12 hex><ending>": in a folder the user chose a plain name may be another program's
+};
+
+/** Temporaries in the folder that their writers left behind: files of the family (a name matching
+    the wildcard, the ending) which no running writer holds locked. */
 juce::Array<juce::File> findStaleTemporaries (const juce::File& folder, const juce::String& nameWildcard,
-                                              const juce::String& ending);
+                                              const juce::String& ending,
+                                              TemporaryNames names = TemporaryNames::anyForm);
 
 /** Deletes the stale temporaries of a family (as found above); returns how many were deleted. */
-int sweepStaleTemporaries (const juce::File& folder, const juce::String& nameWildcard, const juce::String& ending);
+int sweepStaleTemporaries (const juce::File& folder, const juce::String& nameWildcard, const juce::String& ending,
+                           TemporaryNames names = TemporaryNames::anyForm);
 
 /** Writes bytes to the target through a temporary sibling with the given ending; the target holds
-    either its old or its new bytes whatever happens. */
+    either its old or its new bytes whatever happens. Not durable when the folder sync failed. */
 FileWriteResult writeAtomically (const juce::File& target, const void* data, size_t size,
                                  const juce::String& temporaryEnding = ".tmp");
 FileWriteResult writeAtomically (const juce::File& target, const juce::String& utf8Text,
                                  const juce::String& temporaryEnding = ".tmp");
 
-/** Moves a finished temporary file to its final name, never replacing an existing file. */
+/** Moves a finished temporary file to its final name, never replacing an existing file; then syncs
+    the folder (a failed sync leaves the result ok but not durable). */
 FileWriteResult moveIntoPlaceNoReplace (const juce::File& temporary, const juce::File& target);
 
 /** Syncs a folder's entry table (after a rename or a new file in it). */

@@ -1,6 +1,7 @@
 #include "base/WavFileReader.h"
 
 #include <cstring>
+#include <limits>
 
 namespace tonekiln
 {
@@ -8,7 +9,7 @@ namespace
 {
 constexpr int maximumNamedChannels = 128;
 constexpr int maximumChunks = 65536;
-constexpr juce::int64 maximumLoadedMetadataBytes = (juce::int64) 16 << 20;
+constexpr juce::uint64 maximumLoadedMetadataBytes = (juce::uint64) 16 << 20;
 constexpr int headerBufferBytes = 16384;
 
 bool isType (const char* type, const char* name)
@@ -38,16 +39,31 @@ bool isOggVorbisFormat (uint16_t format)
            format == 0x6771;
 }
 
+/** Whether `length` bytes from `start` end at or before `limit`. The end is never formed when it
+    would lie past the limit, so no length, however large, can wrap the sum. */
+bool fitsWithin (juce::uint64 start, juce::uint64 length, juce::uint64 limit)
+{
+    return start <= limit && length <= limit - start;
+}
+
+/** The end of `length` bytes from `start`, or the limit when that end would lie past it. */
+juce::uint64 endWithin (juce::uint64 start, juce::uint64 length, juce::uint64 limit)
+{
+    return fitsWithin (start, length, limit) ? start + length : limit;
+}
+
 /** Walks the chunks the way the framework's reader does, reading values as it reads them (zero
-    past the end of the stream), and refuses what would make that reader misbehave. */
+    past the end of the stream), and refuses what would make that reader misbehave. Every offset is
+    at most the stream's length plus a 32-bit length and its pad byte; a 64-bit length is compared
+    with the room left before anything is added to it. */
 class ChunkScan
 {
 public:
-    explicit ChunkScan (juce::InputStream& in) : stream (in), total (in.getTotalLength()) {}
+    explicit ChunkScan (juce::InputStream& in) : stream (in), length (in.getTotalLength()) {}
 
     bool run()
     {
-        if (total < 0)
+        if (length < 0)
             return false;
 
         char riff[4] = {};
@@ -61,60 +77,68 @@ public:
         if (!isType (wave, "WAVE"))
             return true;
 
-        juce::int64 end = 8 + (juce::int64) readUint32 (4);
-        juce::int64 position = 12;
+        auto end = endWithin (8, readUint32 (4), total());
+        juce::uint64 position = 12;
         juce::int64 rf64DataLength = 0;
 
         if (rf64)
         {
             char ds64[4] = {};
             read (12, ds64, 4);
-            const auto length = readUint32 (16);
-            if (!isType (ds64, "ds64") || length < 28)
+            const auto ds64Length = readUint32 (16);
+            if (!isType (ds64, "ds64") || ds64Length < 28)
                 return true; // the reader stops here and fails
-            if (20 + (juce::int64) length > total)
+            if (!fitsWithin (20, ds64Length, total()))
                 return false;
             // Unsigned, as the reader compares it: a length past the file's end walks on to that end.
-            const auto riffLength = (juce::uint64) readInt64 (20);
-            end = riffLength < (juce::uint64) total ? 8 + (juce::int64) riffLength : total;
+            end = endWithin (8, (juce::uint64) readInt64 (20), total());
             rf64DataLength = readInt64 (28);
-            position = 20 + (juce::int64) length + (length & 1);
+            position = 20 + (juce::uint64) ds64Length + (ds64Length & 1);
         }
 
-        while (position < end && position < total)
+        while (position < end && position < total())
         {
             if (!step())
                 return false;
 
             char type[4] = {};
             read (position, type, 4);
-            const auto length = (juce::int64) readUint32 (position + 4);
+            const juce::uint64 chunkLength = readUint32 (position + 4);
             const auto body = position + 8;
-            auto chunkEnd = body + length + (length & 1);
+            const auto padded = chunkLength + (chunkLength & 1);
 
             if (isType (type, "data"))
             {
-                // Audio cut short is the decode checks' business.
+                // Audio cut short is the decode checks' business; the walk then ends at the file's end.
+                auto dataLength = padded;
                 if (rf64 && rf64DataLength > 0)
-                    chunkEnd = body + rf64DataLength + (rf64DataLength & 1);
-            }
-            else
-            {
-                if (body + length > total)
-                    return false;
-                if (isLoadedMetadata (type))
                 {
-                    loadedBytes += length;
-                    if (loadedBytes > maximumLoadedMetadataBytes)
+                    // The reader adds the length and its pad byte to this offset in a signed 64-bit
+                    // integer: a length that leaves no room for that sum is refused.
+                    dataLength = (juce::uint64) rf64DataLength + (juce::uint64) (rf64DataLength & 1);
+                    if (!fitsWithin (body, dataLength, (juce::uint64) std::numeric_limits<juce::int64>::max()))
                         return false;
                 }
-                if (isType (type, "fmt ") && !formatIsSafe (body))
-                    return false;
-                if (isType (type, "LIST") && !listIsSafe (body, body + length, chunkEnd))
-                    return false;
-                if (!isKnown (type) && length == 0)
-                    break;
+                position = endWithin (body, dataLength, total());
+                continue;
             }
+
+            if (!fitsWithin (body, chunkLength, total()))
+                return false;
+            if (isLoadedMetadata (type))
+            {
+                loadedBytes += chunkLength;
+                if (loadedBytes > maximumLoadedMetadataBytes)
+                    return false;
+            }
+            if (isType (type, "fmt ") && !formatIsSafe (body))
+                return false;
+            // Inside the file, but its pad byte may lie one past the end.
+            const auto chunkEnd = body + padded;
+            if (isType (type, "LIST") && !listIsSafe (body, body + chunkLength, chunkEnd))
+                return false;
+            if (!isKnown (type) && chunkLength == 0)
+                break;
 
             position = chunkEnd;
         }
@@ -123,28 +147,30 @@ public:
     }
 
 private:
+    juce::uint64 total() const noexcept { return (juce::uint64) length; }
+
     bool step() { return ++steps <= maximumChunks; }
 
-    int read (juce::int64 at, void* into, int bytes)
+    int read (juce::uint64 at, void* into, int bytes)
     {
-        if (at < 0 || at >= total || !stream.setPosition (at))
+        if (at >= total() || !stream.setPosition ((juce::int64) at))
             return 0;
         return stream.read (into, bytes);
     }
 
-    uint32_t readUint32 (juce::int64 at)
+    uint32_t readUint32 (juce::uint64 at)
     {
         char bytes[4] = {};
         return read (at, bytes, 4) == 4 ? juce::ByteOrder::littleEndianInt (bytes) : 0;
     }
 
-    uint16_t readUint16 (juce::int64 at)
+    uint16_t readUint16 (juce::uint64 at)
     {
         char bytes[2] = {};
         return read (at, bytes, 2) == 2 ? juce::ByteOrder::littleEndianShort (bytes) : 0;
     }
 
-    juce::int64 readInt64 (juce::int64 at)
+    juce::int64 readInt64 (juce::uint64 at)
     {
         char bytes[8] = {};
         return read (at, bytes, 8) == 8 ? (juce::int64) juce::ByteOrder::littleEndianInt64 (bytes) : 0;
@@ -152,14 +178,15 @@ private:
 
     /** Refuses an extensible format that names more channels than the framework's layouts (its
         reader would then compute channel types outside their enumeration) and Ogg Vorbis data. */
-    bool formatIsSafe (juce::int64 body)
+    bool formatIsSafe (juce::uint64 body)
     {
         const auto format = readUint16 (body);
         return !(format == 0xfffe && readUint16 (body + 2) > maximumNamedChannels) && !isOggVorbisFormat (format);
     }
 
-    /** A "LIST" chunk of [body, listEnd); the reader walks it up to chunkEnd (the padded end). */
-    bool listIsSafe (juce::int64 body, juce::int64 listEnd, juce::int64 chunkEnd)
+    /** A "LIST" chunk of [body, listEnd), inside the file; the reader walks it up to chunkEnd (the
+        padded end, one byte past the file when the pad byte is missing). */
+    bool listIsSafe (juce::uint64 body, juce::uint64 listEnd, juce::uint64 chunkEnd)
     {
         char kind[4] = {};
         read (body, kind, 4);
@@ -178,7 +205,7 @@ private:
 
         // Its walk has no check for the stream's end: cut short of its pad byte, it stops at the file's
         // end and never leaves.
-        if (chunkEnd > total)
+        if (chunkEnd > total())
             return false;
 
         for (auto at = body + 4; at < chunkEnd;)
@@ -188,25 +215,25 @@ private:
 
             char type[4] = {};
             read (at, type, 4);
-            const auto length = (juce::int64) readUint32 (at + 4);
+            const juce::uint64 entryLength = readUint32 (at + 4);
             const bool text = isType (type, "labl") || isType (type, "note");
             const bool region = isType (type, "ltxt");
 
             // Shorter than its fixed fields, the reader takes the rest of the file as its text.
-            if ((text && length < 4) || (region && length < 20))
+            if ((text && entryLength < 4) || (region && entryLength < 20))
                 return false;
-            if ((text || region) && at + 8 + length > listEnd)
+            if ((text || region) && !fitsWithin (at + 8, entryLength, listEnd))
                 return false;
 
-            at += 8 + length + (length & 1);
+            at += 8 + entryLength + (entryLength & 1);
         }
         return true;
     }
 
     juce::InputStream& stream;
-    const juce::int64 total;
+    const juce::int64 length;
     int steps = 0;
-    juce::int64 loadedBytes = 0;
+    juce::uint64 loadedBytes = 0;
 };
 
 /** A file stream that reads the header through a buffer and the audio straight from the file,

@@ -72,12 +72,15 @@ bool ArtifactCache::ensureLocalAudio (LibrarySound& sound)
         if (!connection.ensureLease())
             return false;
 
+        juce::String warning;
         if (!downloadArtifactAudio (connection.endpoint(), "/v1/artifacts/" + sound.artifactId + "/audio", cacheFile,
-                                    sound.artifactId, error))
+                                    sound.artifactId, error, &warning))
         {
             state.notice = error;
             return false;
         }
+        if (warning.isNotEmpty())
+            state.notice = warning;
     }
 
     sound.file = cacheFile;

@@ -101,7 +101,7 @@ void EngineLibrary::refreshLibrary()
     if (!connection.ensureLease())
         return;
 
-    const auto reply = httpGet (connection.endpoint(), "/v1/library", engineRequestTimeoutMs);
+    const auto reply = httpGet (connection.endpoint(), "/v1/library", engineRequestTimeoutMs, maximumReplyBytes);
     if (!reply.succeeded())
     {
         state.notice = engineErrorText (reply);

@@ -5,6 +5,7 @@
 #include "base/JsonWriter.h"
 #include "base/Sha256OfFile.h"
 #include "base/WavFileReader.h"
+#include "engine/TransferDeadline.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -52,8 +53,14 @@ bool copyIntoTemporary (juce::WebInputStream& stream, juce::int64 length, const 
 }
 } // namespace
 
+juce::int64 transferDeadlineMs (int timeoutMs, juce::int64 expectedBytes)
+{
+    return (juce::int64) timeoutMs +
+           (juce::jmax<juce::int64> (expectedBytes, 0) * 1000 + floorBytesPerSecond - 1) / floorBytesPerSecond;
+}
+
 HttpResponse httpRequest (const HttpEndpoint& endpoint, const juce::String& verb, const juce::String& path,
-                          const juce::var& body, int timeoutMs)
+                          const juce::var& body, int timeoutMs, juce::int64 expectedReplyBytes)
 {
     const bool hasBody = !body.isVoid();
     auto url = juce::URL (endpoint.baseAddress() + path);
@@ -69,6 +76,7 @@ HttpResponse httpRequest (const HttpEndpoint& endpoint, const juce::String& verb
     const ScopedHttpAbortAttachment attachment (endpoint.abortSwitch(), stream);
     if (!attachment.mayProceed())
         return {};
+    const TransferDeadline deadline (stream, transferDeadlineMs (timeoutMs, expectedReplyBytes));
 
     // On this platform connect() reports success even for a refused connection; the status decides.
     stream.connect (nullptr);
@@ -85,28 +93,32 @@ HttpResponse httpRequest (const HttpEndpoint& endpoint, const juce::String& verb
     return {status, juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize())};
 }
 
-HttpResponse httpGet (const HttpEndpoint& endpoint, const juce::String& path, int timeoutMs)
+HttpResponse httpGet (const HttpEndpoint& endpoint, const juce::String& path, int timeoutMs,
+                      juce::int64 expectedReplyBytes)
 {
-    return httpRequest (endpoint, "GET", path, {}, timeoutMs);
+    return httpRequest (endpoint, "GET", path, {}, timeoutMs, expectedReplyBytes);
 }
 
 HttpResponse httpPost (const HttpEndpoint& endpoint, const juce::String& verb, const juce::String& path,
-                       const juce::var& body, int timeoutMs)
+                       const juce::var& body, int timeoutMs, juce::int64 expectedReplyBytes)
 {
     // A POST without a body would go out without a Content-Length, which strict servers refuse.
     const auto sent = body.isVoid() ? juce::var (new juce::DynamicObject()) : body;
-    return httpRequest (endpoint, verb, path, sent, timeoutMs);
+    return httpRequest (endpoint, verb, path, sent, timeoutMs, expectedReplyBytes);
 }
 
 HttpResponse httpDelete (const HttpEndpoint& endpoint, const juce::String& path, int timeoutMs)
 {
-    return httpRequest (endpoint, "DELETE", path, {}, timeoutMs);
+    return httpRequest (endpoint, "DELETE", path, {}, timeoutMs, 0);
 }
 
 bool downloadArtifactAudio (const HttpEndpoint& endpoint, const juce::String& path, const juce::File& target,
-                            const juce::String& expectedSha256, juce::String& error)
+                            const juce::String& expectedSha256, juce::String& error, juce::String* warning,
+                            int timeoutMs)
 {
     error.clear();
+    if (warning != nullptr)
+        warning->clear();
 
     // The hash also names the cache file, so its alphabet is checked along with its length.
     if (!isSha256Hex (expectedSha256))
@@ -116,13 +128,14 @@ bool downloadArtifactAudio (const HttpEndpoint& endpoint, const juce::String& pa
     }
 
     juce::WebInputStream stream (juce::URL (endpoint.baseAddress() + path), false);
-    stream.withConnectionTimeout (15000).withExtraHeaders (endpoint.headers (false)).withNumRedirectsToFollow (0);
+    stream.withConnectionTimeout (timeoutMs).withExtraHeaders (endpoint.headers (false)).withNumRedirectsToFollow (0);
     const ScopedHttpAbortAttachment attachment (endpoint.abortSwitch(), stream);
     if (!attachment.mayProceed())
     {
         error = "Audio download failed.";
         return false;
     }
+    TransferDeadline deadline (stream, timeoutMs);
     stream.connect (nullptr);
 
     if (stream.getStatusCode() != 200)
@@ -137,6 +150,7 @@ bool downloadArtifactAudio (const HttpEndpoint& endpoint, const juce::String& pa
         error = "Invalid audio content length.";
         return false;
     }
+    deadline.moveTo (transferDeadlineMs (timeoutMs, length));
 
     if (!target.getParentDirectory().createDirectory().wasOk())
     {
@@ -146,15 +160,19 @@ bool downloadArtifactAudio (const HttpEndpoint& endpoint, const juce::String& pa
 
     sweepStaleTemporaries (target.getParentDirectory(), "*.wav", ".part");
     TempSibling temporary (target, ".part");
-    const bool stored =
-        copyIntoTemporary (stream, length, temporary) && sha256OfFile (temporary.file()) == expectedSha256 &&
-        opensAsMonoOrStereoWav (temporary.file()) && temporary.sync().ok && temporary.replaceTarget().ok;
+    const bool verified = copyIntoTemporary (stream, length, temporary) &&
+                          sha256OfFile (temporary.file()) == expectedSha256 &&
+                          opensAsMonoOrStereoWav (temporary.file()) && temporary.sync().ok;
+    const auto stored = verified ? temporary.replaceTarget() : FileWriteResult{};
 
     if (!stored)
     {
         error = integrityText;
         return false;
     }
+    if (!stored.durable && warning != nullptr)
+        *warning = "The sound was downloaded, but the system could not confirm it is on disk; a power loss could "
+                   "still lose it.";
     return true;
 }
 } // namespace tonekiln

@@ -330,9 +330,12 @@ juce::String sessionFileText (const SessionRecord& r)
     return toJson (juce::var (obj.get()), format) + "\r\n";
 }
 
-bool writeSessionFile (const juce::File& stateDir, const SessionRecord& record, juce::String& error)
+bool writeSessionFile (const juce::File& stateDir, const SessionRecord& record, juce::String& error,
+                       juce::String* warning)
 {
     error = {};
+    if (warning != nullptr)
+        warning->clear();
     if (!validLength (record.durationSec) || record.variants < 1 || record.variants > 4)
     {
         error = "Draft settings are invalid.";
@@ -346,11 +349,15 @@ bool writeSessionFile (const juce::File& stateDir, const SessionRecord& record, 
     }
 
     sweepStaleTemporaries (stateDir, "session.json", ".tmp");
-    if (!writeAtomically (stateDir.getChildFile ("session.json"), sessionFileText (record), ".tmp").ok)
+    const auto written = writeAtomically (stateDir.getChildFile ("session.json"), sessionFileText (record), ".tmp");
+    if (!written)
     {
         error = "Session draft could not be saved.";
         return false;
     }
+    if (!written.durable && warning != nullptr)
+        *warning = "The session was saved, but the system could not confirm it is on disk; a power loss could "
+                   "still lose it.";
     return true;
 }
 } // namespace tonekiln

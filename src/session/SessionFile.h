@@ -35,8 +35,11 @@ struct SessionRecord
 SessionRecord readSessionFile (const juce::File& stateDir, juce::String& notice, bool& savingBlocked);
 SessionRecord readSessionFile (const juce::File& stateDir, juce::String& notice);
 
-/** Writes the whole record atomically; false with the user's sentence in `error`. */
-bool writeSessionFile (const juce::File& stateDir, const SessionRecord& record, juce::String& error);
+/** Writes the whole record atomically; false with the user's sentence in `error`. A file the disk did
+    not confirm (its folder could not be synced) is written, with a sentence in `warning`, which is
+    emptied first. */
+bool writeSessionFile (const juce::File& stateDir, const SessionRecord& record, juce::String& error,
+                       juce::String* warning = nullptr);
 
 /** The exact text a record is written as (CR LF line ends). */
 juce::String sessionFileText (const SessionRecord& record);

@@ -176,9 +176,11 @@ void SessionController::Impl::saveSession()
     if (const auto kept = client.keptRecords.find (view.selectedId); kept != client.keptRecords.end())
         record.selectedMetadata = kept->second;
 
-    juce::String error;
-    if (!writeSessionFile (stateDir, record, error))
+    juce::String error, warning;
+    if (!writeSessionFile (stateDir, record, error, &warning))
         setNotice (error);
+    else if (warning.isNotEmpty())
+        setNotice (warning);
 }
 
 //==============================================================================

@@ -31,6 +31,8 @@ bool exportVerifiedCopy (const juce::File& source, const juce::File& destination
         return false;
     }
 
+    // Exports killed part-way leave their temporaries in this folder; only ours with their random part go.
+    sweepStaleTemporaries (folder, "*.wav", ".tmp", TemporaryNames::withRandomPart);
     juce::MemoryBlock bytes, written;
     TempSibling temp (destination, ".tmp");
     const bool copied = readFileCapped (source, maximumCachedBytes, bytes) && temp.isValid() &&

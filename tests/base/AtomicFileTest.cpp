@@ -290,3 +290,28 @@ TEST (AtomicFile, nameOverheadMatchesTheTemporaryNames)
     EXPECT_EQ (temp.file().getFileName().getNumBytesAsUTF8(),
                target.getFileName().getNumBytesAsUTF8() + TempSibling::nameOverheadBytes (".part"));
 }
+
+TEST (AtomicFile, aFailedFolderSyncKeepsTheNewFileButIsNotDurable)
+{
+    tktest::TempFolder dir;
+    const auto target = dir.child ("session.json");
+    tktest::writeText (target, "old");
+    const auto moved = dir.child ("render.wav");
+
+    {
+        const FaultGuard fault (FileWriteStep::syncFolder);
+        const auto replaced = writeAtomically (target, juce::String ("new"));
+        EXPECT_TRUE (replaced.ok);
+        EXPECT_FALSE (replaced.durable);
+        EXPECT_EQ (target.loadFileAsString(), "new");
+
+        TempSibling temp (moved, ".part");
+        ASSERT_TRUE (temp.write ("audio", 5).ok);
+        const auto placed = temp.moveToTargetNoReplace();
+        EXPECT_TRUE (placed.ok);
+        EXPECT_FALSE (placed.durable);
+        EXPECT_EQ (moved.loadFileAsString(), "audio");
+    }
+    EXPECT_EQ (siblingCount (dir.path()), 2);
+    EXPECT_TRUE (writeAtomically (target, juce::String ("newer")).durable);
+}

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,12 @@ void put32 (std::string& out, juce::uint32 value)
 {
     for (int b = 0; b < 4; ++b)
         out.push_back ((char) ((value >> (8 * b)) & 0xff));
+}
+
+void put64 (std::string& out, juce::uint64 value)
+{
+    put32 (out, (juce::uint32) (value & 0xffffffffu));
+    put32 (out, (juce::uint32) (value >> 32));
 }
 
 void put16 (std::string& out, int value)
@@ -99,6 +106,34 @@ std::unique_ptr<juce::AudioFormatReader> readerOf (const std::string& bytes)
     return openWavStream (std::make_unique<juce::MemoryInputStream> (bytes.data(), bytes.size(), true));
 }
 
+/** An RF64 file: ds64, a 16-bit mono format, `frames` of audio whose length the ds64 chunk gives
+    (`declaredAudio` bytes when set) and the chunk after it, if any. */
+std::string rf64 (int frames, const Chunk& after, juce::uint64 declaredAudio = 0)
+{
+    const auto audio = samples (frames);
+    const auto afterBytes = after.type.empty() ? std::string() : after.type + std::string (4, '\0') + after.body;
+    std::string out = "RF64";
+    put32 (out, 0xffffffffu);
+    out += "WAVEds64";
+    put32 (out, 28);
+    put64 (out, 4 + 36 + 8 + fmtBody().size() + 8 + audio.size() + afterBytes.size());
+    put64 (out, declaredAudio != 0 ? declaredAudio : audio.size());
+    put64 (out, (juce::uint64) frames);
+    put32 (out, 0);
+    out += "fmt ";
+    put32 (out, (juce::uint32) fmtBody().size());
+    out += fmtBody() + "data";
+    put32 (out, 0xffffffffu);
+    out += audio;
+    if (!after.type.empty())
+    {
+        out += after.type;
+        put32 (out, (juce::uint32) (after.declared >= 0 ? after.declared : (juce::int64) after.body.size()));
+        out += after.body;
+    }
+    return out;
+}
+
 std::vector<Chunk> withMetadata (Chunk metadata)
 {
     return {fmt(), std::move (metadata), data()};
@@ -168,42 +203,92 @@ TEST (WavFileReader, ChunkScanRefusesWhatTheFrameworkMisreads)
 
 TEST (WavFileReader, Rf64ChunksAreScannedPastTheAudio)
 {
-    const auto rf64 = [] (const Chunk& after)
-    {
-        std::string out = "RF64";
-        put32 (out, 0xffffffffu);
-        out += "WAVEds64";
-        put32 (out, 28);
-        std::string ds64;
-        const auto audio = samples (100);
-        const auto riffSize = (juce::uint32) (4 + 36 + 8 + fmtBody().size() + 8 + audio.size() + 8 + after.body.size());
-        put32 (ds64, riffSize);
-        put32 (ds64, 0);
-        put32 (ds64, (juce::uint32) audio.size());
-        put32 (ds64, 0);
-        put32 (ds64, 0);
-        put32 (ds64, 0);
-        put32 (ds64, 0);
-        out += ds64 + "fmt ";
-        put32 (out, (juce::uint32) fmtBody().size());
-        out += fmtBody() + "data";
-        put32 (out, 0xffffffffu);
-        out += audio + after.type;
-        put32 (out, (juce::uint32) (after.declared >= 0 ? after.declared : (juce::int64) after.body.size()));
-        return out + after.body;
-    };
-
-    const auto good = rf64 ({"junk", "abcd"});
+    const auto good = rf64 (100, {"junk", "abcd"});
     EXPECT_TRUE (scanPasses (good));
     const auto reader = readerOf (good);
     ASSERT_NE (reader, nullptr);
     EXPECT_EQ (reader->lengthInSamples, 100);
-    EXPECT_FALSE (scanPasses (rf64 ({"bext", "abcd", 0xfffffff0LL})));
+    EXPECT_FALSE (scanPasses (rf64 (100, {"bext", "abcd", 0xfffffff0LL})));
 
     // A 64-bit length with its top bit set is no end to the reader, which walks on to the oversized chunk.
-    auto hugeLength = rf64 ({"smpl", "abcd", 0x54534e49LL});
+    auto hugeLength = rf64 (100, {"smpl", "abcd", 0x54534e49LL});
     hugeLength[27] = '\xff';
     EXPECT_FALSE (scanPasses (hugeLength));
+}
+
+TEST (WavFileReader, ChunkScanLimitsAreExact)
+{
+    const std::string labelId ("\1\0\0\0", 4);
+    const auto chunks = [] (int count)
+    {
+        std::vector<Chunk> all{fmt()};
+        for (int i = 2; i < count; ++i)
+            all.push_back ({"junk", "ab"});
+        all.push_back (data());
+        return all;
+    };
+    const auto labels = [&] (const std::string& entries) { return riff (withMetadata ({"LIST", "adtl" + entries})); };
+    const auto extensible = [] (int channels)
+    {
+        static const unsigned char pcm[16] = {1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71};
+        std::string body = fmtBody (0xfffe, channels);
+        put16 (body, 22);
+        put16 (body, 16);
+        put32 (body, 0);
+        body.append (reinterpret_cast<const char*> (pcm), sizeof (pcm));
+        return riff ({{"fmt ", body}, data()});
+    };
+    const auto ds64Only = [] (juce::uint32 declared)
+    {
+        std::string out = "RF64";
+        put32 (out, 0xffffffffu);
+        out += "WAVEds64";
+        put32 (out, declared);
+        return out + std::string (28, '\0');
+    };
+    // The audio's body starts 80 bytes into these files; the reader adds its padded length to that.
+    const auto room = (juce::uint64) std::numeric_limits<juce::int64>::max() - 80;
+
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        bool safe;
+        bool hasAudio = true;
+    };
+    const Case cases[] = {
+        {"a chunk ending at the file's end", riff ({fmt(), data(), {"junk", "abcd"}}), true},
+        {"a chunk one byte past the file's end", riff ({fmt(), data(), {"junk", "abcd", 5}}), false},
+        {"metadata ending at the file's end", riff ({fmt(), data(), {"bext", std::string (602, '\0')}}), true},
+        {"metadata one byte past the file's end", riff ({fmt(), data(), {"bext", std::string (602, '\0'), 603}}),
+         false},
+        {"16 MiB of metadata", riff (withMetadata ({"bext", std::string (16 << 20, '\0')})), true},
+        {"16 MiB and a byte of metadata", riff (withMetadata ({"bext", std::string ((16 << 20) + 1, '\0')})), false},
+        {"65536 chunks", riff (chunks (65536)), true},
+        {"65537 chunks", riff (chunks (65537)), false},
+        {"a label as long as its id", labels (entry ("labl", labelId)), true},
+        {"a label a byte shorter than its id", labels (entry ("labl", labelId.substr (0, 3))), false},
+        {"a region as long as its fields", labels (entry ("ltxt", std::string (20, '\0'))), true},
+        {"a region a byte shorter than its fields", labels (entry ("ltxt", std::string (19, '\0'))), false},
+        {"a label ending at its list's end", labels (entry ("labl", labelId + "hits")), true},
+        {"a label one byte past its list's end", labels (entry ("labl", labelId + "hits", 9)), false},
+        {"a labels list ending at the file's end",
+         riff ({fmt(), data(), {"LIST", "adtl" + entry ("labl", labelId + "hits")}}), true},
+        {"an extensible format of 128 channels", extensible (128), true},
+        {"an extensible format of 129 channels", extensible (129), false},
+        {"ds64 ending at the file's end", ds64Only (28), true, false},
+        {"ds64 one byte past the file's end", ds64Only (29), false},
+        {"RF64 audio ending at the file's end", rf64 (100, {}), true},
+        {"RF64 audio whose padded end the reader can still add", rf64 (100, {}, room - (room & 1)), true},
+        {"RF64 audio whose padded end is one past what the reader can add", rf64 (100, {}, room), false},
+        {"RF64 audio of the largest signed length", rf64 (100, {}, 0x7fffffffffffffffULL), false},
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (scanPasses (c.bytes), c.safe) << c.name;
+        EXPECT_EQ (readerOf (c.bytes) != nullptr, c.safe && c.hasAudio) << c.name;
+    }
 }
 
 TEST (WavFileReader, FilesReadTheirAudioAndNoteShortReads)

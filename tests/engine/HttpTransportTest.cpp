@@ -1,5 +1,6 @@
 #include "engine/HttpTransport.h"
 #include "LoopbackServer.h"
+#include "base/AtomicFile.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,10 @@ protected:
                                                return offset == 0;
                                            });
                });
+        s.Get ("/v1/trickle", [] (const httplib::Request&, httplib::Response& r)
+               { trickle (r, std::string (4000, 'a'), "application/json"); });
+        s.Get ("/v1/audio/trickle", [this] (const httplib::Request&, httplib::Response& r)
+               { trickle (r, std::string (static_cast<const char*> (wav.getData()), wav.getSize()), "audio/wav"); });
         server.start();
         endpoint.setBase (server.base() + "/", "secret");
     }
@@ -100,6 +105,19 @@ protected:
     static void serve (httplib::Response& r, const juce::MemoryBlock& bytes)
     {
         r.set_content (std::string (static_cast<const char*> (bytes.getData()), bytes.getSize()), "audio/wav");
+    }
+
+    /** Sends the bytes 64 at a time every 20 ms, 3200 bytes a second: above the transport's stall
+        limit, so only an overall deadline ends the transfer before it completes. */
+    static void trickle (httplib::Response& r, std::string bytes, const char* type)
+    {
+        r.set_content_provider (bytes.size(), type,
+                                [bytes] (size_t offset, size_t, httplib::DataSink& sink)
+                                {
+                                    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+                                    return sink.write (bytes.data() + offset,
+                                                       std::min<size_t> (64, bytes.size() - offset));
+                                });
     }
 
     juce::MemoryBlock wav = tktest::makeWav (2, 2000);
@@ -162,6 +180,28 @@ TEST_F (HttpTransport, ReplyLimitAndBrokenReplies)
     EXPECT_TRUE (refused.body.isEmpty());
 }
 
+TEST_F (HttpTransport, ATricklingServerIsCutOffAtTheOverallDeadline)
+{
+    // The bodies take more than a second to arrive; the deadlines are a fraction of that.
+    const auto reply = httpGet (endpoint, "/v1/trickle", 200, 1000);
+    EXPECT_EQ (reply.status, 0);
+    EXPECT_EQ (reply.body, interrupted);
+
+    const auto cache = folder.child ("cache");
+    const auto target = cache.getChildFile (id + ".wav");
+    tktest::writeText (target, "older");
+    juce::String error;
+    EXPECT_FALSE (downloadArtifactAudio (endpoint, "/v1/audio/trickle", target, id, error, nullptr, 200));
+    EXPECT_EQ (error, "Audio integrity, WAV decode or cache write failed.");
+    EXPECT_EQ (target.loadFileAsString(), "older");
+    EXPECT_EQ (cache.findChildFiles (juce::File::findFiles, false, "*.part").size(), 0);
+
+    // A deadline grows with what the call fetches: the Library listing, an announced audio length.
+    EXPECT_EQ (transferDeadlineMs (3000, recordReplyBytes), 3250);
+    EXPECT_EQ (transferDeadlineMs (3000, maximumReplyBytes), 7000);
+    EXPECT_EQ (transferDeadlineMs (15000, maximumAudioBytes), 271000);
+}
+
 TEST_F (HttpTransport, DownloadStoresOnlyVerifiedAudio)
 {
     const auto target = folder.child ("cache").getChildFile (id + ".wav");
@@ -171,6 +211,24 @@ TEST_F (HttpTransport, DownloadStoresOnlyVerifiedAudio)
     juce::MemoryBlock stored;
     target.loadFileAsData (stored);
     EXPECT_EQ (stored, wav);
+}
+
+TEST_F (HttpTransport, ADownloadTheDiskDidNotConfirmIsStoredWithAWarning)
+{
+    const auto target = folder.child ("cache").getChildFile (id + ".wav");
+    juce::String error, warning = "earlier";
+    setFileWriteFault ([] (FileWriteStep s) { return s == FileWriteStep::syncFolder; });
+    const bool stored = downloadArtifactAudio (endpoint, "/v1/audio/good", target, id, error, &warning);
+    setFileWriteFault (nullptr);
+
+    ASSERT_TRUE (stored) << error;
+    EXPECT_EQ (warning, "The sound was downloaded, but the system could not confirm it is on disk; a power loss could "
+                        "still lose it.");
+    juce::MemoryBlock bytes;
+    target.loadFileAsData (bytes);
+    EXPECT_EQ (bytes, wav);
+    ASSERT_TRUE (downloadArtifactAudio (endpoint, "/v1/audio/good", target, id, error, &warning));
+    EXPECT_TRUE (warning.isEmpty());
 }
 
 TEST_F (HttpTransport, FailedDownloadsKeepTheOlderFileAndLeaveNoPart)

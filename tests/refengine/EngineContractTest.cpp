@@ -176,8 +176,19 @@ TEST_F (EngineContract, LeasesRenewReplaceAndRelease)
     EXPECT_NE (engine->leaseId, oldLease);
     EXPECT_EQ (engine->post ("/v1/clients/leases/" + oldLease.toStdString() + "/heartbeat", clientBody)->status, 404);
 
-    const auto release =
-        engine->client()->Delete (("/v1/clients/leases/" + engine->leaseId).toRawUTF8(), engine->headersWithLease());
+    // Only the holder of the session token ends a lease; the bearer token alone does not.
+    const auto leasePath = "/v1/clients/leases/" + engine->leaseId.toStdString();
+    auto withoutToken = engine->headers();
+    withoutToken.emplace ("X-TK-Lease-Id", engine->leaseId.toStdString());
+    for (const auto& refused : {withoutToken, wrongToken})
+    {
+        const auto result = engine->client()->Delete (leasePath.c_str(), refused);
+        EXPECT_EQ (result->status, 401);
+        EXPECT_EQ (codeOf (result), "LEASE_INVALID");
+    }
+    EXPECT_EQ (engine->post (leasePath + "/heartbeat", clientBody)->status, 200) << "the lease still stands";
+
+    const auto release = engine->client()->Delete (leasePath.c_str(), engine->headersWithLease());
     EXPECT_EQ (release->status, 204);
     EXPECT_FALSE (release->has_header ("Content-Length"));
     EXPECT_TRUE (release->body.empty());

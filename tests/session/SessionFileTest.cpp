@@ -1,4 +1,5 @@
 #include "session/SessionFile.h"
+#include "base/AtomicFile.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -243,6 +244,24 @@ TEST (SessionFile, writeRefusalsLeaveThePreviousFileWhole)
 
     r.selectedMetadata = juce::var();
     EXPECT_TRUE (sessionFileText (r).contains ("\"selectedMetadata\": null"));
+}
+
+TEST (SessionFile, aFileTheDiskDidNotConfirmIsWrittenWithAWarning)
+{
+    tktest::TempFolder dir;
+    juce::String error, warning = "earlier";
+    SessionRecord r;
+    r.prompt = "unconfirmed";
+    setFileWriteFault ([] (FileWriteStep s) { return s == FileWriteStep::syncFolder; });
+    const bool ok = writeSessionFile (dir.path(), r, error, &warning);
+    setFileWriteFault (nullptr);
+
+    ASSERT_TRUE (ok) << error;
+    EXPECT_EQ (warning, "The session was saved, but the system could not confirm it is on disk; a power loss could "
+                        "still lose it.");
+    EXPECT_EQ (readSessionFile (dir.path(), error).prompt, "unconfirmed");
+    ASSERT_TRUE (writeSessionFile (dir.path(), r, error, &warning));
+    EXPECT_TRUE (warning.isEmpty());
 }
 
 TEST (SessionFile, unmovableDamagedFileBlocksSaving)

@@ -2,6 +2,7 @@
 
 #include "session/SoundExport.h"
 #include "WorkerFixture.h"
+#include "base/AtomicFile.h"
 #include "base/HexIds.h"
 
 #include <gtest/gtest.h>
@@ -33,4 +34,32 @@ TEST (SoundExport, CopiesOnlyVerifiedAudioToANewFile)
     EXPECT_FALSE (exportVerifiedCopy (cached, folder.child ("other.wav"), id.toUpperCase(), error));
     EXPECT_EQ (error, "Audio cache is missing or its content hash changed.");
     EXPECT_FALSE (folder.child ("other.wav").exists());
+}
+
+TEST (SoundExport, AnExportSweepsOnlyItsOwnStaleTemporariesFromTheChosenFolder)
+{
+    tktest::TempFolder folder;
+    const auto cached = folder.child ("cache.wav");
+    tktest::writeWav (cached, 1, 441);
+    juce::MemoryBlock bytes;
+    cached.loadFileAsData (bytes);
+    const auto chosen = folder.child ("Exports");
+    ASSERT_TRUE (chosen.createDirectory());
+    tktest::writeText (chosen.getChildFile ("e1.wav.0123456789ab.tmp"), "left by a killed export");
+    tktest::writeText (chosen.getChildFile ("e2.wav.tmp"), "perhaps another program's");
+    const TempSibling live (chosen.getChildFile ("e3.wav"), ".tmp");
+    ASSERT_TRUE (live.isValid());
+
+    juce::String error;
+    ASSERT_TRUE (exportVerifiedCopy (cached, chosen.getChildFile ("e4.wav"),
+                                     sha256Hex (bytes.getData(), bytes.getSize()), error))
+        << error;
+
+    juce::StringArray left;
+    for (const auto& file : chosen.findChildFiles (juce::File::findFiles, false))
+        left.add (file.getFileName());
+    left.sort (false);
+    juce::StringArray expected{"e2.wav.tmp", live.file().getFileName(), "e4.wav"};
+    expected.sort (false);
+    EXPECT_EQ (left, expected);
 }

@@ -4,11 +4,11 @@
 #include <cstdlib>
 
 #if defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define TK_COUNT_THROUGH_SANITIZER_HOOKS 1
 #endif
 #endif
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define TK_COUNT_THROUGH_SANITIZER_HOOKS 1
 #endif
 

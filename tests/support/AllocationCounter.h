@@ -2,7 +2,7 @@
 
 // Counts heap allocations and frees made on the current thread while a scope is armed: every malloc,
 // calloc, realloc, aligned allocation and free (operator new and delete included), through replaced
-// C allocation functions or, under AddressSanitizer, its allocation hooks. Used to prove that
+// C allocation functions or, under the address and thread sanitizers, their allocation hooks. Used to prove that
 // real-time paths never touch the heap.
 
 #include <cstddef>

@@ -69,6 +69,9 @@ BounceResult writeBounceWav (const BounceWavSpec& spec, const BounceBlockSource&
     if (!target.getParentDirectory().createDirectory())
         return failed (result, "The render folder could not be created.");
 
+    // Renders and bounces killed part-way leave their temporaries (and those of their records) here.
+    sweepStaleTemporaries (target.getParentDirectory(), "*.wav", ".part");
+    sweepStaleTemporaries (target.getParentDirectory(), "*.wav.provenance.json", ".tmp");
     TempSibling temp (target, ".part");
     if (!temp.isValid())
         return failed (result, "The bounce file could not be created.");

@@ -132,6 +132,8 @@ bool copyFileNoReplace (const juce::File& source, const juce::File& target)
     if (target.exists())
         return false;
 
+    // Exports killed part-way leave their temporaries in this folder; only ours with their random part go.
+    sweepStaleTemporaries (target.getParentDirectory(), "*.wav", ".part", TemporaryNames::withRandomPart);
     TempSibling temp (target, ".part");
     if (!temp.isValid())
         return false;

@@ -46,6 +46,7 @@ ImportResult importWavIntoProject (const juce::File& source, const juce::File& t
     const auto stored = assets.getChildFile (sha256 + ".wav");
     const bool alreadyStored = stored.existsAsFile() && sha256OfFile (stored) == sha256;
 
+    bool durable = true;
     if (!alreadyStored)
     {
         // The length rule keeps projects portable; it is measured on the plain temporary name so
@@ -75,8 +76,10 @@ ImportResult importWavIntoProject (const juce::File& source, const juce::File& t
         }
 
         // A file under the final name with other content is replaced here, atomically.
-        if (!temporary.replaceTarget())
+        const auto placed = temporary.replaceTarget();
+        if (!placed)
             return refused ("The sound could not be stored in the project.");
+        durable = placed.durable;
     }
 
     const auto reader = openWavReader (stored);
@@ -89,6 +92,9 @@ ImportResult importWavIntoProject (const juce::File& source, const juce::File& t
 
     ImportResult result;
     result.ok = true;
+    if (!durable)
+        result.warning = "The sound was added, but the system could not confirm its copy is on disk; a power loss "
+                         "could still lose it.";
     result.alreadyStored = alreadyStored;
     result.asset.sha256 = sha256;
     result.asset.path = "assets/" + sha256 + ".wav";

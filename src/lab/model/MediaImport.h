@@ -13,6 +13,7 @@ struct ImportResult
     juce::String error;         // one sentence for the user when ok is false
     Asset asset;                // the stored media when ok
     bool alreadyStored = false; // an identical copy was already there and was reused
+    juce::String warning;       // when ok: the disk did not confirm the stored copy (its folder could not be synced)
 };
 
 /** Imports a WAV file into the "assets" folder of the target folder (a project or staging folder).

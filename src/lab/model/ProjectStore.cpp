@@ -110,8 +110,10 @@ bool loadProjectFolder (const juce::File& folder, Project& project, juce::String
     return false;
 }
 
-bool saveProjectFolder (const juce::File& folder, Project& project, juce::String& error)
+bool saveProjectFolder (const juce::File& folder, Project& project, juce::String& error, juce::String* warning)
 {
+    if (warning != nullptr)
+        warning->clear();
     if (!folder.isDirectory())
     {
         error = "The project folder is unavailable. Nothing was saved.";
@@ -178,11 +180,15 @@ bool saveProjectFolder (const juce::File& folder, Project& project, juce::String
         }
     }
 
-    if (!temporary.replaceTarget())
+    const auto committed = temporary.replaceTarget();
+    if (!committed)
     {
         error = "The project could not be committed." + unchangedSuffix;
         return false;
     }
+    if (!committed.durable && warning != nullptr)
+        *warning = "The project was saved, but the system could not confirm it is on disk; a power loss could "
+                   "still undo this save.";
 
     project.updatedAt = written.updatedAt;
     return true;

@@ -20,8 +20,10 @@ bool loadProjectFolder (const juce::File& folder, Project& project, juce::String
 
 /** Writes the project into its folder. On success sets the project's updatedAt to the time written
     into the file and changes nothing else; on failure returns false with one message and the last
-    saved version is still on disk. */
-bool saveProjectFolder (const juce::File& folder, Project& project, juce::String& error);
+    saved version is still on disk. A save the disk did not confirm (its folder could not be synced)
+    succeeds with a sentence in `warning`, which is emptied first. */
+bool saveProjectFolder (const juce::File& folder, Project& project, juce::String& error,
+                        juce::String* warning = nullptr);
 
 /** Test seam: when set, called with the written temporary file before it is read back. */
 void setSaveReadBackHook (std::function<void (const juce::File&)> hook);

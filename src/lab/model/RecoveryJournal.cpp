@@ -50,8 +50,11 @@ bool savedCopySupersedes (const juce::File& packageFolder, const juce::String& p
 } // namespace
 
 bool writeRecoveryJournal (const juce::File& labRoot, const Project& project, const juce::File& projectFolder,
-                           juce::String& error)
+                           juce::String& error, juce::String* warning)
 {
+    if (warning != nullptr)
+        warning->clear();
+
     // The id names the journal file; only the id form can never step out of the folder.
     if (labRoot == juce::File() || !isUuid (project.projectId))
     {
@@ -85,11 +88,15 @@ bool writeRecoveryJournal (const juce::File& labRoot, const Project& project, co
         return false;
     }
 
-    if (!temporary.replaceTarget())
+    const auto finalised = temporary.replaceTarget();
+    if (!finalised)
     {
         error = "The recovery journal could not be finalised.";
         return false;
     }
+    if (!finalised.durable && warning != nullptr)
+        *warning = "The recovery journal was written, but the system could not confirm it is on disk; a power "
+                   "loss could still lose it.";
 
     return true;
 }

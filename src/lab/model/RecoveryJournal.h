@@ -20,9 +20,11 @@ struct RecoveryEntry
     juce::Time journalTime; // the journal file's last modification time
 };
 
-/** Writes (or replaces) the project's journal; the project folder may be an invalid File. */
+/** Writes (or replaces) the project's journal; the project folder may be an invalid File. A journal
+    the disk did not confirm (its folder could not be synced) is written, with a sentence in
+    `warning`, which is emptied first. */
 bool writeRecoveryJournal (const juce::File& labRoot, const Project& project, const juce::File& projectFolder,
-                           juce::String& error);
+                           juce::String& error, juce::String* warning = nullptr);
 
 /** The restorable journals, newest first. Deletes the journals whose project folder holds a saved
     "project.json" of the same project that is at least as new. */

@@ -108,6 +108,11 @@ bool LabWorkspace::writeJournal (juce::String& error)
 {
     if (!projectDirty || projectFolder == juce::File())
         return true;
-    return writeRecoveryJournal (labRootFolder(), project, projectFolder, error);
+    juce::String warning;
+    if (!writeRecoveryJournal (labRootFolder(), project, projectFolder, error, &warning))
+        return false;
+    if (warning.isNotEmpty())
+        setStatus (warning, true);
+    return true;
 }
 } // namespace tonekiln::lab

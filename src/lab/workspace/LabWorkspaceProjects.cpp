@@ -315,8 +315,8 @@ void LabWorkspace::saveProject()
     project.uiState.leftFrame = timeline.view.viewStartFrame;
     project.uiState.pixelsPerSecond = timeline.view.pixelsPerSecond;
 
-    juce::String error;
-    if (!saveProjectFolder (projectFolder, project, error))
+    juce::String error, warning;
+    if (!saveProjectFolder (projectFolder, project, error, &warning))
     {
         setStatus (error, true);
         return;
@@ -325,7 +325,8 @@ void LabWorkspace::saveProject()
     journalDueMs = 0.0;
     deleteRecoveryJournal (labRootFolder(), project.projectId);
     writeLabState();
-    setStatus ("Saved " + projectFolder.getFileName() + "  /  revision " + juce::String (project.revision), false);
+    const auto saved = "Saved " + projectFolder.getFileName() + "  /  revision " + juce::String (project.revision);
+    setStatus (warning.isEmpty() ? saved : saved + "  /  " + warning, warning.isNotEmpty());
 }
 
 Project LabWorkspace::projectForRender() const

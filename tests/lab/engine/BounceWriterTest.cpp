@@ -248,6 +248,28 @@ TEST (BounceWriter, NeverReplacesAnExistingFile)
     EXPECT_EQ (namesIn (dir.path()), juce::StringArray ({"r.wav", "r.wav.provenance.json", "raced.wav"}));
 }
 
+TEST (BounceWriter, TheNextRenderSweepsWhatKilledRendersLeft)
+{
+    tktest::TempFolder dir;
+    const auto renders = dir.child ("renders");
+    ASSERT_TRUE (renders.createDirectory());
+    // Left by renders that were killed: no writer holds them.
+    for (const auto* name :
+         {"render-1.wav.0123456789ab.part", "render-2.wav.part", "render-1.wav.provenance.json.00000000abcd.tmp"})
+        tktest::writeText (renders.getChildFile (name), "partial");
+    tktest::writeText (renders.getChildFile ("notes.txt.0123456789ab.part"), "another family");
+    const tonekiln::TempSibling live (renders.getChildFile ("render-3.wav"), ".part");
+    ASSERT_TRUE (live.isValid());
+
+    auto fx = twoTones();
+    ASSERT_TRUE (bounceProject (fx.project, *fx.snapshot(), renders.getChildFile ("render-4.wav"), nullptr).ok);
+
+    juce::StringArray kept{live.file().getFileName(), "notes.txt.0123456789ab.part", "render-4.wav",
+                           "render-4.wav.provenance.json"};
+    kept.sort (false);
+    EXPECT_EQ (namesIn (renders), kept);
+}
+
 TEST (BounceWriter, CancelledRenderLeavesNothing)
 {
     tktest::TempFolder dir;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "BounceWriterFixture.h"
+#include "base/AtomicFile.h"
 #include "base/Sha256OfFile.h"
 #include "lab/engine/BounceWriter.h"
 #include "lab/engine/RenderJob.h"
@@ -160,6 +161,29 @@ TEST (RenderJob, ExportFailuresKeepTheRenderAndNeverReplace)
         EXPECT_EQ (renderFinishedStatus (outcome.result, exportTarget).text, outcome.result.message);
         EXPECT_TRUE (renderFinishedStatus (outcome.result, exportTarget).warning);
     }
+}
+
+TEST (RenderJob, AnExportSweepsOnlyItsOwnStaleTemporariesFromTheChosenFolder)
+{
+    tktest::TempFolder dir;
+    const auto source = dir.child ("render.wav");
+    tktest::writeText (source, "rendered audio");
+    const auto chosen = dir.child ("Exports");
+    ASSERT_TRUE (chosen.createDirectory());
+    tktest::writeText (chosen.getChildFile ("e1.wav.0123456789ab.part"), "left by a killed export");
+    tktest::writeText (chosen.getChildFile ("e2.wav.part"), "perhaps another program's");
+    const tonekiln::TempSibling live (chosen.getChildFile ("e3.wav"), ".part");
+    ASSERT_TRUE (live.isValid());
+
+    ASSERT_TRUE (copyFileNoReplace (source, chosen.getChildFile ("e4.wav")));
+
+    juce::StringArray left;
+    for (const auto& file : chosen.findChildFiles (juce::File::findFiles, false))
+        left.add (file.getFileName());
+    left.sort (false);
+    juce::StringArray expected{"e2.wav.part", live.file().getFileName(), "e4.wav"};
+    expected.sort (false);
+    EXPECT_EQ (left, expected);
 }
 
 TEST (RenderJob, StoppingThePoolCancelsTheRender)

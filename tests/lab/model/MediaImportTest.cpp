@@ -293,6 +293,46 @@ TEST (MediaImport, WriteFailuresLeaveNothingAndKeepAGoodStoredCopy)
     EXPECT_EQ (bytesOf (target.getChildFile (stored.asset.path)), bytesOf (source));
 }
 
+TEST (MediaImport, ACopyTheDiskDidNotConfirmIsAddedWithAWarning)
+{
+    FaultReset reset;
+    tktest::TempFolder dir;
+    const auto source = writeWav (dir.child ("a.wav"), {1, 1, 44100, 16, 2000});
+
+    tonekiln::setFileWriteFault ([] (tonekiln::FileWriteStep s) { return s == tonekiln::FileWriteStep::syncFolder; });
+    const auto unconfirmed = importWavIntoProject (source, dir.child ("p"));
+    tonekiln::setFileWriteFault (nullptr);
+    ASSERT_TRUE (unconfirmed.ok) << unconfirmed.error;
+    EXPECT_EQ (unconfirmed.warning, "The sound was added, but the system could not confirm its copy is on disk; a "
+                                    "power loss could still lose it.");
+    EXPECT_EQ (bytesOf (dir.child ("p").getChildFile (unconfirmed.asset.path)), bytesOf (source));
+
+    const auto confirmed = importWavIntoProject (source, dir.child ("q"));
+    ASSERT_TRUE (confirmed.ok);
+    EXPECT_TRUE (confirmed.warning.isEmpty());
+}
+
+TEST (MediaImport, TheFuzzSeedsAreWhatTheirNamesSay)
+{
+    // The WAV fuzzer starts from these: each "valid-" file is taken, each "hostile-" one refused.
+    const auto seeds = juce::File (TK_WAV_SEED_CORPUS).findChildFiles (juce::File::findFiles, false, "*.wav");
+    ASSERT_GE (seeds.size(), 20);
+    tktest::TempFolder dir;
+    for (const auto& seed : seeds)
+    {
+        const auto target = dir.child (seed.getFileNameWithoutExtension());
+        const auto result = importWavIntoProject (seed, target);
+        if (seed.getFileName().startsWith ("valid-"))
+            EXPECT_TRUE (result.ok) << seed.getFileName() << ": " << result.error;
+        else
+        {
+            EXPECT_FALSE (result.ok) << seed.getFileName();
+            EXPECT_TRUE (result.error.isNotEmpty()) << seed.getFileName();
+            EXPECT_EQ (filesUnder (target).size(), 0) << seed.getFileName();
+        }
+    }
+}
+
 TEST (MediaImport, LongProjectPathIsRefusedWithItsLength)
 {
     tktest::TempFolder dir;

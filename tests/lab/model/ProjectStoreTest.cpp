@@ -275,3 +275,24 @@ TEST (ProjectStore, MissingDocumentNamesWhatIsLeft)
                       "The newest earlier version is checkpoints/project-20991231-235959.json.");
     EXPECT_TRUE (p.setAside().isEmpty());
 }
+
+TEST (ProjectStore, ASaveTheDiskDidNotConfirmIsKeptWithAWarning)
+{
+    SeamReset reset;
+    ProjectFolder p;
+    p.save();
+    p.project.title = "Edited";
+
+    juce::String error, warning = "earlier";
+    tonekiln::setFileWriteFault ([] (FileWriteStep s) { return s == FileWriteStep::syncFolder; });
+    ASSERT_TRUE (saveProjectFolder (p.folder, p.project, error, &warning)) << error;
+    tonekiln::setFileWriteFault (nullptr);
+    EXPECT_EQ (warning, "The project was saved, but the system could not confirm it is on disk; a power loss could "
+                        "still undo this save.");
+
+    Project loaded;
+    ASSERT_TRUE (loadProjectFolder (p.folder, loaded, error)) << error;
+    EXPECT_EQ (loaded.title, "Edited");
+    ASSERT_TRUE (saveProjectFolder (p.folder, p.project, error, &warning)) << error;
+    EXPECT_TRUE (warning.isEmpty());
+}

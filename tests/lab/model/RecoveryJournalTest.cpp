@@ -276,3 +276,19 @@ TEST (RecoveryJournal, WriteFailures)
         EXPECT_EQ (lab.recovery().getNumberOfChildFiles (juce::File::findFiles), 1) << "no temporary left";
     }
 }
+
+TEST (RecoveryJournal, AJournalTheDiskDidNotConfirmIsWrittenWithAWarning)
+{
+    Lab lab;
+    juce::String error, warning = "earlier";
+    tonekiln::setFileWriteFault ([] (FileWriteStep s) { return s == FileWriteStep::syncFolder; });
+    const bool ok = writeRecoveryJournal (lab.root, lab.project, lab.folder, error, &warning);
+    tonekiln::setFileWriteFault (nullptr);
+
+    ASSERT_TRUE (ok) << error;
+    EXPECT_EQ (warning, "The recovery journal was written, but the system could not confirm it is on disk; a power "
+                        "loss could still lose it.");
+    EXPECT_EQ (listRecoveryJournals (lab.root).size(), 1u);
+    ASSERT_TRUE (writeRecoveryJournal (lab.root, lab.project, lab.folder, error, &warning)) << error;
+    EXPECT_TRUE (warning.isEmpty());
+}
