@@ -16,7 +16,7 @@ constexpr int audioDownloadTimeoutMs = 15000;
 /** The slowest transfer a call waits out. Its time-out bounds the wait for the reply to begin; the
     call as a whole ends when that time-out and the time its largest expected body takes at this rate
     have passed, however the server paces its bytes. */
-constexpr juce::int64 floorBytesPerSecond = 1 << 20;
+constexpr juce::int64 floorBytesPerSecond = 1 << 18;
 
 /** The largest body expected from a call that fetches one record: every JSON call but the Library listing. */
 constexpr juce::int64 recordReplyBytes = 1 << 18;

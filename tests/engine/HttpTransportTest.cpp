@@ -152,7 +152,7 @@ TEST_F (HttpTransport, StatusesComeBackUnchanged)
 
 TEST_F (HttpTransport, ReplyLimitAndBrokenReplies)
 {
-    const auto exact = httpGet (endpoint, "/v1/exact", 3000);
+    const auto exact = httpGet (endpoint, "/v1/exact", 3000, maximumReplyBytes);
     EXPECT_EQ (exact.status, 200);
     EXPECT_EQ (exact.body.length(), maximumReplyBytes);
 
@@ -197,9 +197,9 @@ TEST_F (HttpTransport, ATricklingServerIsCutOffAtTheOverallDeadline)
     EXPECT_EQ (cache.findChildFiles (juce::File::findFiles, false, "*.part").size(), 0);
 
     // A deadline grows with what the call fetches: the Library listing, an announced audio length.
-    EXPECT_EQ (transferDeadlineMs (3000, recordReplyBytes), 3250);
-    EXPECT_EQ (transferDeadlineMs (3000, maximumReplyBytes), 7000);
-    EXPECT_EQ (transferDeadlineMs (15000, maximumAudioBytes), 271000);
+    EXPECT_EQ (transferDeadlineMs (3000, recordReplyBytes), 4000);
+    EXPECT_EQ (transferDeadlineMs (3000, maximumReplyBytes), 19000);
+    EXPECT_EQ (transferDeadlineMs (15000, maximumAudioBytes), 1039000);
 }
 
 TEST_F (HttpTransport, DownloadStoresOnlyVerifiedAudio)
