@@ -57,7 +57,6 @@ void App::initialise (const juce::String& commandLine)
     pendingInput = std::make_unique<visual::PendingInputDispatch>();
     mainWindow = std::make_unique<Window>();
     mainWindow->setVisible (true);
-    mainWindow->getWorkbench()->armProofs (commandLine);
 }
 
 void App::shutdown()

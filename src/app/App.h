@@ -41,8 +41,12 @@ public:
     };
 
 protected:
-    /** The same program that, without refuseProofOptions, runs the self-check options it is given. */
+    /** The same program that, without refuseProofOptions, lets the self-check options through to a
+        build that runs them. */
     explicit App (bool refuseProofOptions);
+
+    /** The main window's Workbench once initialise has opened it, else null. */
+    Workbench* getWorkbench() const noexcept { return mainWindow != nullptr ? mainWindow->getWorkbench() : nullptr; }
 
 private:
     std::unique_ptr<visual::PendingInputDispatch> pendingInput;

@@ -5,6 +5,7 @@
 // and the four modes PLAY, KILN, LIBRARY and LAB. The class is split by topic over several files.
 
 #include "app/P0QuickStart.h"
+#include "app/WorkbenchAddOn.h"
 #include "app/WorkbenchGeometry.h"
 #include "app/WorkbenchMode.h"
 #include "generate/AdvancedPanel.h"
@@ -14,8 +15,6 @@
 #include "library/AudioView.h"
 #include "library/SearchEditor.h"
 #include "library/SoundTile.h"
-#include "proof/ProofHost.h"
-#include "proof/ProofRunners.h"
 #include "session/SessionView.h"
 #include "visual/AppearanceSwitch.h"
 #include "visual/FileClipboard.h"
@@ -124,12 +123,13 @@ public:
     AudioPreview& getPreview() noexcept { return *preview; }
 
     //==============================================================================
-    // Proof: the self-check runners, armed from the command line and paced by the timer
-    void armProofs (const juce::String& commandLine);
-    ProofRunners& getProofRunners() noexcept { return proofRunners; }
-    ProofHost& getProofHost() noexcept { return proofHost; }
+    // Add-on: a part that another build adds, owned by this Workbench and paced by its timer
+    void setAddOn (std::unique_ptr<WorkbenchAddOn> part) { addOn = std::move (part); }
 
 private:
+    // The self-check build's host over this Workbench (tests/proof) reads and sets the state below.
+    friend class WorkbenchProofHost;
+
     /** What the appearance switch reaches: this tree with its style, and the LAB with its windows. */
     class AppearanceBridge : public visual::AppearanceHost
     {
@@ -212,68 +212,7 @@ private:
     juce::Rectangle<float> previewWaveArea;
     AppearanceBridge appearanceHost{*this};
 
-    /** What the self-check runners reach of this Workbench (WorkbenchProof.cpp). */
-    class ProofBridge : public ProofHost
-    {
-    public:
-        explicit ProofBridge (Workbench& w) : owner (w) {}
-        ProofRunners& runners() override { return owner.proofRunners; }
-        juce::Component& workbench() override { return owner; }
-        void layOutAt (int width, int height) override;
-        void refresh() override;
-        juce::LookAndFeel& lookAndFeel() override { return owner.style; }
-        lab::LabWorkspace* labWorkspace() override { return owner.labWorkspace.get(); }
-        juce::AudioDeviceManager& audioDevices() override;
-        const SessionView& session() const override { return owner.session; }
-        ProofMode mode() const override { return (ProofMode) owner.mode; }
-        void switchMode (ProofMode newMode) override;
-        void setModeValue (ProofMode newMode) override;
-        GenerationOptions shownOptions() const override { return owner.liveOptions; }
-        void showOptions (const GenerationOptions& options) override;
-        juce::String promptText() const override { return owner.promptEditor.getText(); }
-        bool isLibraryListView() const override { return owner.listView; }
-        void setLibraryListView (bool list) override { owner.listView = list; }
-        void refreshSoundTiles() override { owner.refreshSoundTiles(); }
-
-        juce::StringArray recentPlaceIds() const override;
-        SessionView& editableSession() override { return owner.session; }
-        bool dropsFilesExternally (const juce::String& description, juce::StringArray& files,
-                                   bool& canMoveFiles) override;
-        void keepStatusLine() override;
-        void restoreStatusLine() override;
-
-        void previewSelectedSound() override;
-        void previewGenerationSource() override;
-        void showAdvancedPanel (const GenerationOptions& options) override;
-        void hideAdvancedPanel() override;
-        void showGenerationSource (const GenerationSource& source) override;
-        void keepSourceState() override;
-        void restoreSourceState() override;
-        bool isSourceRegionEditorShown() const override { return owner.regionEditor.isVisible(); }
-        bool isSourceButtonShown() const override { return owner.sourceButton.isVisible(); }
-        bool applyAppearance (int appearance, bool save) override;
-        juce::Colour promptTextColour() const override;
-        void setExitCode (int code) override;
-        void quit() override;
-
-    private:
-        Workbench& owner;
-
-        struct SourceState
-        {
-            GenerationSource source, previewed;
-            GenerationOptions options;
-            AudioView preview;
-            juce::String previewKey;
-            bool previewingSource = false, previewingJobSource = false;
-        } kept;
-
-        juce::String keptStatusText;
-        double keptStatusUntilMs = 0.0;
-    };
-
-    ProofRunners proofRunners;
-    ProofBridge proofHost{*this};
+    std::unique_ptr<WorkbenchAddOn> addOn;
 
     //==============================================================================
     // Widgets

@@ -418,10 +418,12 @@ void Workbench::updateLabControls()
 
 void Workbench::timerCallback()
 {
-    proofRunners.beforeTick (proofHost);
+    if (addOn != nullptr)
+        addOn->beforeTick();
     transportButton.setButtonText (preview->isPlaying() ? "Pause" : "Play");
     updateControls();
     repaint();
-    proofRunners.afterTick (proofHost);
+    if (addOn != nullptr)
+        addOn->afterTick();
 }
 } // namespace tonekiln

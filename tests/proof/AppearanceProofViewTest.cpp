@@ -6,6 +6,7 @@
 #include "proof/AppearanceProof.h"
 #include "proof/ContrastReport.h"
 #include "proof/ProofFixtures.h"
+#include "proof/WorkbenchProofHost.h"
 
 using namespace tonekiln;
 
@@ -50,11 +51,12 @@ TEST_F (AppearanceProofView, capturesEveryScreenAndEndsInTheLabEditView)
     folder.deleteRecursively();
     ASSERT_TRUE (folder.getChildFile ("inputs").createDirectory());
     ASSERT_TRUE (writeFixtureWav (proofFixtures().front(), folder.getChildFile ("inputs/metallic_hit.wav")));
-    workbench.getProofRunners().lab.labFolder = folder;
+    auto& host = WorkbenchProofHost::addTo (workbench);
+    host.runners().lab.labFolder = folder;
     workbench.getLabWorkspace().setMixerVisible (true);
 
     juce::Array<juce::var> reports;
-    runAppearanceProof (workbench.getProofHost(), "light", reports, {});
+    runAppearanceProof (host, "light", reports, {});
 
     juce::StringArray expected;
     for (const auto* size : {"1920x1080", "1280x800"})

@@ -2,6 +2,7 @@
 #include "app/WorkbenchFixture.h"
 #include "lab/workspace/LabWorkspace.h"
 #include "proof/LabProof.h"
+#include "proof/WorkbenchProofHost.h"
 
 using namespace tonekiln;
 
@@ -13,7 +14,7 @@ TEST_F (LatencySweepView, oneRecordPerRequestedSizeWithItsBudget)
 {
     tktest::ViewEnvironment env;
     auto& workbench = open();
-    const auto records = measureCallbackLatency (workbench.getProofHost());
+    const auto records = measureCallbackLatency (WorkbenchProofHost::addTo (workbench));
 
     ASSERT_EQ (records.size(), 3);
     const int requested[] = {64, 256, 1024};

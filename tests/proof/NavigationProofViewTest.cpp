@@ -3,6 +3,7 @@
 #include "app/WorkbenchFixture.h"
 #include "app/WorkbenchMode.h"
 #include "proof/NavigationProof.h"
+#include "proof/WorkbenchProofHost.h"
 
 using namespace tonekiln;
 
@@ -16,8 +17,8 @@ TEST_F (NavigationProofView, aKilnDraftSurvivesPlayAndTheModeOnEntryIsTheModeOnR
     auto& workbench = open();
     ASSERT_TRUE (waitReady());
     tktest::TempFolder folder;
-    workbench.getProofRunners().preview.folder = folder.path();
-    auto& host = workbench.getProofHost();
+    auto& host = WorkbenchProofHost::addTo (workbench);
+    host.runners().preview.folder = folder.path();
 
     host.switchMode (ProofMode::kiln);
     auto draft = host.shownOptions();

@@ -1,6 +1,8 @@
-// The self-check build of the program: the same application and Workbench, which runs the
-// self-check options of its command line instead of refusing them.
+// The self-check build of the program: the same application and Workbench, which lets the
+// self-check options of its command line through and adds the runners they arm to the Workbench.
 #include "app/App.h"
+#include "proof/ProofOptions.h"
+#include "proof/WorkbenchProofHost.h"
 
 namespace
 {
@@ -8,6 +10,13 @@ class ProofApp : public tonekiln::App
 {
 public:
     ProofApp() : App (false) {}
+
+    void initialise (const juce::String& commandLine) override
+    {
+        App::initialise (commandLine);
+        if (auto* workbench = getWorkbench())
+            tonekiln::WorkbenchProofHost::addTo (*workbench, tonekiln::parseProofOptions (commandLine));
+    }
 };
 } // namespace
 

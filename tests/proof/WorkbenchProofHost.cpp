@@ -1,48 +1,51 @@
-// The Workbench's side of the self-check runners: arming and what the runners reach.
+#include "proof/WorkbenchProofHost.h"
+
 #include "app/SoundLookups.h"
-#include "app/Workbench.h"
 #include "app/WorkbenchMode.h"
 #include "library/AudioPreview.h"
 #include "library/WaveformCache.h"
-#include "proof/ProofOptions.h"
 
 namespace tonekiln
 {
-void Workbench::armProofs (const juce::String& commandLine)
+WorkbenchProofHost& WorkbenchProofHost::addTo (Workbench& workbench, const ProofOptions& options)
 {
-    proofRunners.arm (parseProofOptions (commandLine), proofNowMs());
+    auto host = std::make_unique<WorkbenchProofHost> (workbench);
+    auto& added = *host;
+    added.proofRunners.arm (options, proofNowMs());
+    workbench.setAddOn (std::move (host));
+    return added;
 }
 
-void Workbench::ProofBridge::layOutAt (int width, int height)
+void WorkbenchProofHost::layOutAt (int width, int height)
 {
     owner.setSize (width, height);
     owner.resized();
     owner.updateControls();
 }
 
-void Workbench::ProofBridge::refresh()
+void WorkbenchProofHost::refresh()
 {
     owner.updateControls();
     owner.resized();
 }
 
-juce::AudioDeviceManager& Workbench::ProofBridge::audioDevices()
+juce::AudioDeviceManager& WorkbenchProofHost::audioDevices()
 {
     return owner.preview->getDeviceManager();
 }
 
-void Workbench::ProofBridge::switchMode (ProofMode newMode)
+void WorkbenchProofHost::switchMode (ProofMode newMode)
 {
     owner.setMode ((int) newMode);
 }
 
-void Workbench::ProofBridge::setModeValue (ProofMode newMode)
+void WorkbenchProofHost::setModeValue (ProofMode newMode)
 {
     owner.mode = (int) newMode;
     owner.updateControls();
 }
 
-void Workbench::ProofBridge::showOptions (const GenerationOptions& options)
+void WorkbenchProofHost::showOptions (const GenerationOptions& options)
 {
     owner.liveOptions = options;
     owner.recipeControls.setRecipe (options, owner.mode == mode::play ? owner.playDurationSec : owner.kilnDurationSec,
@@ -53,7 +56,7 @@ void Workbench::ProofBridge::showOptions (const GenerationOptions& options)
     owner.updateControls();
 }
 
-void Workbench::ProofBridge::previewSelectedSound()
+void WorkbenchProofHost::previewSelectedSound()
 {
     const auto* sound = findSelectedSound (owner.session);
     if (sound == nullptr || !sound->audioReady)
@@ -70,7 +73,7 @@ void Workbench::ProofBridge::previewSelectedSound()
     owner.updateControls();
 }
 
-void Workbench::ProofBridge::previewGenerationSource()
+void WorkbenchProofHost::previewGenerationSource()
 {
     const auto& source = owner.session.source;
     AudioView view;
@@ -86,7 +89,7 @@ void Workbench::ProofBridge::previewGenerationSource()
     owner.updateControls();
 }
 
-void Workbench::ProofBridge::showAdvancedPanel (const GenerationOptions& options)
+void WorkbenchProofHost::showAdvancedPanel (const GenerationOptions& options)
 {
     owner.advancedPanel.setOptions (options, !owner.session.profiles.isEmpty());
     owner.advancedPanel.setVisible (true);
@@ -97,25 +100,25 @@ void Workbench::ProofBridge::showAdvancedPanel (const GenerationOptions& options
     owner.updateControls();
 }
 
-void Workbench::ProofBridge::hideAdvancedPanel()
+void WorkbenchProofHost::hideAdvancedPanel()
 {
     owner.advancedPanel.setVisible (false);
     owner.updateControls();
 }
 
-void Workbench::ProofBridge::showGenerationSource (const GenerationSource& source)
+void WorkbenchProofHost::showGenerationSource (const GenerationSource& source)
 {
     owner.session.source = source;
     owner.updateControls();
 }
 
-void Workbench::ProofBridge::keepSourceState()
+void WorkbenchProofHost::keepSourceState()
 {
     kept = {owner.session.source, owner.previewedSource,  owner.liveOptions,        owner.previewView,
             owner.previewKey,     owner.previewingSource, owner.previewingJobSource};
 }
 
-void Workbench::ProofBridge::restoreSourceState()
+void WorkbenchProofHost::restoreSourceState()
 {
     owner.session.source = kept.source;
     owner.previewedSource = kept.previewed;
@@ -126,17 +129,17 @@ void Workbench::ProofBridge::restoreSourceState()
     showOptions (kept.options);
 }
 
-bool Workbench::ProofBridge::applyAppearance (int appearance, bool save)
+bool WorkbenchProofHost::applyAppearance (int appearance, bool save)
 {
     return visual::applyAppearance (owner.appearanceHost, appearance, save);
 }
 
-juce::Colour Workbench::ProofBridge::promptTextColour() const
+juce::Colour WorkbenchProofHost::promptTextColour() const
 {
     return owner.promptEditor.findColour (juce::TextEditor::textColourId);
 }
 
-juce::StringArray Workbench::ProofBridge::recentPlaceIds() const
+juce::StringArray WorkbenchProofHost::recentPlaceIds() const
 {
     juce::StringArray ids;
     for (const auto* sound : recentSounds (owner.session))
@@ -144,32 +147,32 @@ juce::StringArray Workbench::ProofBridge::recentPlaceIds() const
     return ids;
 }
 
-bool Workbench::ProofBridge::dropsFilesExternally (const juce::String& description, juce::StringArray& files,
-                                                   bool& canMoveFiles)
+bool WorkbenchProofHost::dropsFilesExternally (const juce::String& description, juce::StringArray& files,
+                                               bool& canMoveFiles)
 {
     return owner.shouldDropFilesWhenDraggedExternally ({description, &owner, {}}, files, canMoveFiles);
 }
 
-void Workbench::ProofBridge::keepStatusLine()
+void WorkbenchProofHost::keepStatusLine()
 {
     keptStatusText = owner.statusText;
     keptStatusUntilMs = owner.statusUntilMs;
 }
 
-void Workbench::ProofBridge::restoreStatusLine()
+void WorkbenchProofHost::restoreStatusLine()
 {
     owner.statusText = keptStatusText;
     owner.statusUntilMs = keptStatusUntilMs;
     owner.repaint();
 }
 
-void Workbench::ProofBridge::setExitCode (int code)
+void WorkbenchProofHost::setExitCode (int code)
 {
     if (auto* app = juce::JUCEApplicationBase::getInstance())
         app->setApplicationReturnValue (code);
 }
 
-void Workbench::ProofBridge::quit()
+void WorkbenchProofHost::quit()
 {
     juce::JUCEApplicationBase::quit();
 }
