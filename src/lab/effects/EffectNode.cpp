@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 namespace tonekiln::lab
 {
@@ -84,7 +85,85 @@ void EffectNode::process (float* left, float* right, int numSamples)
         return;
 
     const auto n = std::min (numSamples, maxBlock);
+    if (!beginBlock (left, right, n))
+        return;
+    dsp->process (left, right, n);
+    endBlock (left, right, n);
+}
 
+void EffectNode::processSideBySide (EffectNode* const* nodes, float* const* lefts, float* const* rights, int count,
+                                    int numSamples)
+{
+    if (numSamples <= 0)
+        return;
+
+    const auto n = std::min (numSamples, maxBlock);
+    for (int first = 0; first < count; first += maxSideBySide)
+    {
+        const auto group = std::min (maxSideBySide, count - first);
+
+        // A node given twice runs in turn, as separate calls would run it.
+        auto distinct = true;
+        for (int a = first; a < first + group && distinct; ++a)
+            for (int b = first; b < a && distinct; ++b)
+                distinct = nodes[a] != nodes[b];
+        if (!distinct)
+        {
+            for (int k = first; k < first + group; ++k)
+                nodes[k]->process (lefts[k], rights[k], numSamples);
+            continue;
+        }
+
+        EffectNode* running[maxSideBySide];
+        EffectDsp* kernels[maxSideBySide];
+        float* runLefts[maxSideBySide];
+        float* runRights[maxSideBySide];
+        int runs = 0;
+        for (int k = first; k < first + group; ++k)
+        {
+            auto* node = nodes[k];
+            if (node->dsp == nullptr || !node->beginBlock (lefts[k], rights[k], n))
+                continue;
+            running[runs] = node;
+            kernels[runs] = node->dsp.get();
+            runLefts[runs] = lefts[k];
+            runRights[runs] = rights[k];
+            ++runs;
+        }
+
+        // The kernels of each class go together, in the order given.
+        bool taken[maxSideBySide]{};
+        for (int a = 0; a < runs; ++a)
+        {
+            if (taken[a])
+                continue;
+            EffectDsp* together[maxSideBySide];
+            float* togetherLefts[maxSideBySide];
+            float* togetherRights[maxSideBySide];
+            int size = 0;
+            for (int b = a; b < runs; ++b)
+            {
+                if (taken[b] || typeid (*kernels[b]) != typeid (*kernels[a]))
+                    continue;
+                taken[b] = true;
+                together[size] = kernels[b];
+                togetherLefts[size] = runLefts[b];
+                togetherRights[size] = runRights[b];
+                ++size;
+            }
+            if (size == 1)
+                together[0]->process (togetherLefts[0], togetherRights[0], n);
+            else
+                together[0]->processSideBySide (together, togetherLefts, togetherRights, size, n);
+        }
+
+        for (int r = 0; r < runs; ++r)
+            running[r]->endBlock (runLefts[r], runRights[r], n);
+    }
+}
+
+bool EffectNode::beginBlock (const float* left, const float* right, int n)
+{
     if (paramsDirty.exchange (false, std::memory_order_acquire))
     {
         float values[maxParams];
@@ -94,30 +173,33 @@ void EffectNode::process (float* left, float* right, int numSamples)
     }
 
     const auto target = bypassed.load() ? 0.0f : 1.0f;
-    const auto inPeak = blockPeak (left, right, n);
+    blockTarget = target;
+    blockInputPeak = blockPeak (left, right, n);
 
     if (wetGain == 0.0f && target == 0.0f)
     {
-        raisePeak (inputPeak, inPeak);
-        raisePeak (outputPeak, inPeak);
+        raisePeak (inputPeak, blockInputPeak);
+        raisePeak (outputPeak, blockInputPeak);
         idle.store (true);
-        return;
+        return false;
     }
 
     idle.store (false);
     if (wetGain == 0.0f)
         dsp->reset();
 
-    const auto fades = wetGain != target;
-    if (fades)
+    if (wetGain != target)
     {
         std::copy (left, left + n, dryLeft.begin());
         std::copy (right, right + n, dryRight.begin());
     }
+    return true;
+}
 
-    dsp->process (left, right, n);
-
-    if (fades)
+void EffectNode::endBlock (float* left, float* right, int n)
+{
+    const auto target = blockTarget;
+    if (wetGain != target)
     {
         for (int i = 0; i < n; ++i)
         {
@@ -129,7 +211,7 @@ void EffectNode::process (float* left, float* right, int numSamples)
         idle.store (target == 0.0f);
     }
 
-    raisePeak (inputPeak, inPeak);
+    raisePeak (inputPeak, blockInputPeak);
     raisePeak (outputPeak, blockPeak (left, right, n));
 }
 
