@@ -3,6 +3,8 @@
 #include "UndertowFlushTiny.h"
 #include "UndertowLfoSine.h"
 
+#include <limits>
+
 namespace Undertow
 {
 namespace
@@ -130,8 +132,154 @@ void KeystoneEngine::updateCoefficients (float size, float tone, float lowDecay,
 
 void KeystoneEngine::process (const juce::dsp::ProcessContextReplacing<float>& context)
 {
-    runFrame (context, [this] (float xL, float xR, const Smoothed& smoothed, float& outL, float& outR)
-              { processSample (xL, xR, smoothed, outL, outR); });
+    if (frozen)
+    {
+        runFrame (context, [this] (float xL, float xR, const Smoothed& smoothed, float& outL, float& outR)
+                  { processSample (xL, xR, smoothed, outL, outR); });
+        return;
+    }
+
+    runInRuns (context, [this] (const float* dL, const float* dR, const Smoothed* smoothed, bool due, float* outL,
+                                float* outR, int run) { processRun (dL, dR, smoothed, due, outL, outR, run); });
+}
+
+void KeystoneEngine::glideAndSwing (const Smoothed& smoothed, float& leftBase, float& rightBase, float& depth) noexcept
+{
+    leftBase = leftDelaySmoothed.getNextValue();
+    rightBase = rightDelaySmoothed.getNextValue();
+    const auto f = juce::jlimit (0.0f, 1.0f, smoothed.character);
+    const auto rate = (float) sampleRate;
+    const auto increment = (0.035f + 0.115f * f) * juce::MathConstants<float>::twoPi / rate;
+    advancePhase (phase1, increment);
+    advancePhase (phase2, 0.973f * increment);
+    advancePhase (phase3, 0.27f * increment);
+    depth = (0.5f + 17.5f * f * f) * 0.001f * rate;
+}
+
+void KeystoneEngine::processRun (const float* dL, const float* dR, const Smoothed* smoothed, bool due, float* outL,
+                                 float* outR, int run) noexcept
+{
+    // Each sample's delays as processSample() works them out; the update of the run's first
+    // sample comes between its delays and the next sample's glide, whose targets it may move.
+    // The lanes run past the run to the next whole four.
+    constexpr int padded = maxRunSamples + 3;
+    float leftDelay[padded]{}, rightDelay[padded]{};
+    float leftBase[padded]{}, rightBase[padded]{}, depth[padded]{};
+    float leftPhase[padded]{}, rightPhase[padded]{};
+
+    for (int s = 0; s < run; ++s)
+    {
+        glideAndSwing (smoothed[s], leftBase[s], rightBase[s], depth[s]);
+        leftPhase[s] = phase1;
+        rightPhase[s] = phase2;
+
+        if (s == 0)
+        {
+            leftDelay[0] = std::max (1.0f, std::max (leftBase[0], 1.0f) + lfoSine (phase1) * depth[0]);
+            rightDelay[0] = std::max (1.0f, std::max (rightBase[0], 1.0f) + lfoSine (phase2) * depth[0]);
+
+            if (due)
+                updateCoefficients (smoothed[0].size, smoothed[0].tone, smoothed[0].lowDecay, smoothed[0].character,
+                                    leftDelay[0], rightDelay[0]);
+        }
+    }
+
+    for (int s = 1; s < run; s += 4)
+    {
+        // lfoSine four lanes at a time; std::max as (a < b ? b : a).
+        const auto one = splat (1.0f);
+        Lanes sineL, sineR;
+        lfoSineInto (loadLanes (leftPhase + s), sineL);
+        lfoSineInto (loadLanes (rightPhase + s), sineR);
+        const auto d = loadLanes (depth + s);
+        const auto bl = loadLanes (leftBase + s), br = loadLanes (rightBase + s);
+        const auto heldL = bl < one ? one : bl, heldR = br < one ? one : br;
+        const auto swungL = heldL + sineL * d, swungR = heldR + sineR * d;
+        storeLanes (leftDelay + s, one < swungL ? swungL : one);
+        storeLanes (rightDelay + s, one < swungR ? swungR : one);
+    }
+
+    auto shortest = std::numeric_limits<float>::max();
+    auto longestLeft = 0.0f, longestRight = 0.0f;
+
+    for (int s = 0; s < run; ++s)
+    {
+        shortest = std::min ({shortest, leftDelay[s], rightDelay[s]});
+        longestLeft = std::max (longestLeft, leftDelay[s]);
+        longestRight = std::max (longestRight, rightDelay[s]);
+    }
+
+    // When every delay reaches back beyond the run, nothing the run writes is read within it: the
+    // lines are read for the whole run, the network runs over it and the lines are written.
+    if (shortest < (float) run)
+    {
+        for (int s = 0; s < run; ++s)
+        {
+            leftLine.setDelay (leftDelay[s]);
+            rightLine.setDelay (rightDelay[s]);
+            float m = leftLine.pop(), n = rightLine.pop(), intoLeft, intoRight;
+            networkRun (dL + s, dR + s, smoothed + s, &m, &n, &intoLeft, &intoRight, outL + s, outR + s, 1);
+            leftLine.push (intoLeft);
+            rightLine.push (intoRight);
+        }
+        return;
+    }
+
+    float m[maxRunSamples], n[maxRunSamples], intoLeft[maxRunSamples], intoRight[maxRunSamples];
+    readRun (leftLine, leftDelay, longestLeft, m, run);
+    readRun (rightLine, rightDelay, longestRight, n, run);
+    networkRun (dL, dR, smoothed, m, n, intoLeft, intoRight, outL, outR, run);
+    leftLine.pushRun (intoLeft, 1, run);
+    rightLine.pushRun (intoRight, 1, run);
+}
+
+void KeystoneEngine::readRun (const DelayLine& line, const float* delays, float longest, float* out, int run) noexcept
+{
+    if (line.canReadContiguously (longest))
+        for (int s = 0; s < run; ++s)
+            out[s] = line.readAheadContiguous (delays[s], s);
+    else
+        for (int s = 0; s < run; ++s)
+            out[s] = line.readAhead (delays[s], s);
+}
+
+void KeystoneEngine::networkRun (const float* dL, const float* dR, const Smoothed* smoothed, const float* m,
+                                 const float* n, float* intoLeft, float* intoRight, float* outL, float* outR,
+                                 int run) noexcept
+{
+    // Each stage runs through the whole run before the next: within a run no line's input is read
+    // back, so only each filter's own sample order matters.
+    float a[maxRunSamples], b[maxRunSamples];
+
+    for (int s = 0; s < run; ++s)
+    {
+        a[s] = rotationSin * n[s] + rotationCos * m[s];
+        b[s] = rotationSin * m[s] - rotationCos * n[s];
+    }
+
+    for (int k = 0; k < numAllpasses; ++k)
+    {
+        chainA[(size_t) k].processRun (a, allpassGain, run);
+        chainB[(size_t) k].processRun (b, allpassGain, run);
+    }
+
+    for (int s = 0; s < run; ++s)
+    {
+        const auto fz = smoothed[s].freeze;
+        const auto crossfade = juce::jlimit (0.0f, 1.0f, fz);
+        const auto dampedA = dampingA.process (a[s]);
+        const auto dampedB = dampingB.process (b[s]);
+        const auto aF = dampedA + (a[s] - dampedA) * crossfade;
+        const auto bF = dampedB + (b[s] - dampedB) * crossfade;
+
+        const auto k = 1.0f - fz;
+        intoLeft[s] = flushTiny (aF + (dL[s] + dR[s]) / 2.0f * k);
+        intoRight[s] = flushTiny (bF + (dL[s] - dR[s]) / 2.0f * k);
+
+        const auto direct = 0.15f * (1.0f - fz);
+        outL[s] = (m[s] - 0.6f * n[s]) * outputScale + direct * dL[s];
+        outR[s] = (n[s] - 0.6f * m[s]) * outputScale + direct * dR[s];
+    }
 }
 
 void KeystoneEngine::processSample (float xL, float xR, const Smoothed& smoothed, float& outL, float& outR) noexcept
@@ -146,15 +294,8 @@ void KeystoneEngine::processSample (float xL, float xR, const Smoothed& smoothed
     }
     else
     {
-        const auto bl = leftDelaySmoothed.getNextValue();
-        const auto br = rightDelaySmoothed.getNextValue();
-        const auto f = juce::jlimit (0.0f, 1.0f, smoothed.character);
-        const auto rate = (float) sampleRate;
-        const auto increment = (0.035f + 0.115f * f) * juce::MathConstants<float>::twoPi / rate;
-        advancePhase (phase1, increment);
-        advancePhase (phase2, 0.973f * increment);
-        advancePhase (phase3, 0.27f * increment);
-        const auto depth = (0.5f + 17.5f * f * f) * 0.001f * rate;
+        float bl, br, depth;
+        glideAndSwing (smoothed, bl, br, depth);
         leftDelay = std::max (1.0f, std::max (bl, 1.0f) + lfoSine (phase1) * depth);
         rightDelay = std::max (1.0f, std::max (br, 1.0f) + lfoSine (phase2) * depth);
     }

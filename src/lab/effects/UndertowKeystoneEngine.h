@@ -36,6 +36,21 @@ private:
                        float lineDelay) const noexcept;
     void processSample (float xL, float xR, const Smoothed& smoothed, float& outL, float& outR) noexcept;
 
+    /** One sample's glide of the base delays and step of the LFO phases, unfrozen; the LFO depth. */
+    void glideAndSwing (const Smoothed& smoothed, float& leftBase, float& rightBase, float& depth) noexcept;
+
+    /** processSample() over a run of runInRuns(), stage by stage where the lines allow. */
+    void processRun (const float* dL, const float* dR, const Smoothed* smoothed, bool due, float* outL, float* outR,
+                     int run) noexcept;
+
+    /** A line's output at each sample of a run that reads only older samples, longest the run's
+        longest delay. */
+    static void readRun (const DelayLine& line, const float* delays, float longest, float* out, int run) noexcept;
+
+    /** From the lines' outputs m and n and the diffused input to the lines' inputs and the outputs. */
+    void networkRun (const float* dL, const float* dR, const Smoothed* smoothed, const float* m, const float* n,
+                     float* intoLeft, float* intoRight, float* outL, float* outR, int run) noexcept;
+
     DelayLine leftLine, rightLine;
     Chain chainA, chainB;
     std::array<int, numAllpasses> lengthsA{}, lengthsB{};
