@@ -11,6 +11,7 @@
 #include "UndertowSchroederAllpass.h"
 
 #include <array>
+#include <limits>
 
 namespace Undertow
 {
@@ -32,8 +33,10 @@ private:
     void applySize (float size) noexcept;
     void updateCoefficients (float size, float tone, float lowDecay, float character, float leftDelay,
                              float rightDelay) noexcept;
-    float pathSeconds (const std::array<int, numAllpasses>& lengths, const ProbeCosines& cosines, float probeHz,
-                       float lineDelay) const noexcept;
+    /** The samples a pass through the chain takes at the probe frequency (0, 1, 2: 125 Hz, 1 kHz,
+        8 kHz), its all-passes' group delay at the all-pass gain. */
+    float pathSamples (const std::array<int, numAllpasses>& lengths, const ProbeCosines& cosines,
+                       int probe) const noexcept;
     void processSample (float xL, float xR, const Smoothed& smoothed, float& outL, float& outR) noexcept;
 
     /** One sample's glide of the base delays and step of the LFO phases, unfrozen; the LFO depth. */
@@ -62,5 +65,22 @@ private:
     float phase3 = 0.37f;
     float allpassGain = 0.0f;
     float rotationCos = 0.0f, rotationSin = 1.0f;
+
+    /** What the coefficient update last worked out from its slowly changing inputs, with those
+        inputs; none at first (a NaN equals nothing). */
+    struct Designed
+    {
+        static constexpr float none = std::numeric_limits<float>::quiet_NaN();
+        float phi = none, rotationCos = 0.0f, rotationSin = 0.0f;
+        float size = none, sizePower = 0.0f;
+        float tone = none, tonePower = 0.0f;
+        float lowDecay = none, lowDecayPower = 0.0f;
+        float lowHz = none, highHz = none;
+        DampingFilter splits;
+        float allpassGain = none;
+        float pathSamplesA[3]{}, pathSamplesB[3]{};
+    };
+
+    Designed designed;
 };
 } // namespace Undertow

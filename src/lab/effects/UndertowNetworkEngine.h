@@ -294,33 +294,34 @@ protected:
 
         constexpr auto last = 2 * pairs - 1;
 
-        for (int t = 0; t < run + last; ++t)
+        // One step; between the chain's filling and draining (whole) every filter has a sample.
+        const auto step = [&](int t, auto whole) __attribute__ ((always_inline))
         {
-            const auto fresh = t < run ? Lanes{inLeft[t], inRight[t], 0.0f, 0.0f} : Lanes{};
+            const auto fresh = whole || t < run ? Lanes{inLeft[t], inRight[t], 0.0f, 0.0f} : Lanes{};
             Lanes x[pairs];
             x[0] = __builtin_shufflevector (fresh, out[0], 0, 1, 4, 5);
 
+#pragma GCC unroll 3
             for (int r = 1; r < pairs; ++r)
                 x[r] = __builtin_shufflevector (out[r - 1], out[r], 2, 3, 4, 5);
 
-            // Between the chain's filling and draining every filter has a sample.
-            const auto whole = t >= last && t < run;
-            const auto step = LaneMask{} + t;
+            const auto at = LaneMask{} + t;
 
+#pragma GCC unroll 3
             for (int r = 0; r < pairs; ++r)
             {
                 const auto y = b0[r] * x[r] + s1[r];
                 const auto n1 = b1[r] * x[r] - a1[r] * y + s2[r];
                 const auto n2 = b2[r] * x[r] - a2[r] * y;
 
-                if (whole)
+                if constexpr (decltype (whole)::value)
                 {
                     s1[r] = n1;
                     s2[r] = n2;
                 }
                 else
                 {
-                    const auto active = step >= first[r] && step < first[r] + run;
+                    const auto active = at >= first[r] && at < first[r] + run;
                     s1[r] = active ? n1 : s1[r];
                     s2[r] = active ? n2 : s2[r];
                 }
@@ -328,12 +329,23 @@ protected:
                 out[r] = y;
             }
 
-            if (t >= last)
+            if (whole || t >= last)
             {
                 outLeft[t - last] = out[pairs - 1][2];
                 outRight[t - last] = out[pairs - 1][3];
             }
-        }
+        };
+
+        int t = 0;
+
+        for (; t < last; ++t)
+            step (t, std::false_type{});
+
+        for (; t < run; ++t)
+            step (t, std::true_type{});
+
+        for (; t < run + last; ++t)
+            step (t, std::false_type{});
 
         for (int r = 0; r < pairs; ++r)
         {
