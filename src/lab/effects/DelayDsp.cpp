@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "DelayLineRead.h"
+#include "DelayLineRunRead.h"
 #include "KernelValues.h"
 #include "SideBySideLanes.h"
 
@@ -200,79 +200,6 @@ bool DelayDsp::readsOnlyOlderSamples (int numSamples) const noexcept
            heldDelay ((int) leftLine.size(), delay) >= numSamples + 1.0;
 }
 
-namespace
-{
-using Positions = double __attribute__ ((vector_size (32)));
-using Slots = int __attribute__ ((vector_size (16)));
-using Fractions = float __attribute__ ((vector_size (16)));
-
-/** readDelayLinePair for the samples of a block that neither wraps its write index nor reads
-    before slot 0, four at a time; false, with nothing read, when the slots the samples read are
-    not consecutive (a rounding of the position can make them so), so that a plain loop reads them. */
-[[gnu::always_inline]] inline bool readConsecutiveTaps (const float* lineL, const float* lineR, int writeIndex,
-                                                        double held, DelayLinePairTap* taps, int n) noexcept
-{
-    float fractions[EffectDsp::maxBlockSamples];
-    const auto first = (int) ((double) writeIndex - held);
-    auto expected = Slots{first, first + 1, first + 2, first + 3};
-    Slots apart{};
-    int s = 0;
-    for (; s + 4 <= n; s += 4)
-    {
-        const auto at = writeIndex + s;
-        const auto position = Positions{(double) at, (double) (at + 1), (double) (at + 2), (double) (at + 3)} - held;
-        const auto slot = __builtin_convertvector(position, Slots);
-        apart |= slot != expected;
-        expected += 4;
-        const auto fraction = __builtin_convertvector(position - __builtin_convertvector(slot, Positions), Fractions);
-        std::memcpy (fractions + s, &fraction, sizeof (fraction));
-    }
-    for (; s < n; ++s)
-    {
-        const auto position = (double) (writeIndex + s) - held;
-        const auto slot = (int) position;
-        apart[0] |= slot != first + s;
-        fractions[s] = (float) (position - (double) slot);
-    }
-    if ((apart[0] | apart[1] | apart[2] | apart[3]) != 0)
-        return false;
-
-    const auto* l = lineL + first;
-    const auto* r = lineR + first;
-    s = 0;
-    for (; s + 4 <= n; s += 4)
-    {
-        Fractions l0, l1, r0, r1, f;
-        std::memcpy (&l0, l + s, sizeof (l0));
-        std::memcpy (&l1, l + s + 1, sizeof (l1));
-        std::memcpy (&r0, r + s, sizeof (r0));
-        std::memcpy (&r1, r + s + 1, sizeof (r1));
-        std::memcpy (&f, fractions + s, sizeof (f));
-        const auto left = l0 + (l1 - l0) * f;
-        const auto right = r0 + (r1 - r0) * f;
-        const auto low = __builtin_shufflevector (left, right, 0, 4, 1, 5);
-        const auto high = __builtin_shufflevector (left, right, 2, 6, 3, 7);
-        std::memcpy (taps + s, &low, sizeof (low));
-        std::memcpy (taps + s + 2, &high, sizeof (high));
-    }
-    for (; s < n; ++s)
-        taps[s] = {l[s] + (l[s + 1] - l[s]) * fractions[s], r[s] + (r[s + 1] - r[s]) * fractions[s]};
-    return true;
-}
-
-bool readConsecutiveTapsPlain (const float* lineL, const float* lineR, int writeIndex, double held,
-                               DelayLinePairTap* taps, int n) noexcept
-{
-    return readConsecutiveTaps (lineL, lineR, writeIndex, held, taps, n);
-}
-
-TK_NATIVE_WIDE bool readConsecutiveTapsNative (const float* lineL, const float* lineR, int writeIndex, double held,
-                                               DelayLinePairTap* taps, int n) noexcept
-{
-    return readConsecutiveTaps (lineL, lineR, writeIndex, held, taps, n);
-}
-} // namespace
-
 template <bool filled> void DelayDsp::readTaps (DelayLinePairTap* taps, int numSamples) const noexcept
 {
     const auto length = (int) leftLine.size();
@@ -283,8 +210,7 @@ template <bool filled> void DelayDsp::readTaps (DelayLinePairTap* taps, int numS
     // Where the write index does not wrap and no read falls before slot 0 the reads are those of
     // a filled line (every slot read lies below the write index), at consecutive slots.
     if (writeIndex + numSamples <= length && (double) writeIndex - held >= 0.0 &&
-        (nativeWideVectors ? readConsecutiveTapsNative : readConsecutiveTapsPlain) (lineL, lineR, writeIndex, held,
-                                                                                    taps, numSamples))
+        readDelayLinePairRun (lineL, lineR, writeIndex, held, taps, numSamples))
         return;
 
     auto at = writeIndex;
