@@ -126,14 +126,17 @@ inline void loadFlushedPairLanes (const float* const* lefts, const float* const*
     out = __builtin_convertvector((KernelPairFloats) ((Bits) v & ~(magnitude < 1.0e-30f)), KernelPairLanes);
 }
 
-/** runSections for sideBySideKernels EQs at once, two to a vector: EQ k's section j has
+/** EQs that sectionLanes runs at once: four keep every section's state in registers. */
+constexpr int sectionLanesKernels = 4;
+
+/** runSections for sectionLanesKernels EQs at once, two to a vector: EQ k's section j has
     coefficients[4 * k + j] and states[4 * k + j], its channels lefts[k] and rights[k]. */
 template <int count, bool flushInput>
 [[gnu::always_inline]] inline void sectionLanes (const BiquadCoefficients* const* coefficients,
                                                  BiquadPairState* const* states, float* const* lefts,
                                                  float* const* rights, int n) noexcept
 {
-    constexpr int pairs = sideBySideKernels / 2;
+    constexpr int pairs = sectionLanesKernels / 2;
     KernelPairLanes b0[pairs][count], b1[pairs][count], b2[pairs][count], a1[pairs][count], a2[pairs][count];
     KernelPairLanes s1[pairs][count], s2[pairs][count], carried[pairs][count]{};
 
@@ -359,7 +362,8 @@ void ChannelEqDsp::processSideBySide (EffectDsp* const* kernels, float* const* l
                     continue;
                 }
 
-                for (int m = size; m < sideBySideKernels; ++m)
+                const auto padded = (size + sectionLanesKernels - 1) / sectionLanesKernels * sectionLanesKernels;
+                for (int m = size; m < padded; ++m)
                 {
                     for (int k = 0; k < active[a]; ++k)
                     {
@@ -368,7 +372,9 @@ void ChannelEqDsp::processSideBySide (EffectDsp* const* kernels, float* const* l
                     }
                     groupLefts[m] = groupRights[m] = silence;
                 }
-                sectionLanesFor (active[a], flushInput[a]) (groupCoefficients, groupStates, groupLefts, groupRights, n);
+                const auto run = sectionLanesFor (active[a], flushInput[a]);
+                for (int m = 0; m < padded; m += sectionLanesKernels)
+                    run (groupCoefficients + 4 * m, groupStates + 4 * m, groupLefts + m, groupRights + m, n);
 
                 if (flushStates)
                     for (int m = 0; m < size; ++m)

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "DelayLineRead.h"
 #include "DelayLineRunRead.h"
 #include "KernelValues.h"
 #include "SideBySideLanes.h"
+#include "UndertowLanes.h"
 
 namespace tonekiln::lab
 {
@@ -243,8 +245,36 @@ void DelayDsp::writeAndMix (const DelayLinePairTap* taps, const FloatPair* feed,
     const auto fb = feedback;
     const auto wet = mix;
 
-    // run()'s line write and output, sample by sample.
-    for (int i = 0; i < numSamples; ++i)
+    // run()'s line write and output, four samples at a time while the writes stay clear of the
+    // line's end, lane for lane the same arithmetic; the rest sample by sample.
+    using Undertow::Lanes;
+    int i = 0;
+    for (; i + 4 <= numSamples && index + 4 <= length; i += 4)
+    {
+        const auto inL = Undertow::loadLanes (left + i), inR = Undertow::loadLanes (right + i);
+        Lanes feedLow, feedHigh, tapLow, tapHigh;
+        std::memcpy (&feedLow, feed + i, sizeof (feedLow));
+        std::memcpy (&feedHigh, feed + i + 2, sizeof (feedHigh));
+        std::memcpy (&tapLow, taps + i, sizeof (tapLow));
+        std::memcpy (&tapHigh, taps + i + 2, sizeof (tapHigh));
+        const auto fL = __builtin_shufflevector (feedLow, feedHigh, 0, 2, 4, 6);
+        const auto fR = __builtin_shufflevector (feedLow, feedHigh, 1, 3, 5, 7);
+        const auto tL = __builtin_shufflevector (tapLow, tapHigh, 0, 2, 4, 6);
+        const auto tR = __builtin_shufflevector (tapLow, tapHigh, 1, 3, 5, 7);
+        const auto writeL = crossFeed ? (inL + inR) * 0.5f + fb * fR : inL + fb * fL;
+        const auto writeR = crossFeed ? fb * fL : inR + fb * fR;
+        Undertow::storeLanes (lineL + index, Undertow::zeroBelow (writeL, 1.0e-30f));
+        Undertow::storeLanes (lineR + index, Undertow::zeroBelow (writeR, 1.0e-30f));
+        if ((index += 4) == length)
+        {
+            index = 0;
+            wrapped = true;
+        }
+        Undertow::storeLanes (left + i, inL + (tL - inL) * wet);
+        Undertow::storeLanes (right + i, inR + (tR - inR) * wet);
+    }
+
+    for (; i < numSamples; ++i)
     {
         const FloatPair in{left[i], right[i]};
         const auto f = feed[i];

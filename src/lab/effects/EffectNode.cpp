@@ -5,6 +5,8 @@
 #include <cstring>
 #include <typeinfo>
 
+#include "NativeWideVectors.h"
+
 namespace tonekiln::lab
 {
 namespace
@@ -14,17 +16,17 @@ float largerOf (float peak, float value)
     return value > peak ? value : peak;
 }
 
-/** Four lanes at a time; NaN samples are passed over as std::max passes them. */
-float blockPeak (const float* left, const float* right, int n)
+/** The largest magnitude of both channels, eight lanes at a time; NaN samples are passed over as
+    std::max passes them. The largest of a set does not depend on the order it is taken in. */
+[[gnu::always_inline]] inline float blockPeakLanes (const float* left, const float* right, int n) noexcept
 {
-    using Lanes = float __attribute__ ((vector_size (16)));
-    using Bits = int __attribute__ ((vector_size (16)));
-    constexpr auto magnitudeBits = 0x7fffffff;
-    const Bits magnitude{magnitudeBits, magnitudeBits, magnitudeBits, magnitudeBits};
+    using Lanes = float __attribute__ ((vector_size (32)));
+    using Bits = int __attribute__ ((vector_size (32)));
+    const auto magnitude = Bits{} + 0x7fffffff;
 
     Lanes peaks{};
     int i = 0;
-    for (; i + 4 <= n; i += 4)
+    for (; i + 8 <= n; i += 8)
     {
         Lanes l, r;
         std::memcpy (&l, left + i, sizeof (l));
@@ -35,10 +37,27 @@ float blockPeak (const float* left, const float* right, int n)
         peaks = b > peaks ? b : peaks;
     }
 
-    auto peak = largerOf (largerOf (peaks[0], peaks[1]), largerOf (peaks[2], peaks[3]));
+    auto peak = 0.0f;
+    for (int k = 0; k < 8; ++k)
+        peak = largerOf (peak, peaks[k]);
     for (; i < n; ++i)
         peak = largerOf (largerOf (peak, std::abs (left[i])), std::abs (right[i]));
     return peak;
+}
+
+float blockPeakPlain (const float* left, const float* right, int n) noexcept
+{
+    return blockPeakLanes (left, right, n);
+}
+
+TK_NATIVE_WIDE float blockPeakNative (const float* left, const float* right, int n) noexcept
+{
+    return blockPeakLanes (left, right, n);
+}
+
+float blockPeak (const float* left, const float* right, int n) noexcept
+{
+    return nativeWideVectors ? blockPeakNative (left, right, n) : blockPeakPlain (left, right, n);
 }
 } // namespace
 
