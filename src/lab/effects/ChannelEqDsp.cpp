@@ -123,7 +123,7 @@ inline void loadFlushedPairLanes (const float* const* lefts, const float* const*
     using Bits = int __attribute__ ((vector_size (16)));
     const KernelPairFloats v{lefts[0][i], rights[0][i], lefts[1][i], rights[1][i]};
     const auto magnitude = (KernelPairFloats) ((Bits) v & 0x7fffffff);
-    out = __builtin_convertvector((KernelPairFloats) ((Bits) v & ~(magnitude < 1.0e-30f)), KernelPairLanes);
+    widenPairLanes ((KernelPairFloats) ((Bits) v & ~(magnitude < 1.0e-30f)), out);
 }
 
 /** EQs that sectionLanes runs at once: four keep every section's state in registers. */
@@ -183,7 +183,7 @@ template <int count, bool flushInput>
                 if (j == count - 1)
                     storePairLanes (lefts + 2 * v, rights + 2 * v, sample, toOutputFloats (y));
                 else
-                    carried[v][j] = __builtin_convertvector(toOutputFloats (y), KernelPairLanes);
+                    widenPairLanes (toOutputFloats (y), carried[v][j]);
             }
         }
     }

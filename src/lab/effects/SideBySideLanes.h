@@ -8,6 +8,8 @@
 #include "KernelValues.h"
 #include "NativeWideVectors.h"
 
+#include <emmintrin.h>
+
 namespace tonekiln::lab
 {
 using KernelPairLanes = double __attribute__ ((vector_size (32)));
@@ -31,11 +33,20 @@ inline void pairLanes (SamplePair first, SamplePair second, KernelPairLanes& out
     out = KernelPairLanes{first[0], first[1], second[0], second[1]};
 }
 
+/** Four floats widened, half by half in registers (the compiler's own widening of the whole goes
+    through memory). */
+inline void widenPairLanes (KernelPairFloats v, KernelPairLanes& out) noexcept
+{
+    using Half = double __attribute__ ((vector_size (16)));
+    const auto low = (Half) _mm_cvtps_pd ((__m128) v);
+    const auto high = (Half) _mm_cvtps_pd (_mm_movehl_ps ((__m128) v, (__m128) v));
+    out = __builtin_shufflevector (low, high, 0, 1, 2, 3);
+}
+
 /** Sample i of both kernels' channels, widened. */
 inline void loadPairLanes (const float* const* lefts, const float* const* rights, int i, KernelPairLanes& out) noexcept
 {
-    out = __builtin_convertvector((KernelPairFloats{lefts[0][i], rights[0][i], lefts[1][i], rights[1][i]}),
-                                  KernelPairLanes);
+    widenPairLanes (KernelPairFloats{lefts[0][i], rights[0][i], lefts[1][i], rights[1][i]}, out);
 }
 
 /** toOutputSample on every lane. */
