@@ -111,8 +111,8 @@ void KeystoneEngine::updateCoefficients (float size, float tone, float lowDecay,
     const auto c = juce::jlimit (0.0f, 1.0f, character);
     allpassGain = 0.7f * c * c * (3.0f - 2.0f * c);
 
-    // Without Character the LFO's sine drops out of the angle (its product with c is a zero of
-    // either sign, which adding the other terms loses), so it is not taken.
+    // Without Character the angle is pi / 4 whatever the LFO's sine (a finite sine times c is a
+    // zero of either sign, and adding pi / 4 drops the sign), so the sine is not taken.
     const auto pi = juce::MathConstants<float>::pi;
     const auto sine = c == 0.0f && std::isfinite (phase3) ? 0.0f : std::sin (phase3);
     const auto phi = sine * c * pi / 64.0f + c * pi / 8.0f + pi / 4.0f;
