@@ -301,7 +301,7 @@ int runBenchmark (const Arguments& args)
         run.addArray (chain);
         soxEffectsRuns.push_back (run);
         soxEffectsMix.addArray ({"-v", "1", out});
-        if (i == 0)
+        if (i == 0 && unmatched.isEmpty())
             std::cout << "# sox per track: " << chain.joinIntoString (" ") << std::endl;
     }
     soxEffectsMix.addArray (floatWav);
