@@ -1,9 +1,9 @@
 #pragma once
 
 // The abstract effect kernel: the signal state of one effect instance, processing stereo audio in
-// place, alone or side by side with others of its class. Expected order: prepare, setParameters, reset, then process
-// calls with setParameters or reset allowed between any two of them. Real-time: process() never allocates, locks or
-// makes a system call.
+// place, alone or side by side with others of its class. Expected order: prepare, setParameters,
+// reset, then process calls with setParameters or reset allowed between any two of them.
+// Real-time: process() and processSideBySide() never allocate, lock or make a system call.
 
 #include <memory>
 

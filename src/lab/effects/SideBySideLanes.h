@@ -83,5 +83,4 @@ template <typename Kernel> struct SideBySideGroup
         ++count;
     }
 };
-
 } // namespace tonekiln::lab
