@@ -1,13 +1,15 @@
 // Offline render benchmark: 16 stereo tracks of 60 s at 48 kHz bounced through the bounce writer,
 // (a) as a plain mix and (b) with a channel EQ and two inserts per track, against `sox -m` mixing
-// the same WAV files in the same run, each the best of three runs; then the LAB device callback's
-// cost. Or, given a project folder, one render of it through the same bounce writer, so renders can
-// be checked from outside.
+// the same WAV files and against sox's own effects on each file then mixed, in the same run, each
+// the best of three runs; then the LAB device callback's cost. Or, given a project folder, one
+// render of it through the same bounce writer, so renders can be checked from outside.
 //
 //   bench_render [--inserts stereo-filter,delay]
 //   bench_render --project DIR --out FILE.wav [--start FRAME] [--end FRAME]
 //
-// render_plain_speedup is sox's CPU time over ours for the same mix: above 1 means we are faster.
+// render_plain_speedup is sox's CPU time over ours for the same mix, render_effects_speedup that of
+// sox running each track through its nearest chain (SoxChain.h) and then mixing them over our
+// effects render: above 1 means we are faster.
 
 #include <iostream>
 
@@ -16,6 +18,7 @@
 
 #include "BenchSupport.h"
 #include "CallbackTiming.h"
+#include "SoxChain.h"
 #include "lab/effects/EffectCatalogue.h"
 #include "lab/engine/BounceWriter.h"
 #include "lab/engine/MixSnapshotBuilder.h"
@@ -179,19 +182,23 @@ Timed bestOfThreeBounces (const Project& project, const MediaMap& media, const j
     return best;
 }
 
-/** CPU and wall seconds of the best of three runs of sox with these arguments; negative when it fails. */
-std::pair<double, double> bestOfThreeSox (const juce::StringArray& arguments)
+/** CPU and wall seconds of the best of three passes of sox runs with these arguments, one after
+    the other; negative when one fails. */
+std::pair<double, double> bestOfThreeSox (const std::vector<juce::StringArray>& runs)
 {
     auto cpu = -1.0, wall = -1.0;
     for (int pass = 0; pass < 3; ++pass)
     {
-        juce::StringArray command{"sox"};
-        command.addArray (arguments);
-        juce::ChildProcess sox;
         const auto wallStart = juce::Time::getMillisecondCounterHiRes();
         const auto cpuBefore = childrenCpuSeconds();
-        if (!sox.start (command, 0) || !sox.waitForProcessToFinish (600000) || sox.getExitCode() != 0)
-            return {-1.0, -1.0};
+        for (const auto& arguments : runs)
+        {
+            juce::StringArray command{"sox"};
+            command.addArray (arguments);
+            juce::ChildProcess sox;
+            if (!sox.start (command, 0) || !sox.waitForProcessToFinish (600000) || sox.getExitCode() != 0)
+                return {-1.0, -1.0};
+        }
         const auto used = childrenCpuSeconds() - cpuBefore;
         const auto elapsed = (juce::Time::getMillisecondCounterHiRes() - wallStart) / 1000.0;
         cpu = pass == 0 ? used : std::min (cpu, used);
@@ -218,6 +225,7 @@ int runBenchmark (const Arguments& args)
 
     auto project = Project::createNew ("Bench", benchRate);
     juce::StringArray soxArgs{"-m"};
+    juce::StringArray sources;
 
     for (int i = 0; i < benchTracks; ++i)
     {
@@ -233,6 +241,7 @@ int runBenchmark (const Arguments& args)
         soxArgs.add ("-v");
         soxArgs.add ("1");
         soxArgs.add (source.getFullPathName());
+        sources.add (source.getFullPathName());
 
         Track track;
         track.trackId = newUuidString();
@@ -268,9 +277,37 @@ int runBenchmark (const Arguments& args)
     const auto effects = bestOfThreeBounces (withEffects, media, work, "effects");
     printResult ("effects render", effects.result);
 
-    soxArgs.addArray ({"-e", "floating-point", "-b", "32", work.getChildFile ("sox.wav").getFullPathName()});
-    const auto [soxCpu, soxWallSeconds] = bestOfThreeSox (soxArgs);
+    const juce::StringArray floatWav{"-e", "floating-point", "-b", "32"};
+    soxArgs.addArray (floatWav);
+    soxArgs.add (work.getChildFile ("sox.wav").getFullPathName());
+    const auto [soxCpu, soxWallSeconds] = bestOfThreeSox ({soxArgs});
     const bool soxRan = soxCpu >= 0.0;
+
+    // What a user would run instead of the effects render: each track through sox's nearest chain
+    // at the clip's gain, then sox -m over the results.
+    std::vector<juce::StringArray> soxEffectsRuns;
+    juce::StringArray soxEffectsMix{"-m"};
+    juce::String unmatched;
+    for (int i = 0; i < benchTracks && unmatched.isEmpty(); ++i)
+    {
+        const auto& track = withEffects.tracks[(size_t) i];
+        const auto chain =
+            soxEffectsFor (resolveTempoSyncedDelays (track.inserts, withEffects), track.channelEq, unmatched);
+        const auto out = work.getChildFile ("sox-track-" + juce::String (i) + ".wav").getFullPathName();
+        juce::StringArray run{"-v", juce::String (juce::Decibels::decibelsToGain (track.clips[0].gainDb), 6),
+                              sources[i]};
+        run.addArray (floatWav);
+        run.add (out);
+        run.addArray (chain);
+        soxEffectsRuns.push_back (run);
+        soxEffectsMix.addArray ({"-v", "1", out});
+        if (i == 0 && unmatched.isEmpty())
+            std::cout << "# sox per track: " << chain.joinIntoString (" ") << std::endl;
+    }
+    soxEffectsMix.addArray (floatWav);
+    soxEffectsMix.add (work.getChildFile ("sox-effects.wav").getFullPathName());
+    soxEffectsRuns.push_back (soxEffectsMix);
+    const auto soxEffectsCpu = unmatched.isEmpty() ? bestOfThreeSox (soxEffectsRuns).first : -1.0;
 
     std::cout << "# " << benchTracks << " stereo tracks x " << benchSeconds << " s at " << benchRate
               << " Hz; effects: channel EQ + " << inserts.joinIntoString (" + ") << " per track, "
@@ -294,6 +331,13 @@ int runBenchmark (const Arguments& args)
     {
         std::cout << "# sox -m did not run" << std::endl;
     }
+    if (soxEffectsCpu >= 0.0)
+        std::cout << "render_effects_speedup: " << juce::String (soxEffectsCpu / effects.cpuSeconds, 2) << " x"
+                  << std::endl;
+    else if (unmatched.isNotEmpty())
+        std::cout << "# render_effects_speedup skipped: sox has no near equivalent of " << unmatched << std::endl;
+    else
+        std::cout << "# sox's effects chain did not run" << std::endl;
 
     work.deleteRecursively();
     reportCallbackTiming();

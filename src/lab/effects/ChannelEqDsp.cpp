@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "KernelValues.h"
+#include "SideBySideLanes.h"
 
 namespace tonekiln::lab
 {
@@ -114,15 +115,134 @@ void runSections (const BiquadCoefficients* const* coefficients, BiquadPairState
     for (int j = 0; j < count; ++j)
         *states[j] = state[j];
 }
+
+/** The rule of flushedPair on every lane of sample i of two kernels' channels, widened. */
+inline void loadFlushedPairLanes (const float* const* lefts, const float* const* rights, int i,
+                                  KernelPairLanes& out) noexcept
+{
+    using Bits = int __attribute__ ((vector_size (16)));
+    const KernelPairFloats v{lefts[0][i], rights[0][i], lefts[1][i], rights[1][i]};
+    const auto magnitude = (KernelPairFloats) ((Bits) v & 0x7fffffff);
+    widenPairLanes ((KernelPairFloats) ((Bits) v & ~(magnitude < 1.0e-30f)), out);
+}
+
+/** EQs that sectionLanes runs at once: four keep every section's state in registers. */
+constexpr int sectionLanesKernels = 4;
+
+/** runSections for sectionLanesKernels EQs at once, two to a vector: EQ k's section j has
+    coefficients[4 * k + j] and states[4 * k + j], its channels lefts[k] and rights[k]. */
+template <int count, bool flushInput>
+[[gnu::always_inline]] inline void sectionLanes (const BiquadCoefficients* const* coefficients,
+                                                 BiquadPairState* const* states, float* const* lefts,
+                                                 float* const* rights, int n) noexcept
+{
+    constexpr int pairs = sectionLanesKernels / 2;
+    KernelPairLanes b0[pairs][count], b1[pairs][count], b2[pairs][count], a1[pairs][count], a2[pairs][count];
+    KernelPairLanes s1[pairs][count], s2[pairs][count], carried[pairs][count]{};
+
+    for (int v = 0; v < pairs; ++v)
+        for (int j = 0; j < count; ++j)
+        {
+            const auto& c0 = *coefficients[4 * (2 * v) + j];
+            const auto& c1 = *coefficients[4 * (2 * v + 1) + j];
+            pairLanes (c0.b0, c1.b0, b0[v][j]);
+            pairLanes (c0.b1, c1.b1, b1[v][j]);
+            pairLanes (c0.b2, c1.b2, b2[v][j]);
+            pairLanes (c0.a1, c1.a1, a1[v][j]);
+            pairLanes (c0.a2, c1.a2, a2[v][j]);
+            pairLanes (states[4 * (2 * v) + j]->s1, states[4 * (2 * v + 1) + j]->s1, s1[v][j]);
+            pairLanes (states[4 * (2 * v) + j]->s2, states[4 * (2 * v + 1) + j]->s2, s2[v][j]);
+        }
+
+    // As in runSections, later sections first; plain unrolled loops, as a lambda here would be
+    // built apart from the 256-bit build that inlines this body.
+    for (int t = 0; t < n + count - 1; ++t)
+    {
+        const auto guarded = t < count - 1 || t >= n;
+#pragma GCC unroll 4
+        for (int j = count - 1; j >= 0; --j)
+        {
+            const auto sample = t - j;
+            if (guarded && (sample < 0 || sample >= n))
+                continue;
+#pragma GCC unroll 4
+            for (int v = 0; v < pairs; ++v)
+            {
+                KernelPairLanes x;
+                if (j > 0)
+                    x = carried[v][j - 1];
+                else if constexpr (flushInput)
+                    loadFlushedPairLanes (lefts + 2 * v, rights + 2 * v, sample, x);
+                else
+                    loadPairLanes (lefts + 2 * v, rights + 2 * v, sample, x);
+
+                const auto y = b0[v][j] * x + s1[v][j];
+                s1[v][j] = b1[v][j] * x - a1[v][j] * y + s2[v][j];
+                s2[v][j] = b2[v][j] * x - a2[v][j] * y;
+
+                if (j == count - 1)
+                    storePairLanes (lefts + 2 * v, rights + 2 * v, sample, toOutputFloats (y));
+                else
+                    widenPairLanes (toOutputFloats (y), carried[v][j]);
+            }
+        }
+    }
+
+    for (int v = 0; v < pairs; ++v)
+        for (int j = 0; j < count; ++j)
+        {
+            states[4 * (2 * v) + j]->s1 = SamplePair{s1[v][j][0], s1[v][j][1]};
+            states[4 * (2 * v) + j]->s2 = SamplePair{s2[v][j][0], s2[v][j][1]};
+            states[4 * (2 * v + 1) + j]->s1 = SamplePair{s1[v][j][2], s1[v][j][3]};
+            states[4 * (2 * v + 1) + j]->s2 = SamplePair{s2[v][j][2], s2[v][j][3]};
+        }
+}
+
+using SectionLanesRun = void (*) (const BiquadCoefficients* const*, BiquadPairState* const*, float* const*,
+                                  float* const*, int) noexcept;
+
+template <int count, bool flushInput>
+void sectionLanesPlain (const BiquadCoefficients* const* coefficients, BiquadPairState* const* states,
+                        float* const* lefts, float* const* rights, int n) noexcept
+{
+    sectionLanes<count, flushInput> (coefficients, states, lefts, rights, n);
+}
+
+template <int count, bool flushInput>
+TK_NATIVE_WIDE void sectionLanesNative (const BiquadCoefficients* const* coefficients, BiquadPairState* const* states,
+                                        float* const* lefts, float* const* rights, int n) noexcept
+{
+    sectionLanes<count, flushInput> (coefficients, states, lefts, rights, n);
+}
+
+template <int count, bool flushInput> SectionLanesRun sectionLanesFor() noexcept
+{
+    return nativeWideVectors ? sectionLanesNative<count, flushInput> : sectionLanesPlain<count, flushInput>;
+}
+
+/** The side-by-side run of 1 .. 4 sections. */
+SectionLanesRun sectionLanesFor (int count, bool flushInput) noexcept
+{
+    switch (count)
+    {
+        case 1:
+            return flushInput ? sectionLanesFor<1, true>() : sectionLanesFor<1, false>();
+        case 2:
+            return flushInput ? sectionLanesFor<2, true>() : sectionLanesFor<2, false>();
+        case 3:
+            return flushInput ? sectionLanesFor<3, true>() : sectionLanesFor<3, false>();
+        default:
+            return flushInput ? sectionLanesFor<4, true>() : sectionLanesFor<4, false>();
+    }
+}
 } // namespace
 
-void ChannelEqDsp::processBlock (float* left, float* right, int n, bool flushStates) noexcept
+int ChannelEqDsp::activeSections (const BiquadCoefficients** coefficients, BiquadPairState** states,
+                                  bool& flushInput) noexcept
 {
     // A 0 dB band is exactly the identity; once its state has drained it is skipped. A skipped
     // first band still applies its 32-bit output rule to the input.
-    const auto flushInput = isIdentity (sections[0].coefficients) && sections[0].state.isClear();
-    const BiquadCoefficients* coefficients[4];
-    BiquadPairState* states[4];
+    flushInput = isIdentity (sections[0].coefficients) && sections[0].state.isClear();
     int active = 0;
 
     for (auto& section : sections)
@@ -134,6 +254,15 @@ void ChannelEqDsp::processBlock (float* left, float* right, int n, bool flushSta
         states[active] = &section.state;
         ++active;
     }
+    return active;
+}
+
+void ChannelEqDsp::processBlock (float* left, float* right, int n, bool flushStates) noexcept
+{
+    const BiquadCoefficients* coefficients[4];
+    BiquadPairState* states[4];
+    bool flushInput = false;
+    const auto active = activeSections (coefficients, states, flushInput);
 
     switch (active)
     {
@@ -166,5 +295,93 @@ void ChannelEqDsp::processBlock (float* left, float* right, int n, bool flushSta
     if (flushStates)
         for (int j = 0; j < active; ++j)
             states[j]->flushTiny();
+}
+} // namespace tonekiln::lab
+
+namespace tonekiln::lab
+{
+void ChannelEqDsp::processSideBySide (EffectDsp* const* kernels, float* const* lefts, float* const* rights, int count,
+                                      int numSamples)
+{
+    for (int start = 0; start < numSamples; start += maxBlockSamples)
+    {
+        const auto n = std::min (maxBlockSamples, numSamples - start);
+        const auto flushStates = start + n >= numSamples;
+
+        for (int first = 0; first < count; first += sideBySideKernels)
+        {
+            const auto last = std::min (count, first + sideBySideKernels);
+            const BiquadCoefficients* coefficients[sideBySideKernels][4];
+            BiquadPairState* states[sideBySideKernels][4];
+            int active[sideBySideKernels];
+            bool flushInput[sideBySideKernels];
+            bool taken[sideBySideKernels]{};
+
+            for (int j = first; j < last; ++j)
+            {
+                auto* eq = static_cast<ChannelEqDsp*> (kernels[j]);
+                active[j - first] =
+                    eq->activeSections (coefficients[j - first], states[j - first], flushInput[j - first]);
+            }
+
+            // EQs with as many sections in use and the same input rule go together; stand-ins run
+            // the first one's coefficients on silence with zero state.
+            for (int a = 0; a < last - first; ++a)
+            {
+                if (taken[a])
+                    continue;
+                const BiquadCoefficients* groupCoefficients[4 * sideBySideKernels];
+                BiquadPairState* groupStates[4 * sideBySideKernels];
+                BiquadPairState standIns[4 * sideBySideKernels]{};
+                float* groupLefts[sideBySideKernels];
+                float* groupRights[sideBySideKernels];
+                float silence[maxBlockSamples]{};
+                int members[sideBySideKernels];
+                int size = 0;
+                for (int b = a; b < last - first; ++b)
+                {
+                    if (taken[b] || active[b] != active[a] || flushInput[b] != flushInput[a])
+                        continue;
+                    taken[b] = true;
+                    for (int k = 0; k < active[b]; ++k)
+                    {
+                        groupCoefficients[4 * size + k] = coefficients[b][k];
+                        groupStates[4 * size + k] = states[b][k];
+                    }
+                    groupLefts[size] = lefts[first + b] + start;
+                    groupRights[size] = rights[first + b] + start;
+                    members[size] = first + b;
+                    ++size;
+                }
+
+                if (size == 1 || active[a] == 0)
+                {
+                    for (int m = 0; m < size; ++m)
+                        static_cast<ChannelEqDsp*> (kernels[members[m]])
+                            ->processBlock (groupLefts[m], groupRights[m], n, flushStates);
+                    continue;
+                }
+
+                const auto padded = (size + sectionLanesKernels - 1) / sectionLanesKernels * sectionLanesKernels;
+                for (int m = size; m < padded; ++m)
+                {
+                    for (int k = 0; k < active[a]; ++k)
+                    {
+                        groupCoefficients[4 * m + k] = groupCoefficients[k];
+                        groupStates[4 * m + k] = standIns + 4 * m + k;
+                    }
+                    groupLefts[m] = groupRights[m] = silence;
+                }
+                const auto run = sectionLanesFor (active[a], flushInput[a]);
+                for (int m = 0; m < padded; m += sectionLanesKernels)
+                    run (groupCoefficients + 4 * m, groupStates + 4 * m, groupLefts + m, groupRights + m, n);
+
+                if (flushStates)
+                    for (int m = 0; m < size; ++m)
+                        for (int k = 0; k < active[a]; ++k)
+                            groupStates[4 * m + k]->flushTiny();
+            }
+        }
+    }
 }
 } // namespace tonekiln::lab

@@ -18,11 +18,16 @@ public:
     void reset() override;
     void setParameters (const float* values, int count) override;
     void process (float* left, float* right, int numSamples) override;
+    void processSideBySide (EffectDsp* const* kernels, float* const* lefts, float* const* rights, int count,
+                            int numSamples) override;
 
     static constexpr int parameterCount = 12;
 
 private:
     void processBlock (float* left, float* right, int n, bool flushStates) noexcept;
+
+    /** The sections a block runs, in order, and whether the input gets the 32-bit output rule; their count. */
+    int activeSections (const BiquadCoefficients** coefficients, BiquadPairState** states, bool& flushInput) noexcept;
 
     struct Section
     {

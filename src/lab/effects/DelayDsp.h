@@ -7,7 +7,9 @@
 
 #include <vector>
 
+#include "DelayLineRead.h"
 #include "EffectDsp.h"
+#include "KernelValues.h"
 
 namespace tonekiln::lab
 {
@@ -18,6 +20,8 @@ public:
     void reset() override;
     void setParameters (const float* values, int count) override;
     void process (float* left, float* right, int numSamples) override;
+    void processSideBySide (EffectDsp* const* kernels, float* const* lefts, float* const* rights, int count,
+                            int numSamples) override;
 
     static constexpr int parameterCount = 7;
 
@@ -26,6 +30,18 @@ public:
 
 private:
     template <bool crossFeed, bool highPass, bool filled> void run (float* left, float* right, int numSamples) noexcept;
+
+    /** True when the delay is settled and reaches back beyond the block: nothing the block writes
+        is read within it, so its taps can all be read first. */
+    bool readsOnlyOlderSamples (int numSamples) const noexcept;
+
+    /** The block's taps, read ahead, as readsOnlyOlderSamples() allows. */
+    template <bool filled> void readTaps (DelayLinePairTap* taps, int numSamples) const noexcept;
+
+    /** The block's line writes and outputs from its taps and its feedback filters' outputs. */
+    template <bool crossFeed>
+    void writeAndMix (const DelayLinePairTap* taps, const FloatPair* feed, float* left, float* right,
+                      int numSamples) noexcept;
 
     double sampleRate = 44100.0;
     double targetDelay = 0.0;

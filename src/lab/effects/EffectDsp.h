@@ -1,9 +1,9 @@
 #pragma once
 
 // The abstract effect kernel: the signal state of one effect instance, processing stereo audio in
-// place. Expected order: prepare, setParameters, reset, then process calls with setParameters or
-// reset allowed between any two of them. Real-time: process() never allocates, locks or makes a
-// system call.
+// place, alone or side by side with others of its class. Expected order: prepare, setParameters,
+// reset, then process calls with setParameters or reset allowed between any two of them.
+// Real-time: process() and processSideBySide() never allocate, lock or make a system call.
 
 #include <memory>
 
@@ -32,6 +32,13 @@ public:
 
     /** Fills the record with meter values published since the last call; false when there are none. */
     virtual bool drainMeters (RampartMeterSnapshot* snapshot) { return false; }
+
+    /** Processes count distinct kernels of this kernel's class (this one among them), kernel k over
+        lefts[k] and rights[k], with the outputs that a process() call on each in turn gives. This
+        runs those calls; a kernel whose recursions can advance side by side overrides it, so that
+        their latencies overlap. */
+    virtual void processSideBySide (EffectDsp* const* kernels, float* const* lefts, float* const* rights, int count,
+                                    int numSamples);
 
     static constexpr int maxBlockSamples = 256;
 };

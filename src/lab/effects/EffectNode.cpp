@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
+
+#include "NativeWideVectors.h"
 
 namespace tonekiln::lab
 {
@@ -13,17 +16,17 @@ float largerOf (float peak, float value)
     return value > peak ? value : peak;
 }
 
-/** Four lanes at a time; NaN samples are passed over as std::max passes them. */
-float blockPeak (const float* left, const float* right, int n)
+/** The largest magnitude of both channels, eight lanes at a time; NaN samples are passed over as
+    std::max passes them. The largest of a set does not depend on the order it is taken in. */
+[[gnu::always_inline]] inline float blockPeakLanes (const float* left, const float* right, int n) noexcept
 {
-    using Lanes = float __attribute__ ((vector_size (16)));
-    using Bits = int __attribute__ ((vector_size (16)));
-    constexpr auto magnitudeBits = 0x7fffffff;
-    const Bits magnitude{magnitudeBits, magnitudeBits, magnitudeBits, magnitudeBits};
+    using Lanes = float __attribute__ ((vector_size (32)));
+    using Bits = int __attribute__ ((vector_size (32)));
+    const auto magnitude = Bits{} + 0x7fffffff;
 
     Lanes peaks{};
     int i = 0;
-    for (; i + 4 <= n; i += 4)
+    for (; i + 8 <= n; i += 8)
     {
         Lanes l, r;
         std::memcpy (&l, left + i, sizeof (l));
@@ -34,10 +37,27 @@ float blockPeak (const float* left, const float* right, int n)
         peaks = b > peaks ? b : peaks;
     }
 
-    auto peak = largerOf (largerOf (peaks[0], peaks[1]), largerOf (peaks[2], peaks[3]));
+    auto peak = 0.0f;
+    for (int k = 0; k < 8; ++k)
+        peak = largerOf (peak, peaks[k]);
     for (; i < n; ++i)
         peak = largerOf (largerOf (peak, std::abs (left[i])), std::abs (right[i]));
     return peak;
+}
+
+float blockPeakPlain (const float* left, const float* right, int n) noexcept
+{
+    return blockPeakLanes (left, right, n);
+}
+
+TK_NATIVE_WIDE float blockPeakNative (const float* left, const float* right, int n) noexcept
+{
+    return blockPeakLanes (left, right, n);
+}
+
+float blockPeak (const float* left, const float* right, int n) noexcept
+{
+    return nativeWideVectors ? blockPeakNative (left, right, n) : blockPeakPlain (left, right, n);
 }
 } // namespace
 
@@ -84,7 +104,85 @@ void EffectNode::process (float* left, float* right, int numSamples)
         return;
 
     const auto n = std::min (numSamples, maxBlock);
+    if (!beginBlock (left, right, n))
+        return;
+    dsp->process (left, right, n);
+    endBlock (left, right, n);
+}
 
+void EffectNode::processSideBySide (EffectNode* const* nodes, float* const* lefts, float* const* rights, int count,
+                                    int numSamples)
+{
+    if (numSamples <= 0)
+        return;
+
+    const auto n = std::min (numSamples, maxBlock);
+    for (int first = 0; first < count; first += maxSideBySide)
+    {
+        const auto group = std::min (maxSideBySide, count - first);
+
+        // A node given twice runs in turn, as separate calls would run it.
+        auto distinct = true;
+        for (int a = first; a < first + group && distinct; ++a)
+            for (int b = first; b < a && distinct; ++b)
+                distinct = nodes[a] != nodes[b];
+        if (!distinct)
+        {
+            for (int k = first; k < first + group; ++k)
+                nodes[k]->process (lefts[k], rights[k], numSamples);
+            continue;
+        }
+
+        EffectNode* running[maxSideBySide];
+        EffectDsp* kernels[maxSideBySide];
+        float* runLefts[maxSideBySide];
+        float* runRights[maxSideBySide];
+        int runs = 0;
+        for (int k = first; k < first + group; ++k)
+        {
+            auto* node = nodes[k];
+            if (node->dsp == nullptr || !node->beginBlock (lefts[k], rights[k], n))
+                continue;
+            running[runs] = node;
+            kernels[runs] = node->dsp.get();
+            runLefts[runs] = lefts[k];
+            runRights[runs] = rights[k];
+            ++runs;
+        }
+
+        // The kernels of each class go together, in the order given.
+        bool taken[maxSideBySide]{};
+        for (int a = 0; a < runs; ++a)
+        {
+            if (taken[a])
+                continue;
+            EffectDsp* together[maxSideBySide];
+            float* togetherLefts[maxSideBySide];
+            float* togetherRights[maxSideBySide];
+            int size = 0;
+            for (int b = a; b < runs; ++b)
+            {
+                if (taken[b] || typeid (*kernels[b]) != typeid (*kernels[a]))
+                    continue;
+                taken[b] = true;
+                together[size] = kernels[b];
+                togetherLefts[size] = runLefts[b];
+                togetherRights[size] = runRights[b];
+                ++size;
+            }
+            if (size == 1)
+                together[0]->process (togetherLefts[0], togetherRights[0], n);
+            else
+                together[0]->processSideBySide (together, togetherLefts, togetherRights, size, n);
+        }
+
+        for (int r = 0; r < runs; ++r)
+            running[r]->endBlock (runLefts[r], runRights[r], n);
+    }
+}
+
+bool EffectNode::beginBlock (const float* left, const float* right, int n)
+{
     if (paramsDirty.exchange (false, std::memory_order_acquire))
     {
         float values[maxParams];
@@ -94,30 +192,33 @@ void EffectNode::process (float* left, float* right, int numSamples)
     }
 
     const auto target = bypassed.load() ? 0.0f : 1.0f;
-    const auto inPeak = blockPeak (left, right, n);
+    blockTarget = target;
+    blockInputPeak = blockPeak (left, right, n);
 
     if (wetGain == 0.0f && target == 0.0f)
     {
-        raisePeak (inputPeak, inPeak);
-        raisePeak (outputPeak, inPeak);
+        raisePeak (inputPeak, blockInputPeak);
+        raisePeak (outputPeak, blockInputPeak);
         idle.store (true);
-        return;
+        return false;
     }
 
     idle.store (false);
     if (wetGain == 0.0f)
         dsp->reset();
 
-    const auto fades = wetGain != target;
-    if (fades)
+    if (wetGain != target)
     {
         std::copy (left, left + n, dryLeft.begin());
         std::copy (right, right + n, dryRight.begin());
     }
+    return true;
+}
 
-    dsp->process (left, right, n);
-
-    if (fades)
+void EffectNode::endBlock (float* left, float* right, int n)
+{
+    const auto target = blockTarget;
+    if (wetGain != target)
     {
         for (int i = 0; i < n; ++i)
         {
@@ -129,7 +230,7 @@ void EffectNode::process (float* left, float* right, int numSamples)
         idle.store (target == 0.0f);
     }
 
-    raisePeak (inputPeak, inPeak);
+    raisePeak (inputPeak, blockInputPeak);
     raisePeak (outputPeak, blockPeak (left, right, n));
 }
 

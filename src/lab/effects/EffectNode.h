@@ -38,6 +38,15 @@ public:
     /** Rendering thread: processes the first min(numSamples, 256) samples in place. */
     void process (float* left, float* right, int numSamples);
 
+    /** Rendering thread: process() on each of count nodes, node k over lefts[k] and rights[k], with
+        the kernels of one class advancing side by side (EffectDsp::processSideBySide). A node given
+        twice is processed twice, in turn. */
+    static void processSideBySide (EffectNode* const* nodes, float* const* lefts, float* const* rights, int count,
+                                   int numSamples);
+
+    /** The most nodes processSideBySide() takes at once; it goes through more in groups of this many. */
+    static constexpr int maxSideBySide = 8;
+
     /** Rendering thread: clears the kernel and jumps to the requested bypass state without a fade. */
     void reset();
 
@@ -58,6 +67,12 @@ public:
 private:
     static void raisePeak (std::atomic<float>& peak, float value);
 
+    /** process() up to the kernel's call over the first n samples: false when the kernel does not run. */
+    bool beginBlock (const float* left, const float* right, int n);
+
+    /** process() after the kernel's call: the bypass fade and the meters. */
+    void endBlock (float* left, float* right, int n);
+
     const juce::String id;
     const juce::String kind;
     const double sampleRate;
@@ -69,6 +84,8 @@ private:
     float wetGain = 1.0f;
     std::array<float, maxBlock> dryLeft{};
     std::array<float, maxBlock> dryRight{};
+    float blockTarget = 1.0f; // the bypass target and the input peak, from beginBlock() to endBlock()
+    float blockInputPeak = 0.0f;
     std::atomic<float> inputPeak{0.0f};
     std::atomic<float> outputPeak{0.0f};
     std::atomic<bool> idle{false};

@@ -16,10 +16,16 @@ public:
     void reset() override;
     void setParameters (const float* values, int count) override;
     void process (float* left, float* right, int numSamples) override;
+    void processSideBySide (EffectDsp* const* kernels, float* const* lefts, float* const* rights, int count,
+                            int numSamples) override;
 
     static constexpr int parameterCount = 6;
 
 private:
+    /** True when the block's first smoothing step leaves the cutoff where it is: the whole block
+        then has one set of coefficients. */
+    bool settlesAtOnce() const noexcept;
+
     double sampleRate = 44100.0;
     SamplePair s1{}, s2{};
     double smoothedCutoff = 0.0;

@@ -1,5 +1,6 @@
 #include "ReverbDsp.h"
 
+#include "DelayLineRunRead.h"
 #include "KernelValues.h"
 #include "UndertowFarShoreEngine.h"
 #include "UndertowKeystoneEngine.h"
@@ -90,6 +91,23 @@ template <bool filled> void ReverbDsp::delayInput (const float* left, const floa
     const auto delay = juce::jlimit (1.0, (double) (length - 2), preDelay + 1.0);
     auto at = writeIndex;
     auto written = preDelayFilled;
+
+    // Where neither the writes nor the reads wrap, every read falls below the slot its own sample
+    // writes and none reaches a later one: the block is written first, then read four at a time.
+    if constexpr (filled)
+    {
+        if (at + n < length && (double) (at + 1) - delay >= 0.0)
+        {
+            std::copy (left, left + n, lineLeft + at);
+            std::copy (right, right + n, lineRight + at);
+
+            if (readDelayLinePairRun (lineLeft, lineRight, at + 1, delay, scratchLeft.data(), scratchRight.data(), n))
+            {
+                writeIndex = at + n;
+                return;
+            }
+        }
+    }
 
     // Both lines are read at one position; until every slot has been written since the reset,
     // slots at or beyond the count read as silence.

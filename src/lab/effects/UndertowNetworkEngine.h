@@ -98,34 +98,18 @@ protected:
         }
     }
 
-    /** The frame of the line networks: as runFrame, with network (dL, dR, smoothed, y, f, outL,
-        outR, run) turning the lines' outputs y and the diffused input dL, dR of each sample of a
-        run into the lines' inputs f and the outputs, update (smoothed) redesigning the
-        coefficients when due and depth (smoothed) giving a sample's LFO depth.
+    /** Samples in a run of runInRuns() at most. */
+    static constexpr int maxRunSamples = updateInterval;
 
-        Unless frozen, samples go in runs of up to 16 that never pass a coefficient update, and the
-        lines' delays for a run are planned first. When every one of them reaches back beyond the
-        run, nothing the run writes is read within it: each line is then read for the whole run,
-        the network runs over the run and each line is written for the whole run. That is the
-        arithmetic of sample-by-sample processing in an order that keeps each line's memory hot. */
-    template <int numLines, typename Update, typename Depth, typename Network>
-    void runLineFrame (const juce::dsp::ProcessContextReplacing<float>& context, ModulatedDelayBank<numLines>& lines,
-                       Update&& update, Depth&& depth, Network&& network) noexcept
+    /** The frame of the networks that go in runs, unless frozen (callers run those blocks sample by
+        sample): samples go in runs of up to 16 that never pass a coefficient update, each given as
+        run (dL, dR, smoothed, due, outL, outR, count) with the input diffused ahead, the smoothed
+        values of each sample and whether the update falls on the run's first sample; the network
+        writes each sample's outputs. A bypassed or empty block is left as it is; a mono block feeds
+        its left channel to both inputs and keeps only the left output. */
+    template <typename Run>
+    void runInRuns (const juce::dsp::ProcessContextReplacing<float>& context, Run&& run) noexcept
     {
-        if (frozen)
-        {
-            runFrame (context,
-                      [&] (float xL, float xR, const Smoothed& smoothed, float& outL, float& outR)
-                      {
-                          float y[numLines], f[numLines];
-                          lines.read (depth (smoothed), true, y);
-                          const auto dL = diffuseLeft (xL), dR = diffuseRight (xR);
-                          network (&dL, &dR, &smoothed, &y, &f, &outL, &outR, 1);
-                          lines.write (f);
-                      });
-            return;
-        }
-
         const juce::ScopedNoDenormals noDenormals;
         auto& block = context.getOutputBlock();
         const auto numSamples = (int) block.getNumSamples();
@@ -136,8 +120,6 @@ protected:
 
         auto* left = block.getChannelPointer (0);
         auto* right = numChannels > 1 ? block.getChannelPointer (1) : nullptr;
-        constexpr auto maxRun = ModulatedDelayBank<numLines>::maxRun;
-        static_assert (maxRun >= updateInterval);
 
         // The diffusers see only the input, so the input is diffused ahead, a piece at a time.
         constexpr int piece = 256;
@@ -159,57 +141,90 @@ protected:
                 if (due)
                     counter = 0;
 
-                const auto run = std::min (pieceEnd - start, updateInterval - counter);
-                updateCounter = counter + run - 1;
+                const auto count = std::min (pieceEnd - start, updateInterval - counter);
+                updateCounter = counter + count - 1;
 
-                Smoothed smoothed[maxRun];
-                float depths[maxRun];
-                nextValues (sizeSmoothed, smoothed, &Smoothed::size, run);
-                nextValues (toneSmoothed, smoothed, &Smoothed::tone, run);
-                nextValues (lowDecaySmoothed, smoothed, &Smoothed::lowDecay, run);
-                nextValues (characterSmoothed, smoothed, &Smoothed::character, run);
-                nextValues (freezeFade, smoothed, &Smoothed::freeze, run);
+                Smoothed smoothed[maxRunSamples];
+                nextValues (sizeSmoothed, smoothed, &Smoothed::size, count);
+                nextValues (toneSmoothed, smoothed, &Smoothed::tone, count);
+                nextValues (lowDecaySmoothed, smoothed, &Smoothed::lowDecay, count);
+                nextValues (characterSmoothed, smoothed, &Smoothed::character, count);
+                nextValues (freezeFade, smoothed, &Smoothed::freeze, count);
 
-                for (int s = 0; s < run; ++s)
-                    depths[s] = depth (smoothed[s]);
+                float outL[maxRunSamples], outR[maxRunSamples];
+                run (diffusedLeft + (start - pieceStart), diffusedRight + (start - pieceStart), smoothed, due, outL,
+                     outR, count);
 
-                if (due)
-                    update (smoothed[0]);
-
-                lines.planRun (depths, run);
-                float y[maxRun][numLines], f[maxRun][numLines];
-                const auto whole = lines.runReadsOnlyOlderSamples (run);
-
-                if (whole)
-                    lines.readRun (run, y);
-
-                const auto* dL = diffusedLeft + (start - pieceStart);
-                const auto* dR = diffusedRight + (start - pieceStart);
-                float outL[maxRun], outR[maxRun];
-
-                if (whole)
-                {
-                    network (dL, dR, smoothed, y, f, outL, outR, run);
-                    lines.writeRun (run, f);
-                }
-                else
-                {
-                    for (int s = 0; s < run; ++s)
-                    {
-                        lines.readPlanned (s, y[s]);
-                        network (dL + s, dR + s, smoothed + s, y + s, f + s, outL + s, outR + s, 1);
-                        lines.write (f[s]);
-                    }
-                }
-
-                std::copy (outL, outL + run, left + start);
+                std::copy (outL, outL + count, left + start);
 
                 if (right != nullptr)
-                    std::copy (outR, outR + run, right + start);
+                    std::copy (outR, outR + count, right + start);
 
-                start += run;
+                start += count;
             }
         }
+    }
+
+    /** The frame of the line networks: as runFrame, with network (dL, dR, smoothed, y, f, outL,
+        outR, run) turning the lines' outputs y and the diffused input dL, dR of each sample of a
+        run into the lines' inputs f and the outputs, update (smoothed) redesigning the
+        coefficients when due and depth (smoothed) giving a sample's LFO depth.
+
+        Unless frozen, samples go in the runs of runInRuns(), and the lines' delays for a run are
+        planned first. When every one of them reaches back beyond the run, nothing the run writes
+        is read within it: each line is then read for the whole run, the network runs over the run
+        and each line is written for the whole run. That is the arithmetic of sample-by-sample
+        processing in an order that keeps each line's memory hot. */
+    template <int numLines, typename Update, typename Depth, typename Network>
+    void runLineFrame (const juce::dsp::ProcessContextReplacing<float>& context, ModulatedDelayBank<numLines>& lines,
+                       Update&& update, Depth&& depth, Network&& network) noexcept
+    {
+        if (frozen)
+        {
+            runFrame (context,
+                      [&] (float xL, float xR, const Smoothed& smoothed, float& outL, float& outR)
+                      {
+                          float y[numLines], f[numLines];
+                          lines.read (depth (smoothed), true, y);
+                          const auto dL = diffuseLeft (xL), dR = diffuseRight (xR);
+                          network (&dL, &dR, &smoothed, &y, &f, &outL, &outR, 1);
+                          lines.write (f);
+                      });
+            return;
+        }
+
+        static_assert (ModulatedDelayBank<numLines>::maxRun >= maxRunSamples);
+
+        runInRuns (context,
+                   [&] (const float* dL, const float* dR, const Smoothed* smoothed, bool due, float* outL, float* outR,
+                        int run)
+                   {
+                       float depths[maxRunSamples];
+
+                       for (int s = 0; s < run; ++s)
+                           depths[s] = depth (smoothed[s]);
+
+                       if (due)
+                           update (smoothed[0]);
+
+                       lines.planRun (depths, run);
+                       float y[maxRunSamples][numLines], f[maxRunSamples][numLines];
+
+                       if (lines.runReadsOnlyOlderSamples (run))
+                       {
+                           lines.readRun (run, y);
+                           network (dL, dR, smoothed, y, f, outL, outR, run);
+                           lines.writeRun (run, f);
+                           return;
+                       }
+
+                       for (int s = 0; s < run; ++s)
+                       {
+                           lines.readPlanned (s, y[s]);
+                           network (dL + s, dR + s, smoothed + s, y + s, f + s, outL + s, outR + s, 1);
+                           lines.write (f[s]);
+                       }
+                   });
     }
 
     /** Steps a smoother through a run, into the given field of each sample's values. */
@@ -279,33 +294,34 @@ protected:
 
         constexpr auto last = 2 * pairs - 1;
 
-        for (int t = 0; t < run + last; ++t)
+        // One step; between the chain's filling and draining (whole) every filter has a sample.
+        const auto step = [&](int t, auto whole) __attribute__ ((always_inline))
         {
-            const auto fresh = t < run ? Lanes{inLeft[t], inRight[t], 0.0f, 0.0f} : Lanes{};
+            const auto fresh = whole || t < run ? Lanes{inLeft[t], inRight[t], 0.0f, 0.0f} : Lanes{};
             Lanes x[pairs];
             x[0] = __builtin_shufflevector (fresh, out[0], 0, 1, 4, 5);
 
+#pragma GCC unroll 3
             for (int r = 1; r < pairs; ++r)
                 x[r] = __builtin_shufflevector (out[r - 1], out[r], 2, 3, 4, 5);
 
-            // Between the chain's filling and draining every filter has a sample.
-            const auto whole = t >= last && t < run;
-            const auto step = LaneMask{} + t;
+            const auto at = LaneMask{} + t;
 
+#pragma GCC unroll 3
             for (int r = 0; r < pairs; ++r)
             {
                 const auto y = b0[r] * x[r] + s1[r];
                 const auto n1 = b1[r] * x[r] - a1[r] * y + s2[r];
                 const auto n2 = b2[r] * x[r] - a2[r] * y;
 
-                if (whole)
+                if constexpr (decltype (whole)::value)
                 {
                     s1[r] = n1;
                     s2[r] = n2;
                 }
                 else
                 {
-                    const auto active = step >= first[r] && step < first[r] + run;
+                    const auto active = at >= first[r] && at < first[r] + run;
                     s1[r] = active ? n1 : s1[r];
                     s2[r] = active ? n2 : s2[r];
                 }
@@ -313,12 +329,23 @@ protected:
                 out[r] = y;
             }
 
-            if (t >= last)
+            if (whole || t >= last)
             {
                 outLeft[t - last] = out[pairs - 1][2];
                 outRight[t - last] = out[pairs - 1][3];
             }
-        }
+        };
+
+        int t = 0;
+
+        for (; t < last; ++t)
+            step (t, std::false_type{});
+
+        for (; t < run; ++t)
+            step (t, std::true_type{});
+
+        for (; t < run + last; ++t)
+            step (t, std::false_type{});
 
         for (int r = 0; r < pairs; ++r)
         {

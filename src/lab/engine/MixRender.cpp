@@ -249,10 +249,17 @@ void MixSnapshot::render (juce::int64 startFrame, float* left, float* right, int
 void MixSnapshot::renderWithEffects (juce::int64 startFrame, float* left, float* right, int frameCount,
                                      MeterStore* meters) const noexcept
 {
+    // Tracks go in groups whose nodes at each place in the chain run side by side; a node in two
+    // places must see its blocks in the order the tracks give them.
+    constexpr int largestGroup = EffectNode::maxSideBySide;
+    const size_t group = tracksShareNodes ? 1 : largestGroup;
     float mixLeft[mixChunkFrames];
     float mixRight[mixChunkFrames];
-    float trackLeft[mixChunkFrames];
-    float trackRight[mixChunkFrames];
+    float trackLeft[largestGroup][mixChunkFrames];
+    float trackRight[largestGroup][mixChunkFrames];
+    float* lefts[largestGroup];
+    float* rights[largestGroup];
+    EffectNode* nodes[largestGroup];
 
     for (int w = 0; w < frameCount; w += mixChunkFrames)
     {
@@ -262,25 +269,53 @@ void MixSnapshot::renderWithEffects (juce::int64 startFrame, float* left, float*
         std::fill (mixLeft, mixLeft + m, 0.0f);
         std::fill (mixRight, mixRight + m, 0.0f);
 
-        for (const auto& track : tracks)
+        for (size_t first = 0; first < tracks.size(); first += group)
         {
-            std::fill (trackLeft, trackLeft + m, 0.0f);
-            std::fill (trackRight, trackRight + m, 0.0f);
-            for (auto s = track.firstSegment; s < track.endSegment; ++s)
+            const auto count = (int) std::min (tracks.size() - first, group);
+            size_t longestChain = 0;
+            for (int k = 0; k < count; ++k)
             {
-                const auto& segment = clips[(size_t) s];
-                if (overlaps (segment, chunkStart, chunkEnd))
-                    segment.mixInto (chunkStart, trackLeft, trackRight, m);
+                const auto& track = tracks[first + (size_t) k];
+                std::fill (trackLeft[k], trackLeft[k] + m, 0.0f);
+                std::fill (trackRight[k], trackRight[k] + m, 0.0f);
+                for (auto s = track.firstSegment; s < track.endSegment; ++s)
+                {
+                    const auto& segment = clips[(size_t) s];
+                    if (overlaps (segment, chunkStart, chunkEnd))
+                        segment.mixInto (chunkStart, trackLeft[k], trackRight[k], m);
+                }
+                longestChain = std::max (longestChain, track.chain.size());
             }
-            for (const auto& node : track.chain)
-                node->process (trackLeft, trackRight, m);
-            if (track.eq != nullptr)
-                track.eq->process (trackLeft, trackRight, m);
-            if (track.strip != nullptr)
-                applyGainRamp (*track.strip, track.leftGain, track.rightGain, trackLeft, trackRight, m);
-            addInto (mixLeft, trackLeft, m);
-            addInto (mixRight, trackRight, m);
-            meterTrack (meters, track.trackIndex, trackLeft, trackRight, m);
+
+            // The nodes at each place in the chains, then the channel EQs; a track with no node
+            // there sits it out.
+            const auto runSideBySide = [&] (auto&& nodeOf)
+            {
+                int taken = 0;
+                for (int k = 0; k < count; ++k)
+                    if (auto* node = nodeOf (tracks[first + (size_t) k]))
+                    {
+                        nodes[taken] = node;
+                        lefts[taken] = trackLeft[k];
+                        rights[taken] = trackRight[k];
+                        ++taken;
+                    }
+                EffectNode::processSideBySide (nodes, lefts, rights, taken, m);
+            };
+            for (size_t place = 0; place < longestChain; ++place)
+                runSideBySide ([place] (const TrackMix& track)
+                               { return place < track.chain.size() ? track.chain[place].get() : nullptr; });
+            runSideBySide ([] (const TrackMix& track) { return track.eq.get(); });
+
+            for (int k = 0; k < count; ++k)
+            {
+                const auto& track = tracks[first + (size_t) k];
+                if (track.strip != nullptr)
+                    applyGainRamp (*track.strip, track.leftGain, track.rightGain, trackLeft[k], trackRight[k], m);
+                addInto (mixLeft, trackLeft[k], m);
+                addInto (mixRight, trackRight[k], m);
+                meterTrack (meters, track.trackIndex, trackLeft[k], trackRight[k], m);
+            }
         }
 
         if (masterStrip != nullptr)

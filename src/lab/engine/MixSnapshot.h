@@ -74,7 +74,8 @@ struct MixSnapshot
     juce::StringArray missingClipIds;
     float masterGain = 1.0f;
     bool usesEffectNodes = false;
-    std::vector<TrackMix> tracks; // effects build only
+    std::vector<TrackMix> tracks;  // effects build only
+    bool tracksShareNodes = false; // one node in two places of the tracks: they render one by one, in order
     std::vector<std::shared_ptr<EffectNode>> masterChain;
     std::shared_ptr<EffectNode> masterEq;
     std::shared_ptr<StripState> masterStrip;

@@ -130,6 +130,21 @@ std::vector<EffectInstance> resolveTempoSyncedDelays (const std::vector<EffectIn
 
 namespace
 {
+/** True when one node sits in two places of the tracks' chains and EQs. */
+bool tracksShareNodes (const std::vector<TrackMix>& tracks)
+{
+    std::vector<const EffectNode*> seen;
+    for (const auto& track : tracks)
+    {
+        for (const auto& node : track.chain)
+            seen.push_back (node.get());
+        seen.push_back (track.eq.get());
+    }
+    seen.erase (std::remove (seen.begin(), seen.end(), nullptr), seen.end());
+    std::sort (seen.begin(), seen.end());
+    return std::adjacent_find (seen.begin(), seen.end()) != seen.end();
+}
+
 /** registry: null for private nodes in an effects build. */
 std::shared_ptr<MixSnapshot> build (const Project& project, const MediaMap& media, EffectNodeRegistry* registry,
                                     bool effectsBuild)
@@ -228,6 +243,7 @@ std::shared_ptr<MixSnapshot> build (const Project& project, const MediaMap& medi
 
     if (nodes != nullptr)
         nodes->dropUnused();
+    snapshot->tracksShareNodes = tracksShareNodes (snapshot->tracks);
     return snapshot;
 }
 } // namespace

@@ -187,6 +187,16 @@ const std::vector<GoldenCase>& goldenCases()
          {{"character", 0.1f}},
          0x543751d2293213d7ull},
         {"reverb-keystone", "reverb", {{"algorithm", 3}}, {{"mix", 1}}, 0x212cf609627f7bfull},
+        {"reverb-keystone-character",
+         "reverb",
+         {{"algorithm", 3}, {"character", 0.7f}, {"size", 0.8f}, {"tone", 0.3f}},
+         {{"size", 0.2f}},
+         0x4b83992c007a40c2ull},
+        {"reverb-keystone-small",
+         "reverb",
+         {{"algorithm", 3}, {"size", 0}, {"lowDecay", 0.9f}, {"preDelayMs", 0}},
+         {{"character", 1}},
+         0xddefa92e49d447e9ull},
         {"channel-eq", "channel-eq", {}, {}, 0xf597991cbb712133ull},
     };
     return cases;

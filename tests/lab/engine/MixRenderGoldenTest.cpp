@@ -72,9 +72,55 @@ MixTestProject goldenProject (bool effects)
     return p;
 }
 
-uint64_t renderHash (bool effects)
+/** Tracks whose chains match in part, as a project with an effect on every track has them: the
+    same kinds in the same places with different settings, one chain in another order, a bypassed
+    insert, channel EQs with different bands. */
+MixTestProject sharedChainsProject()
 {
-    const auto p = goldenProject (effects);
+    MixTestProject p;
+    const int frames = 30000;
+    const auto stereo =
+        p.addMedia ({sineSamples (frames, 330.0, 48000.0, 0.5f), sineSamples (frames, 495.0, 48000.0, 0.6f)});
+    const auto low =
+        p.addMedia ({sineSamples (frames, 55.0, 48000.0, 0.9f), sineSamples (frames, 61.0, 48000.0, 0.8f)});
+
+    const std::vector<std::vector<std::pair<const char*, float>>> filters{
+        {{"cutoffHz", 2000.0f}},
+        {{"cutoffHz", 700.0f}, {"resonance", 0.4f}},
+        {{"type", 1.0f}, {"cutoffHz", 300.0f}},
+        {{"cutoffHz", 5000.0f}, {"drive", 0.6f}, {"character", 2.0f}, {"mix", 0.7f}},
+        {{"cutoffHz", 1200.0f}},
+        {{"cutoffHz", 900.0f}, {"resonance", 0.2f}},
+    };
+    const std::vector<std::vector<std::pair<const char*, float>>> delays{
+        {{"timeMs", 90.0f}},
+        {{"timeMs", 140.0f}, {"feedback", 0.6f}},
+        {{"timeMs", 60.0f}, {"pingPong", 1.0f}},
+        {{"timeMs", 33.0f}, {"tone", 0.8f}},
+        {{"timeMs", 250.0f}, {"mix", 0.5f}},
+        {{"timeMs", 75.0f}},
+    };
+    for (int i = 0; i < 6; ++i)
+    {
+        auto& track = p.addTrack (-2.0 * i, 0.3 * (i % 3 - 1));
+        p.addClip (i, i % 2 == 0 ? stereo : low, 400 * i, frames - 1000 * i).gainDb = -3.0;
+        auto filter = insertOf ("stereo-filter", filters[(size_t) i]);
+        auto delay = insertOf ("delay", delays[(size_t) i]);
+        delay.parameters[(size_t) findEffectSpec ("delay")->indexOf ("sync")] = 0.0f;
+        filter.instanceId += juce::String (i);
+        delay.instanceId += juce::String (i);
+        track.inserts =
+            i == 5 ? std::vector<EffectInstance>{delay, filter} : std::vector<EffectInstance>{filter, delay};
+        track.inserts[0].bypass = i == 4;
+        track.channelEq.on = i != 2;
+        track.channelEq.bands[(size_t) (i % 4)].gainDb = 2.0 + i;
+        track.channelEq.bands[(size_t) ((i + 1) % 4)].gainDb = i == 3 ? 0.0 : -4.0;
+    }
+    return p;
+}
+
+uint64_t hashOfRender (const MixTestProject& p)
+{
     const auto snapshot = buildMixSnapshot (p.project, p.media, nullptr, false);
     snapshot->resetNodes();
     constexpr int frames = 48000;
@@ -84,6 +130,11 @@ uint64_t renderHash (bool effects)
     EXPECT_TRUE (renderMixRange (*snapshot, 20001, frames - 20001, left.data() + 20001, right.data() + 20001));
     return hashSamples (hashSamples (sampleHashSeed, left), right);
 }
+
+uint64_t renderHash (bool effects)
+{
+    return hashOfRender (goldenProject (effects));
+}
 } // namespace
 
 TEST (MixRenderGolden, PlainAndEffectsMixesKeepTheirOutput)
@@ -92,4 +143,10 @@ TEST (MixRenderGolden, PlainAndEffectsMixesKeepTheirOutput)
     for (const auto& [effects, hash] : cases)
         EXPECT_EQ (renderHash (effects), hash)
             << (effects ? "effects" : "plain") << " now hashes to 0x" << std::hex << renderHash (effects) << "ull";
+}
+
+TEST (MixRenderGolden, TracksWithMatchingChainsKeepTheirOutput)
+{
+    const auto hash = hashOfRender (sharedChainsProject());
+    EXPECT_EQ (hash, 0xb5c93b513b5a104dull) << "now hashes to 0x" << std::hex << hash << "ull";
 }
