@@ -10,6 +10,7 @@
 #include "lab/workspace/LabWorkspace.h"
 #include "library/AudioPreview.h"
 #include "library/WaveformCache.h"
+#include "session/OptionRanges.h"
 #include "session/SessionController.h"
 #include "visual/Appearance.h"
 #include "visual/AppearancePreference.h"
@@ -407,15 +408,22 @@ void Workbench::installCallbacks()
         liveOptions.amount = amountField.getText().getDoubleValue();
         pushRecipe();
     };
+    // A region never reaches past 120 seconds: a typed value beyond it shows as the limit at once.
     startField.onTextChange = [this]
     {
-        liveOptions.startSec = startField.getText().getDoubleValue();
+        const auto typed = startField.getText().getDoubleValue();
+        liveOptions.startSec = juce::jlimit (0.0, longestRegionSec, typed);
+        if (liveOptions.startSec != typed)
+            startField.setText (juce::String (liveOptions.startSec, 2), false);
         pushRecipe();
     };
     endField.onTextChange = [this]
     {
-        liveOptions.endSec = endField.getText().getDoubleValue() +
-                             (liveOptions.operation == "continue" ? session.source.durationSec : 0.0);
+        const auto added = liveOptions.operation == "continue" ? session.source.durationSec : 0.0;
+        const auto typed = endField.getText().getDoubleValue() + added;
+        liveOptions.endSec = juce::jlimit (0.0, longestRegionSec, typed);
+        if (liveOptions.endSec != typed)
+            endField.setText (juce::String (liveOptions.endSec - added, 2), false);
         pushRecipe();
     };
     amountSlider.onValueChange = [this] { amountField.setText (juce::String (amountSlider.getValue(), 2), true); };

@@ -243,18 +243,19 @@ void Workbench::paintRecipePanel (juce::Graphics& g)
     {
         const auto L = juce::jmax (previewLength(), 0.01);
         const auto audio = previewView.durationSec;
-        visual::drawPeakBars (g, &previewView.peaks, {wx, wy, juce::jmax ((float) (audio / L) * ww, 0.0f), wh},
-                              juce::Colour (0xFFF6F5EF), 0);
-        const auto px = (float) (preview->positionSec() / L) * ww + wx;
+        // Every position is drawn within the card, whatever the times hold.
+        const auto xOf = [&] (double t, double span)
+        { return wx + ww * (float) juce::jlimit (0.0, 1.0, std::isfinite (t / span) ? t / span : 0.0); };
+        visual::drawPeakBars (g, &previewView.peaks, {wx, wy, xOf (audio, L) - wx, wh}, juce::Colour (0xFFF6F5EF), 0);
+        const auto px = xOf (preview->positionSec(), L);
         g.setColour (p.accent);
         g.drawVerticalLine ((int) px, wy, wy + wh);
 
         if (mode == mode::kiln && previewingSource && !previewingJobSource && (op == "inpaint" || op == "continue"))
         {
-            const auto M = juce::jmax (liveOptions.endSec, audio);
-            const auto xs =
-                (float) ((op == "continue" ? session.source.durationSec : liveOptions.startSec) / M) * ww + wx;
-            const auto xe = (float) (liveOptions.endSec / M) * ww + wx;
+            const auto M = juce::jmax (liveOptions.endSec, audio, 0.01);
+            const auto xs = xOf (op == "continue" ? session.source.durationSec : liveOptions.startSec, M);
+            const auto xe = xOf (liveOptions.endSec, M);
             g.setColour (p.accent.withAlpha (0.15f));
             g.fillRect (xs, wy, juce::jmax (0.0f, xe - xs), wh);
             g.setColour (p.accent);

@@ -2,6 +2,7 @@
 
 #include "base/HexIds.h"
 #include "base/RuntimeConfig.h"
+#include "session/OptionRanges.h"
 #include "session/SessionFile.h"
 #include "session/SoundExport.h"
 
@@ -362,6 +363,7 @@ void SessionController::Impl::drainQueue()
         else if (c.type == CommandType::setDraftOptions)
         {
             view.draftOptions = c.options;
+            limitOptionRanges (view.draftOptions);
             view.draftOptions.applySource (view.source);
             storeDraft();
         }
