@@ -54,6 +54,7 @@ void App::initialise (const juce::String& commandLine)
     ::setenv ("NO_PROXY", "127.0.0.1,localhost", 1);
 
     internWindowManagerAtoms();
+    quitSignals = std::make_unique<QuitSignals>();
     pendingInput = std::make_unique<visual::PendingInputDispatch>();
     mainWindow = std::make_unique<Window>();
     mainWindow->setVisible (true);
@@ -64,6 +65,7 @@ void App::shutdown()
 {
     mainWindow = nullptr;
     pendingInput = nullptr;
+    quitSignals = nullptr;
 }
 
 App::Window::Window()

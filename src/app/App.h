@@ -2,6 +2,7 @@
 
 // The application object and its one main window.
 
+#include "app/QuitSignals.h"
 #include "visual/PendingInputDispatch.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -45,6 +46,7 @@ protected:
     explicit App (bool refuseProofOptions);
 
 private:
+    std::unique_ptr<QuitSignals> quitSignals;
     std::unique_ptr<visual::PendingInputDispatch> pendingInput;
     std::unique_ptr<Window> mainWindow;
     bool refusesProofOptions = true;

@@ -145,22 +145,24 @@ TEST_F (HostileInput, aSessionFileWithANumberFarOutOfRangeOpensLimited)
         "selectedId": "", "jobId": "", "jobState": "",
         "options": {"operation": "continue", "startSec": 1.36, "endSec": 10000000.36, "amount": 1e999,
                     "bpm": -1e300, "rootMidi": 100000, "beats": -3, "seed": -9, "strength": 1e308},
-        "source": )" + source + R"(,
+        "source": )" + source +
+                           R"(,
         "modeDrafts": {"inpaint": {"options": {"operation": "inpaint", "startSec": -1e300, "endSec": 1e300},
-                                   "source": )" + source + R"(}},
+                                   "source": )" +
+                           source + R"(}},
         "playRecipe": {"prompt": "p", "durationSec": 2, "variants": 1,
                        "options": {"bpm": 1e999, "rootMidi": -40, "beats": 2000000000}}})");
 
     open();
-    ASSERT_TRUE (waitFor ([] (const SessionView& s) { return s.restored && s.source.valid; }, 10000)) << session().notice;
+    ASSERT_TRUE (waitFor ([] (const SessionView& s) { return s.restored && s.source.valid; }, 10000))
+        << session().notice;
     ASSERT_EQ (wb().getMode(), mode::kiln);
     ASSERT_TRUE (tktest::pumpUntil ([&] { return regionEditor() != nullptr; }, 5000));
     paintsWhole ("restored");
     EXPECT_EQ (wb().getLiveOptions().endSec, 120.0);
     EXPECT_EQ (regionEditor()->getEndSec(), 120.0);
     EXPECT_EQ (editor (endTitle).getText(), "118.64");
-    EXPECT_EQ (session().notice,
-               "Some saved settings were out of range and were reset to the nearest allowed values.");
+    EXPECT_EQ (session().notice, "Some saved settings were out of range and were reset to the nearest allowed values.");
     tktest::saveSnapshot (wb(), "hostile-session-restored");
 
     // The other drafts were kept in range too.
