@@ -173,8 +173,10 @@ TEST_F (WorkbenchView, droppedFilesBecomeTheKilnSourceOrLabTracks)
     text.replaceWithText ("not audio");
     const juce::Point<int> middle (700, 450);
 
-    EXPECT_FALSE (tktest::dropFiles (wb(), {text.getFullPathName()}, middle));
-    EXPECT_FALSE (tktest::dropFiles (wb(), {take.getFullPathName(), other.getFullPathName()}, middle));
+    tktest::dropFiles (wb(), {text.getFullPathName()}, middle);
+    EXPECT_EQ (wb().getToastText(), "Only WAV files can be used as a source.");
+    tktest::dropFiles (wb(), {take.getFullPathName(), other.getFullPathName()}, middle);
+    EXPECT_EQ (wb().getToastText(), "Drop one WAV file at a time to use it as the source.");
     EXPECT_EQ (wb().getMode(), mode::play) << "refused drops change nothing";
 
     EXPECT_TRUE (tktest::dropFiles (wb(), {take.getFullPathName()}, middle));
@@ -386,4 +388,74 @@ TEST_F (WorkbenchView, snapshotsOfEveryModeInBothAppearances)
                                             juce::String (w) + "x" + juce::String (h));
         }
     }
+}
+
+TEST_F (WorkbenchView, dropsThroughTheDisplayKeepWorkingAfterARefusal)
+{
+    const auto folder = env.root().getChildFile ("drops");
+    const auto wav = [&] (const juce::String& name, double seconds)
+    {
+        const auto file = folder.getChildFile (name);
+        tktest::writeSineWav (file, 1, seconds, 8000.0);
+        return file.getFullPathName();
+    };
+    const auto broken = folder.getChildFile ("broken.wav");
+    folder.createDirectory();
+    broken.replaceWithText ("RIFF, but nothing after it");
+    const auto tooLong = wav ("long.wav", 121.0);
+    const juce::StringArray takes{wav ("a.wav", 0.5), wav ("b.wav", 0.6), wav ("c.wav", 0.7), wav ("d.wav", 0.8),
+                                  wav ("e.wav", 0.9)};
+    const juce::Point<int> middle (700, 450);
+
+    open();
+    ASSERT_TRUE (waitReady());
+    ASSERT_EQ (wb().getMode(), mode::play);
+    const auto dropOn = [&] (const juce::StringArray& files)
+    { return tktest::dropFilesThroughDisplay (wb(), files, middle); };
+    const auto becomesSource = [&] (const juce::String& path)
+    {
+        return waitFor (
+            [&] (const SessionView& s) { return s.source.valid && s.source.path.getFullPathName() == path; }, 10000);
+    };
+
+    // On a fresh window the files that cannot be sources say why.
+    ASSERT_TRUE (dropOn ({broken.getFullPathName()}));
+    EXPECT_TRUE (waitFor ([] (const SessionView& s) { return s.notice == "Source must be a mono/stereo WAV."; }, 10000))
+        << session().notice;
+    EXPECT_EQ (wb().getMode(), mode::kiln);
+    ASSERT_TRUE (dropOn ({tooLong}));
+    EXPECT_TRUE (waitFor ([] (const SessionView& s)
+                          { return s.notice == "Source duration must be between 0.05 and 120 seconds."; },
+                          10000))
+        << session().notice;
+
+    // One file, another, two at once (refused, and said), then one at a time again.
+    ASSERT_TRUE (dropOn ({takes[0]}));
+    EXPECT_TRUE (becomesSource (takes[0])) << session().notice;
+    ASSERT_TRUE (dropOn ({takes[1]}));
+    EXPECT_TRUE (becomesSource (takes[1])) << session().notice;
+    ASSERT_TRUE (dropOn ({takes[2], takes[3]}));
+    EXPECT_EQ (wb().getToastText(), "Drop one WAV file at a time to use it as the source.");
+    EXPECT_TRUE (becomesSource (takes[1])) << "a refused drop changes nothing";
+    for (int i = 2; i < 5; ++i)
+    {
+        ASSERT_TRUE (dropOn ({takes[i]})) << i;
+        EXPECT_TRUE (becomesSource (takes[i])) << "drop " << i << ": " << session().notice;
+    }
+
+    // LIBRARY the same; a file that is not a WAV is refused there too.
+    tktest::click (button ("LIBRARY"));
+    ASSERT_TRUE (dropOn ({folder.getChildFile ("notes.txt").getFullPathName()}));
+    EXPECT_EQ (wb().getToastText(), "Only WAV files can be used as a source.");
+    ASSERT_TRUE (dropOn ({takes[0]}));
+    EXPECT_EQ (wb().getMode(), mode::kiln);
+    EXPECT_TRUE (becomesSource (takes[0]));
+
+    // LAB takes several WAV files; anything else is refused without stopping the next drop.
+    tktest::click (button ("LAB"));
+    auto& lab = wb().getLabWorkspace();
+    ASSERT_TRUE (dropOn ({takes[0], broken.getFullPathName() + ".txt"}));
+    EXPECT_EQ (wb().getToastText(), "Only WAV files can be added to LAB.");
+    ASSERT_TRUE (dropOn ({takes[1], takes[2]}));
+    EXPECT_TRUE (tktest::pumpUntil ([&] { return lab.getProject().tracks.size() == 2; }, 10000)) << lab.getStatusText();
 }
