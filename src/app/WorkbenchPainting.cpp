@@ -110,7 +110,8 @@ void Workbench::paintHeader (juce::Graphics& g)
 void Workbench::paintStatusLine (juce::Graphics& g)
 {
     const auto& p = visual::currentPalette();
-    const auto line = statusLineFor (session, previewView.error, mode);
+    const auto line =
+        statusLineFor (session, previewView.error.isNotEmpty() ? previewView.error : preview->getOutputProblem(), mode);
     if (line.text.isEmpty())
         return;
     g.setColour (line.isError ? p.error : p.muted);

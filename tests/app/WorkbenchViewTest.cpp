@@ -2,11 +2,14 @@
 // started through its launcher, driven by real mouse, key and drop events.
 #include "WorkbenchFixture.h"
 
+#include "app/StatusLine.h"
 #include "app/Workbench.h"
 #include "app/WorkbenchMode.h"
+#include "base/AudioOutput.h"
 #include "base/LaunchDetached.h"
 #include "lab/workspace/LabWorkspace.h"
 #include "library/AudioPreview.h"
+#include "support/PrivateJackServer.h"
 #include "support/ViewHarness.h"
 #include "visual/Appearance.h"
 
@@ -458,4 +461,61 @@ TEST_F (WorkbenchView, dropsThroughTheDisplayKeepWorkingAfterARefusal)
     EXPECT_EQ (wb().getToastText(), "Only WAV files can be added to LAB.");
     ASSERT_TRUE (dropOn ({takes[1], takes[2]}));
     EXPECT_TRUE (tktest::pumpUntil ([&] { return lab.getProject().tracks.size() == 2; }, 10000)) << lab.getStatusText();
+}
+
+TEST_F (WorkbenchView, aLostAudioDeviceStopsBothPlayersAndTheNextPlayUsesItAgain)
+{
+    tktest::PrivateJackServer jack;
+    if (!jack.isRunning())
+        GTEST_SKIP() << "no JACK dummy server of this test's own could start";
+    open();
+    const auto take = env.root().getChildFile ("drops/take.wav");
+    tktest::writeSineWav (take, 2, 20.0);
+    auto& preview = wb().getPreview();
+
+    // The audition of the KILN source plays, then the server goes away 0.4 s into it.
+    ASSERT_TRUE (tktest::dropFiles (wb(), {take.getFullPathName()}, {700, 450}));
+    ASSERT_TRUE (waitFor ([] (const SessionView& s) { return s.source.valid; }, 10000)) << session().notice;
+    auto& transport =
+        *tktest::findShowing<juce::Button> (wb(), [] (juce::Button& b) { return b.getComponentID() == "transport"; });
+    ASSERT_TRUE (tktest::pumpUntil ([&] { return transport.isEnabled(); }, 5000));
+    tktest::click (transport);
+    ASSERT_TRUE (tktest::pumpUntil ([&] { return preview.positionSec() > 0.4; }, 5000));
+    jack.stop();
+    ASSERT_TRUE (tktest::pumpUntil ([&] { return !preview.isPlaying() && transport.getButtonText() == "Play"; }, 5000))
+        << "the play icon shows again";
+    EXPECT_EQ (statusLineFor (session(), preview.getOutputProblem(), mode::kiln).text,
+               juce::String (audioOutputLostText));
+    tktest::saveSnapshot (wb(), "device-lost-kiln");
+
+    // Back: the next play is heard.
+    ASSERT_TRUE (jack.start());
+    tktest::click (transport);
+    const auto resumedAt = preview.positionSec();
+    EXPECT_TRUE (tktest::pumpUntil ([&] { return preview.positionSec() > resumedAt + 0.3; }, 5000))
+        << "the device plays the audition again";
+    EXPECT_TRUE (preview.getOutputProblem().isEmpty());
+
+    // The LAB's transport on the same device: paused, said on its status line, and opened again at play.
+    tktest::click (button ("LAB"));
+    auto& lab = wb().getLabWorkspace();
+    ASSERT_TRUE (tktest::dropFiles (wb(), {take.getFullPathName()}, {700, 450}));
+    ASSERT_TRUE (tktest::pumpUntil ([&] { return lab.getProject().tracks.size() == 1; }, 10000)) << lab.getStatusText();
+    auto& clock = lab.getEngine().getClock();
+    auto& labPlay =
+        *tktest::findShowing<juce::Button> (lab, [] (juce::Button& b) { return b.getComponentID() == "transport"; });
+    tktest::click (labPlay);
+    ASSERT_TRUE (tktest::pumpUntil ([&] { return clock.getPosition() > clock.getMixRate() / 4; }, 5000));
+    jack.stop();
+    ASSERT_TRUE (tktest::pumpUntil ([&] { return !clock.isPlaying(); }, 5000)) << "the LAB transport stops";
+    EXPECT_EQ (lab.getStatusText(), juce::String (audioOutputLostText));
+    tktest::click (labPlay);
+    EXPECT_FALSE (clock.isPlaying()) << "without a device nothing pretends to play";
+    EXPECT_EQ (lab.getStatusText(), juce::String (audioOutputMissingText));
+
+    ASSERT_TRUE (jack.start());
+    tktest::click (labPlay);
+    const auto from = clock.getPosition();
+    EXPECT_TRUE (tktest::pumpUntil ([&] { return clock.getPosition() > from + clock.getMixRate() / 4; }, 5000))
+        << "the LAB plays on the device again";
 }

@@ -44,7 +44,10 @@ struct XdndSource::State
         XFlush (display);
     }
 
-    void sendPosition (int dx) { send (position, 0, ((long) (x + dx) << 16) | (long) y, CurrentTime, (long) actionCopy); }
+    void sendPosition (int dx)
+    {
+        send (position, 0, ((long) (x + dx) << 16) | (long) y, CurrentTime, (long) actionCopy);
+    }
 
     void answer (const XSelectionRequestEvent& request)
     {
