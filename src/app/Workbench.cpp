@@ -72,6 +72,8 @@ Workbench::Workbench()
     setSize (1440, 900);
     setLookAndFeel (&style);
     tooltipWindow.setLookAndFeel (&style);
+    // Alert windows and the framework's file dialogs belong to no window of ours: they take the default.
+    juce::LookAndFeel::setDefaultLookAndFeel (&style);
 
     freshStart = isFreshStart (clientStateDirectory(), lab::labRootFolder());
     if (freshStart)
@@ -130,6 +132,8 @@ Workbench::~Workbench()
     preview.reset();
     tooltipWindow.setLookAndFeel (nullptr);
     setLookAndFeel (nullptr);
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &style)
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
 void Workbench::buildWidgets()

@@ -519,3 +519,51 @@ TEST_F (WorkbenchView, aLostAudioDeviceStopsBothPlayersAndTheNextPlayUsesItAgain
     EXPECT_TRUE (tktest::pumpUntil ([&] { return clock.getPosition() > from + clock.getMixRate() / 4; }, 5000))
         << "the LAB plays on the device again";
 }
+
+TEST_F (WorkbenchView, alertWindowsAndFileDialogsWearTheProgramsLook)
+{
+    // A job the last run left running is lost now: GENERATE asks first.
+    env.stateDir().createDirectory();
+    tktest::writeText (env.sessionFile(), R"({"schemaVersion": 1, "prompt": "soft thud", "durationSec": 2,
+        "variants": 1, "selectedId": "", "jobId": "abc", "jobState": "running"})");
+    open();
+    ASSERT_TRUE (waitReady());
+    ASSERT_TRUE (tktest::pumpUntil ([&] { return button ("NEW JOB").isEnabled(); }, 10000));
+    const auto& p = visual::currentPalette();
+
+    tktest::click (button ("NEW JOB"));
+    auto* alert = tktest::findShowingOnDesktop<juce::AlertWindow> ([] (auto&) { return true; });
+    ASSERT_TRUE (tktest::pumpUntil (
+        [&] { return (alert = tktest::findShowingOnDesktop<juce::AlertWindow> ([] (auto&) { return true; })); }, 3000));
+    EXPECT_NE (dynamic_cast<visual::Style*> (&alert->getLookAndFeel()), nullptr);
+    const auto card = alert->createComponentSnapshot (alert->getLocalBounds());
+    tktest::saveSnapshot (*alert, "alert-start-another-generation");
+    EXPECT_EQ (card.getPixelAt (card.getWidth() / 2, 6), p.popup) << "the card in the popup colour";
+    EXPECT_EQ (card.getPixelAt (8, 8), p.popup) << "no icon cut off at the corner";
+    EXPECT_NE (card.getPixelAt (40, 26), p.popup) << "the icon's outline, whole inside the card";
+    auto* cancel = tktest::findButtonOnDesktop ("Cancel");
+    ASSERT_NE (cancel, nullptr);
+    EXPECT_NE (dynamic_cast<visual::Style*> (&cancel->getLookAndFeel()), nullptr);
+    tktest::click (*cancel);
+    EXPECT_TRUE (tktest::pumpUntil (
+        [] { return tktest::findShowingOnDesktop<juce::AlertWindow> ([] (auto&) { return true; }) == nullptr; }, 3000));
+
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        return; // the desktop's own dialog wears the desktop's look
+    tktest::click (button ("Open source WAV"));
+    juce::FileChooserDialogBox* dialog = nullptr;
+    ASSERT_TRUE (tktest::pumpUntil (
+        [&]
+        { return (dialog = tktest::findShowingOnDesktop<juce::FileChooserDialogBox> ([] (auto&) { return true; })); },
+        5000));
+    tktest::pump (200);
+    EXPECT_NE (dynamic_cast<visual::Style*> (&dialog->getLookAndFeel()), nullptr);
+    const auto shot = dialog->createComponentSnapshot (dialog->getLocalBounds());
+    tktest::saveSnapshot (*dialog, "file-dialog-choose-source");
+    EXPECT_EQ (shot.getPixelAt (shot.getWidth() / 2, 4), p.popup);
+    auto* list = tktest::findShowing<juce::ListBox> (*dialog, [] (auto&) { return true; });
+    ASSERT_NE (list, nullptr);
+    const auto rows = list->createComponentSnapshot (list->getLocalBounds());
+    EXPECT_EQ (rows.getPixelAt (rows.getWidth() - 30, rows.getHeight() - 4), p.surface) << "the file list on surface";
+    ASSERT_TRUE (tktest::answerFileDialog ({}));
+}
