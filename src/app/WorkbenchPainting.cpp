@@ -107,6 +107,17 @@ void Workbench::paintHeader (juce::Graphics& g)
     g.drawRoundedRectangle (strip, 13.0f, 1.0f);
 }
 
+juce::String Workbench::transportTimeText (bool withHundredths) const
+{
+    // The player's times while it holds the sound the card names; else that sound's own length (a
+    // picked sound whose audio did not arrive must not show the length of the one before it).
+    const auto* sel = findSelectedSound (session);
+    const auto holdsNamed = previewingSource || sel == nullptr || previewKey == sel->artifactId;
+    const auto length = holdsNamed ? previewView.durationSec : sel->durationSec;
+    const auto position = holdsNamed ? juce::jmin (preview->positionSec(), previewView.durationSec) : 0.0;
+    return formatMinutesSeconds (position, withHundredths) + " / " + formatMinutesSeconds (length, withHundredths);
+}
+
 void Workbench::paintStatusLine (juce::Graphics& g)
 {
     const auto& p = visual::currentPalette();
@@ -272,8 +283,7 @@ void Workbench::paintRecipePanel (juce::Graphics& g)
 
     g.setColour (juce::Colour (0xFFC4C5C2));
     g.setFont (visual::monoFont (10.5f));
-    g.drawText (formatMinutesSeconds (juce::jmin (preview->positionSec(), previewView.durationSec), true) + " / " +
-                    formatMinutesSeconds (previewView.durationSec, true),
+    g.drawText (transportTimeText (true),
                 juce::Rectangle<int> (stopButton.getRight() + 15, transportButton.getY(), 160, 36),
                 juce::Justification::centredLeft, true);
 
@@ -356,8 +366,7 @@ void Workbench::paintLibraryPage (juce::Graphics& g)
         transportButton.getRight() + 16, transportButton.getY(), 170, 37, juce::Justification::centredLeft, 1);
     g.setColour (p.muted);
     g.setFont (visual::uiFont (10.5f));
-    g.drawText (formatMinutesSeconds (juce::jmin (preview->positionSec(), previewView.durationSec), false) + " / " +
-                    formatMinutesSeconds (previewView.durationSec, false),
-                volumeButton.getX() - 110, transportButton.getY(), 102, 37, juce::Justification::centredRight, true);
+    g.drawText (transportTimeText (false), volumeButton.getX() - 110, transportButton.getY(), 102, 37,
+                juce::Justification::centredRight, true);
 }
 } // namespace tonekiln

@@ -1,6 +1,7 @@
 // The LIBRARY screen as the program runs it: fifty kept sounds in the reference engine's store,
 // searched, filtered, sorted and paged through real events, their thumbnails, the audition on the
 // JACK dummy device, dragging out, the clipboard, the export and damaged cached audio.
+#include "app/StatusLine.h"
 #include "app/Workbench.h"
 #include "app/WorkbenchMode.h"
 #include "base/Sha256OfFile.h"
@@ -616,4 +617,24 @@ TEST_F (LibraryView, aDamagedCachedCopyNeverLeavesByDragAndIsFetchedAgain)
         << lab.getStatusText();
     EXPECT_FALSE (dragOut.getChildFile (name + ".wav").exists());
     EXPECT_TRUE (tktest::pumpUntil ([&] { return sha256OfFile (cached) == ids[8]; }, 15000)) << session().notice;
+}
+
+TEST_F (LibraryView, aPickWhoseAudioCannotArriveShowsItsOwnLengthNotThePreviousOnes)
+{
+    openLibrary();
+    pick (ids[0]);
+    EXPECT_TRUE (wb().transportTimeText (true).endsWith (" / 00:04.00")) << wb().transportTimeText (true);
+    ASSERT_FALSE (listed (ids[41])->audioReady);
+    ASSERT_TRUE (env.injectFault (R"({"route":"artifacts.audio","count":100,"status":500})"));
+    auto* search = tktest::findEditor (wb(), "Search retained sounds");
+    ASSERT_NE (search, nullptr);
+    tktest::typeInto (*search, "_deep_42_");
+    ASSERT_TRUE (tktest::pumpUntil ([&] { return tileOf (ids[41]) != nullptr; }, 5000));
+
+    tktest::click (*tileOf (ids[41]));
+    ASSERT_TRUE (tktest::pumpUntil ([&] { return session().notice.isNotEmpty(); }, 15000));
+    EXPECT_EQ (session().selectedId, ids[41]);
+    EXPECT_EQ (wb().transportTimeText (true),
+               "00:00.00 / " + formatMinutesSeconds (listed (ids[41])->durationSec, true))
+        << "the picked sound's own length, with " << session().notice;
 }
