@@ -63,6 +63,8 @@ void App::initialise (const juce::String& commandLine)
 
 void App::shutdown()
 {
+    // While every window still stands: the Workbench's style is the framework's default until it goes.
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     mainWindow = nullptr;
     pendingInput = nullptr;
     quitSignals = nullptr;

@@ -132,8 +132,8 @@ Workbench::~Workbench()
     preview.reset();
     tooltipWindow.setLookAndFeel (nullptr);
     setLookAndFeel (nullptr);
-    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &style)
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    // The framework holds its default by a weak reference, which lets go of the style with it; setting
+    // the default here would tell every desktop window, the one being deleted around us included.
 }
 
 void Workbench::buildWidgets()

@@ -225,7 +225,8 @@ TEST (Startup, everyRoadOutSavesThePromptTypedJustBefore)
             ::kill (pid, SIGKILL);
             ::waitpid (pid, &status, 0);
         }
-        EXPECT_TRUE (WIFEXITED (status)) << road << ": the program ended by the signal, without its teardown";
+        EXPECT_TRUE (WIFEXITED (status)) << road << ": the program ended by signal " << WTERMSIG (status)
+                                         << ", without its teardown";
 
         const auto saved = juce::JSON::parse (session);
         EXPECT_EQ (saved["playRecipe"]["prompt"].toString(), typed) << road;
