@@ -54,6 +54,7 @@ void App::initialise (const juce::String& commandLine)
     ::setenv ("NO_PROXY", "127.0.0.1,localhost", 1);
 
     internWindowManagerAtoms();
+    quitSignals = std::make_unique<QuitSignals>();
     pendingInput = std::make_unique<visual::PendingInputDispatch>();
     mainWindow = std::make_unique<Window>();
     mainWindow->setVisible (true);
@@ -61,8 +62,11 @@ void App::initialise (const juce::String& commandLine)
 
 void App::shutdown()
 {
+    // While every window still stands: the Workbench's style is the framework's default until it goes.
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     mainWindow = nullptr;
     pendingInput = nullptr;
+    quitSignals = nullptr;
 }
 
 App::Window::Window()

@@ -2,6 +2,7 @@
 
 // The application object and its one main window.
 
+#include "app/QuitSignals.h"
 #include "visual/PendingInputDispatch.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -49,6 +50,7 @@ protected:
     Workbench* getWorkbench() const noexcept { return mainWindow != nullptr ? mainWindow->getWorkbench() : nullptr; }
 
 private:
+    std::unique_ptr<QuitSignals> quitSignals;
     std::unique_ptr<visual::PendingInputDispatch> pendingInput;
     std::unique_ptr<Window> mainWindow;
     bool refusesProofOptions = true;

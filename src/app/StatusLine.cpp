@@ -30,6 +30,8 @@ StatusLine statusLineFor (const SessionView& session, const juce::String& previe
 
 juce::String formatMinutesSeconds (double seconds, bool withHundredths)
 {
+    // A length nobody can play (not a number, negative or beyond a year) reads as zero or a year.
+    seconds = std::isfinite (seconds) ? juce::jlimit (0.0, 31536000.0, seconds) : 0.0;
     const auto whole = (juce::int64) seconds;
     auto text = juce::String (whole / 60).paddedLeft ('0', 2) + ":" + juce::String (whole % 60).paddedLeft ('0', 2);
     if (withHundredths)

@@ -10,6 +10,7 @@
 #include "lab/workspace/LabWorkspace.h"
 #include "library/AudioPreview.h"
 #include "library/WaveformCache.h"
+#include "session/OptionRanges.h"
 #include "session/SessionController.h"
 #include "visual/Appearance.h"
 #include "visual/AppearancePreference.h"
@@ -71,6 +72,8 @@ Workbench::Workbench()
     setSize (1440, 900);
     setLookAndFeel (&style);
     tooltipWindow.setLookAndFeel (&style);
+    // Alert windows and the framework's file dialogs belong to no window of ours: they take the default.
+    juce::LookAndFeel::setDefaultLookAndFeel (&style);
 
     freshStart = isFreshStart (clientStateDirectory(), lab::labRootFolder());
     if (freshStart)
@@ -129,6 +132,8 @@ Workbench::~Workbench()
     preview.reset();
     tooltipWindow.setLookAndFeel (nullptr);
     setLookAndFeel (nullptr);
+    // The framework holds its default by a weak reference, which lets go of the style with it; setting
+    // the default here would tell every desktop window, the one being deleted around us included.
 }
 
 void Workbench::buildWidgets()
@@ -407,15 +412,22 @@ void Workbench::installCallbacks()
         liveOptions.amount = amountField.getText().getDoubleValue();
         pushRecipe();
     };
+    // A region never reaches past 120 seconds: a typed value beyond it shows as the limit at once.
     startField.onTextChange = [this]
     {
-        liveOptions.startSec = startField.getText().getDoubleValue();
+        const auto typed = startField.getText().getDoubleValue();
+        liveOptions.startSec = juce::jlimit (0.0, longestRegionSec, typed);
+        if (liveOptions.startSec != typed)
+            startField.setText (juce::String (liveOptions.startSec, 2), false);
         pushRecipe();
     };
     endField.onTextChange = [this]
     {
-        liveOptions.endSec = endField.getText().getDoubleValue() +
-                             (liveOptions.operation == "continue" ? session.source.durationSec : 0.0);
+        const auto added = liveOptions.operation == "continue" ? session.source.durationSec : 0.0;
+        const auto typed = endField.getText().getDoubleValue() + added;
+        liveOptions.endSec = juce::jlimit (0.0, longestRegionSec, typed);
+        if (liveOptions.endSec != typed)
+            endField.setText (juce::String (liveOptions.endSec - added, 2), false);
         pushRecipe();
     };
     amountSlider.onValueChange = [this] { amountField.setText (juce::String (amountSlider.getValue(), 2), true); };

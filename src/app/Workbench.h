@@ -118,6 +118,8 @@ public:
     const WorkbenchGeometry& getGeometry() const noexcept { return geometry; }
     juce::Rectangle<float> getPreviewWaveArea() const noexcept { return previewWaveArea; }
     const std::vector<LibrarySound>& getShownSounds() const noexcept { return shownSounds; }
+    /** "position / length" beside the transport, as painted. */
+    juce::String transportTimeText (bool withHundredths) const;
     int getLibraryPage() const noexcept { return libraryPage; }
     lab::LabWorkspace& getLabWorkspace() noexcept { return *labWorkspace; }
     AudioPreview& getPreview() noexcept { return *preview; }

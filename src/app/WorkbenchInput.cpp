@@ -1,20 +1,13 @@
 // The keys, clicks and file drops the Workbench handles itself.
 #include "app/Workbench.h"
 
+#include "app/FileDropRefusal.h"
 #include "lab/workspace/LabWorkspace.h"
 #include "library/AudioPreview.h"
 #include "session/SessionController.h"
 
 namespace tonekiln
 {
-namespace
-{
-bool isWav (const juce::String& path)
-{
-    return path.endsWithIgnoreCase (".wav");
-}
-} // namespace
-
 bool Workbench::promptHasFocus() const
 {
     return promptEditor.hasKeyboardFocus (true) || lengthField.hasKeyboardFocus (true) ||
@@ -79,22 +72,19 @@ void Workbench::mouseDown (const juce::MouseEvent& event)
 
 bool Workbench::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    if (mode == mode::lab)
-    {
-        if (files.isEmpty())
-            return false;
-        for (const auto& file : files)
-            if (!isWav (file))
-                return false;
-        return true;
-    }
-    return files.size() == 1 && isWav (files[0]);
+    // Every file drag is taken, and those the mode cannot use are refused at the drop with a
+    // sentence: JUCE's X11 peer keeps the component under a drop that found no target as the last
+    // one it asked, and asks nobody again while later drags arrive over that component.
+    return !files.isEmpty();
 }
 
 void Workbench::filesDropped (const juce::StringArray& files, int, int)
 {
-    if (!isInterestedInFileDrag (files))
+    if (const auto refusal = fileDropRefusal (files, mode); refusal.isNotEmpty())
+    {
+        showStatus (refusal);
         return;
+    }
     if (mode == mode::lab)
     {
         labWorkspace->addSourcesByKey (files, {}, labWorkspace->playheadFrame());

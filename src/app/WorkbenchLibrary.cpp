@@ -6,6 +6,7 @@
 #include "base/AtomicFile.h"
 #include "base/DragOutCopy.h"
 #include "base/FileNameLength.h"
+#include "engine/CachedWavCheck.h"
 #include "engine/SoundDisplayName.h"
 #include "lab/model/LabRoot.h"
 #include "library/AudioPreview.h"
@@ -233,14 +234,23 @@ bool Workbench::shouldDropFilesWhenDraggedExternally (const juce::DragAndDropTar
         showStatus ("That sound is no longer listed.");
         return false;
     }
+    const auto fetching = "Fetching " + soundDisplayName (*sound) + " from the engine... drag it again in a moment.";
     if (!(sound->audioReady && sound->file.existsAsFile()))
     {
         controller->selectSound (id);
-        showStatus ("Fetching " + soundDisplayName (*sound) + " from the engine... drag it again in a moment.");
+        showStatus (fetching);
         return false;
     }
 
+    // Only the sound itself leaves the program: a cached copy changed on disk is fetched again instead.
     juce::String error;
+    if (!verifyCachedWav (sound->file, id, error))
+    {
+        controller->selectSound (id);
+        showStatus (error + " " + fetching);
+        return false;
+    }
+
     const auto copy = copyForDragOut (lab::labRootFolder(), sound->file, soundDisplayName (*sound), error);
     if (copy == juce::File())
     {

@@ -107,10 +107,22 @@ void Workbench::paintHeader (juce::Graphics& g)
     g.drawRoundedRectangle (strip, 13.0f, 1.0f);
 }
 
+juce::String Workbench::transportTimeText (bool withHundredths) const
+{
+    // The player's times while it holds the sound the card names; else that sound's own length (a
+    // picked sound whose audio did not arrive must not show the length of the one before it).
+    const auto* sel = findSelectedSound (session);
+    const auto holdsNamed = previewingSource || sel == nullptr || previewKey == sel->artifactId;
+    const auto length = holdsNamed ? previewView.durationSec : sel->durationSec;
+    const auto position = holdsNamed ? juce::jmin (preview->positionSec(), previewView.durationSec) : 0.0;
+    return formatMinutesSeconds (position, withHundredths) + " / " + formatMinutesSeconds (length, withHundredths);
+}
+
 void Workbench::paintStatusLine (juce::Graphics& g)
 {
     const auto& p = visual::currentPalette();
-    const auto line = statusLineFor (session, previewView.error, mode);
+    const auto line =
+        statusLineFor (session, previewView.error.isNotEmpty() ? previewView.error : preview->getOutputProblem(), mode);
     if (line.text.isEmpty())
         return;
     g.setColour (line.isError ? p.error : p.muted);
@@ -243,18 +255,19 @@ void Workbench::paintRecipePanel (juce::Graphics& g)
     {
         const auto L = juce::jmax (previewLength(), 0.01);
         const auto audio = previewView.durationSec;
-        visual::drawPeakBars (g, &previewView.peaks, {wx, wy, juce::jmax ((float) (audio / L) * ww, 0.0f), wh},
-                              juce::Colour (0xFFF6F5EF), 0);
-        const auto px = (float) (preview->positionSec() / L) * ww + wx;
+        // Every position is drawn within the card, whatever the times hold.
+        const auto xOf = [&] (double t, double span)
+        { return wx + ww * (float) juce::jlimit (0.0, 1.0, std::isfinite (t / span) ? t / span : 0.0); };
+        visual::drawPeakBars (g, &previewView.peaks, {wx, wy, xOf (audio, L) - wx, wh}, juce::Colour (0xFFF6F5EF), 0);
+        const auto px = xOf (preview->positionSec(), L);
         g.setColour (p.accent);
         g.drawVerticalLine ((int) px, wy, wy + wh);
 
         if (mode == mode::kiln && previewingSource && !previewingJobSource && (op == "inpaint" || op == "continue"))
         {
-            const auto M = juce::jmax (liveOptions.endSec, audio);
-            const auto xs =
-                (float) ((op == "continue" ? session.source.durationSec : liveOptions.startSec) / M) * ww + wx;
-            const auto xe = (float) (liveOptions.endSec / M) * ww + wx;
+            const auto M = juce::jmax (liveOptions.endSec, audio, 0.01);
+            const auto xs = xOf (op == "continue" ? session.source.durationSec : liveOptions.startSec, M);
+            const auto xe = xOf (liveOptions.endSec, M);
             g.setColour (p.accent.withAlpha (0.15f));
             g.fillRect (xs, wy, juce::jmax (0.0f, xe - xs), wh);
             g.setColour (p.accent);
@@ -270,8 +283,7 @@ void Workbench::paintRecipePanel (juce::Graphics& g)
 
     g.setColour (juce::Colour (0xFFC4C5C2));
     g.setFont (visual::monoFont (10.5f));
-    g.drawText (formatMinutesSeconds (juce::jmin (preview->positionSec(), previewView.durationSec), true) + " / " +
-                    formatMinutesSeconds (previewView.durationSec, true),
+    g.drawText (transportTimeText (true),
                 juce::Rectangle<int> (stopButton.getRight() + 15, transportButton.getY(), 160, 36),
                 juce::Justification::centredLeft, true);
 
@@ -354,8 +366,7 @@ void Workbench::paintLibraryPage (juce::Graphics& g)
         transportButton.getRight() + 16, transportButton.getY(), 170, 37, juce::Justification::centredLeft, 1);
     g.setColour (p.muted);
     g.setFont (visual::uiFont (10.5f));
-    g.drawText (formatMinutesSeconds (juce::jmin (preview->positionSec(), previewView.durationSec), false) + " / " +
-                    formatMinutesSeconds (previewView.durationSec, false),
-                volumeButton.getX() - 110, transportButton.getY(), 102, 37, juce::Justification::centredRight, true);
+    g.drawText (transportTimeText (false), volumeButton.getX() - 110, transportButton.getY(), 102, 37,
+                juce::Justification::centredRight, true);
 }
 } // namespace tonekiln

@@ -23,7 +23,7 @@ void EngineClient::connect()
 
     library.refreshLibrary();
     if (state.selectedId.isNotEmpty())
-        library.retrieveSound (state.selectedId);
+        library.retrieveSound (state.selectedId, false);
     signals.markDirty();
     signals.publish();
 }

@@ -38,7 +38,9 @@ bool EngineConnection::connect()
     state.ready = false;
     state.musicAvailable = false;
 
-    state.notice.clear();
+    // A new attempt answers the last connection failure; notices of other steps stay.
+    connectionNotice.answer (state.notice);
+    healthNotice.answer (state.notice);
     state.status = "Connecting";
     signals.publish();
 
@@ -46,7 +48,7 @@ bool EngineConnection::connect()
     if (!started.ok)
     {
         state.status = "Engine unavailable";
-        state.notice = "The sound engine could not start. Reconnect or repair the installation.";
+        connectionNotice.say (state.notice, "The sound engine could not start. Reconnect or repair the installation.");
         signals.publish();
         return false;
     }
@@ -55,7 +57,7 @@ bool EngineConnection::connect()
     juce::String error;
     if (!readDiscoveryRecord (started.discovery, discovery, error))
     {
-        state.notice = error;
+        connectionNotice.say (state.notice, error);
         signals.publish();
         return false;
     }
@@ -154,13 +156,17 @@ void EngineConnection::checkHealth()
     state.profiles = state.ready ? health.readyProfiles : juce::StringArray();
 
     const bool errorStatus = health.status == "error";
+    const auto answered = state.notice;
     if (errorStatus)
-        state.notice = engineErrorObjectText (health.error);
+        healthNotice.say (state.notice, engineErrorObjectText (health.error));
+    else
+        healthNotice.answer (state.notice);
 
     if (!state.jobActive && (state.ready != wasReady || state.status == "Connecting"))
         state.status = state.ready ? "Engine ready" : "Engine loading model";
 
-    if (state.ready != wasReady || state.musicAvailable != hadMusic || state.profiles != oldProfiles || errorStatus)
+    if (state.ready != wasReady || state.musicAvailable != hadMusic || state.profiles != oldProfiles || errorStatus ||
+        state.notice != answered)
         signals.publish();
 
     healthDue = signals.now() + 1000;
@@ -177,7 +183,7 @@ void EngineConnection::engineLost (const juce::String& reason)
         onLost();
 
     state.status = "Engine disconnected";
-    state.notice = reason;
+    connectionNotice.say (state.notice, reason);
     signals.markDirty();
     signals.publish();
 }

@@ -4,6 +4,7 @@
 // record, the lease and its renewal, the health check, and losing the engine. Blocks the session
 // worker on its requests.
 
+#include "engine/AnsweredNotice.h"
 #include "engine/EngineClientSignals.h"
 #include "engine/EngineClientState.h"
 #include "engine/HttpEndpoint.h"
@@ -45,5 +46,6 @@ private:
     juce::String instanceId;
     juce::String leaseId, sessionToken;
     double leaseDue = 0, healthDue = 0;
+    AnsweredNotice connectionNotice, healthNotice;
 };
 } // namespace tonekiln

@@ -93,7 +93,7 @@ void EngineLibrary::refreshLibrary()
 {
     if (!state.connected)
     {
-        state.notice = "Connect to refresh retained sounds.";
+        listingNotice.say (state.notice, "Connect to refresh retained sounds.");
         signals.publish();
         return;
     }
@@ -104,7 +104,7 @@ void EngineLibrary::refreshLibrary()
     const auto reply = httpGet (connection.endpoint(), "/v1/library", engineRequestTimeoutMs, maximumReplyBytes);
     if (!reply.succeeded())
     {
-        state.notice = engineErrorText (reply);
+        listingNotice.say (state.notice, engineErrorText (reply));
         signals.publish();
         return;
     }
@@ -112,10 +112,11 @@ void EngineLibrary::refreshLibrary()
     const auto items = parseLibraryListing (reply.body);
     if (!items)
     {
-        state.notice = "Engine returned an invalid Library listing.";
+        listingNotice.say (state.notice, "Engine returned an invalid Library listing.");
         signals.publish();
         return;
     }
+    listingNotice.answer (state.notice);
 
     SoundList listed;
     for (const auto& [item, record] : *items)
@@ -136,7 +137,7 @@ void EngineLibrary::refreshLibrary()
     signals.publish();
 }
 
-void EngineLibrary::retrieveSound (const juce::String& artifactId)
+void EngineLibrary::retrieveSound (const juce::String& artifactId, bool answerNotice)
 {
     const auto known = findSound (state, artifactId);
     auto sound = known.value_or (LibrarySound{});
@@ -167,7 +168,8 @@ void EngineLibrary::retrieveSound (const juce::String& artifactId)
     if (jobArtifacts.contains (artifactId))
         state.reviewPending = false;
 
-    state.notice.clear();
+    if (answerNotice)
+        state.notice.clear();
     signals.markDirty();
     signals.publish();
 }

@@ -11,7 +11,13 @@ juce::String recipeProblem (const GenerateInputs& in)
     if (in.prompt.trim().isEmpty() || in.prompt.length() > 1000)
         return "Enter a prompt of 1 to 1000 characters.";
     if (op == "text")
-        return in.lengthError;
+    {
+        if (in.lengthError.isNotEmpty())
+            return in.lengthError;
+        if (!(o.bpm >= 0.0 && o.bpm <= 400.0))
+            return "Tempo must be greater than zero and at most 400 BPM, or None; beat count must be positive.";
+        return {};
+    }
 
     if (!in.sourceValid)
         return "Choose a valid source before generating.";

@@ -1,5 +1,6 @@
 #include "generate/KilnWaveEditor.h"
 
+#include "session/OptionRanges.h"
 #include "visual/Appearance.h"
 #include "visual/Fonts.h"
 #include "visual/NamedIcons.h"
@@ -16,6 +17,12 @@ double clampTo (double value, double lo, double hi)
 {
     return value > hi ? hi : value < lo ? lo : value;
 }
+
+/** A time the strip can show: 0 to 120 seconds, 0 for anything that is not a number. */
+double showableTime (double seconds)
+{
+    return std::isfinite (seconds) ? clampTo (seconds, 0.0, longestRegionSec) : 0.0;
+}
 } // namespace
 
 KilnWaveEditor::KilnWaveEditor()
@@ -28,9 +35,10 @@ KilnWaveEditor::KilnWaveEditor()
 void KilnWaveEditor::setSource (const juce::String& operation, double duration, double start, double end,
                                 std::vector<float> newPeaks)
 {
-    sourceDurationSec = duration;
-    startSec = start;
-    endSec = end;
+    // Whatever the owner holds, the strip only ever works on times it can draw.
+    sourceDurationSec = showableTime (duration);
+    startSec = showableTime (start);
+    endSec = showableTime (end);
     continueMode = operation == "continue";
     if (!continueMode && sourceDurationSec >= 0.01)
     {
@@ -184,6 +192,8 @@ void KilnWaveEditor::paint (juce::Graphics& g)
     const auto& p = visual::currentPalette();
     const auto area = waveArea();
     const auto ax = area.getX(), ay = area.getY(), aw = area.getWidth(), ah = area.getHeight();
+    // Positions are drawn within the strip, so that no value can send the drawing far outside it.
+    const auto xOf = [&] (double t) { return juce::jlimit (ax, ax + aw, timeToX (t)); };
 
     g.setColour (juce::Colour (0xFFA4AAA8));
     g.setFont (visual::monoFont (10.0f));
@@ -194,11 +204,11 @@ void KilnWaveEditor::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0xFF747B7B).withAlpha (0.25f));
     g.drawHorizontalLine ((int) (ay + ah * 0.5f), ax, ax + aw);
 
-    visual::drawPeakBars (g, &peaks, {ax, ay, juce::jmax (timeToX (sourceDurationSec) - ax, 0.0f), ah},
+    visual::drawPeakBars (g, &peaks, {ax, ay, juce::jmax (xOf (sourceDurationSec) - ax, 0.0f), ah},
                           juce::Colour (0xFFB6BDB8), 0);
 
-    const auto xs = continueMode ? timeToX (sourceDurationSec) : timeToX (startSec);
-    const auto xe = timeToX (endSec);
+    const auto xs = continueMode ? xOf (sourceDurationSec) : xOf (startSec);
+    const auto xe = xOf (endSec);
     if (xs < xe)
     {
         g.setColour (p.accent.withAlpha (0.21f));
@@ -230,7 +240,7 @@ void KilnWaveEditor::paint (juce::Graphics& g)
     {
         const auto value = i * step;
         const auto label = (step == 0.5 ? juce::String (value, 1) : juce::String ((int) value)) + "s";
-        const auto left = juce::jlimit (0.0f, (float) juce::jmax (0, getWidth() - 48), timeToX (value) - 20.0f);
+        const auto left = juce::jlimit (0.0f, (float) juce::jmax (0, getWidth() - 48), xOf (value) - 20.0f);
         g.drawText (label, juce::Rectangle<float> (left, ay + ah + 3.0f, 48.0f, 15.0f), juce::Justification::centred,
                     false);
     }

@@ -285,7 +285,7 @@ void RecipeControls::setDetailsVisible (bool shown)
     showDetails = shown;
     for (juce::Component* c :
          std::initializer_list<juce::Component*>{&trackTypeBox, &genreField, &instrumentsField, &moodField, &duoToggle})
-        c->setVisible (shown);
+        showOrHide (*c, shown);
     repaint();
 }
 
@@ -356,6 +356,21 @@ void RecipeControls::paint (juce::Graphics& g)
     }
 }
 
+void RecipeControls::showOrHide (juce::Component& control, bool shown)
+{
+    // A focused control that goes would hand the focus to the bar, which passes it to its first
+    // control (the model box, outlined in accent as if the user had chosen it): the focus goes up to
+    // the screen instead, where the keys went before the control was clicked.
+    if (!shown && control.hasKeyboardFocus (true))
+        for (auto* above = getParentComponent(); above != nullptr; above = above->getParentComponent())
+            if (above->getWantsKeyboardFocus())
+            {
+                above->grabKeyboardFocus();
+                break;
+            }
+    control.setVisible (shown);
+}
+
 void RecipeControls::resized()
 {
     const auto col = (float) getWidth() / 5.0f;
@@ -375,9 +390,9 @@ void RecipeControls::resized()
     lengthSlider.setBounds (lengthField.getX(), 68, w, 12);
     tempoSlider.setBounds (tempoField.getX(), 68, w, 12);
 
-    lengthField.setVisible (!loop);
-    lengthSlider.setVisible (!loop);
-    beatsBox.setVisible (loop);
+    showOrHide (lengthField, !loop);
+    showOrHide (lengthSlider, !loop);
+    showOrHide (beatsBox, loop);
 
     trackTypeBox.setBounds (columnX (0), 86, w, 22);
     genreField.setBounds (columnX (1), 86, w, 22);

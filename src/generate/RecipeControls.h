@@ -50,6 +50,7 @@ public:
 private:
     void reshowAndNotify();
     void updateBeatItems();
+    void showOrHide (juce::Component& control, bool shown);
 
     GenerationOptions options;
     double durationSec = 4.0;

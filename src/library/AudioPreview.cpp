@@ -1,5 +1,6 @@
 #include "library/AudioPreview.h"
 
+#include "base/AudioOutput.h"
 #include "base/WavFileReader.h"
 #include "library/SamplePeak.h"
 
@@ -26,6 +27,8 @@ AudioPreview::AudioPreview (std::function<void (AudioView)> viewCallback, bool o
         deviceManager.initialise (0, 2, nullptr, true);
     player.setSource (&transport);
     deviceManager.addAudioCallback (&player);
+    outputRan = audioOutputRuns (deviceManager);
+    deviceManager.addChangeListener (this);
     startThread();
 }
 
@@ -35,6 +38,7 @@ AudioPreview::~AudioPreview()
     signalThreadShouldExit();
     notify();
     stopThread (10000);
+    deviceManager.removeChangeListener (this);
     deviceManager.removeAudioCallback (&player);
     player.setSource (nullptr);
     transport.setSource (nullptr);
@@ -53,10 +57,47 @@ void AudioPreview::load (const juce::File& wav, bool autoPlay)
     notify();
 }
 
+void AudioPreview::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    // The device manager says so whenever a device stops, also when it goes away underneath us.
+    const auto runs = audioOutputRuns (deviceManager);
+    if (outputRan && !runs)
+    {
+        stopWithoutDevice();
+        outputProblem = audioOutputLostText;
+    }
+    outputRan = runs;
+    if (runs)
+        outputProblem.clear();
+}
+
+void AudioPreview::stopWithoutDevice()
+{
+    // The transport's own stop waits up to a second for a callback that no longer comes; installing
+    // the file again stops it at once, at the same position.
+    if (!transport.isPlaying() || readerSource == nullptr)
+        return;
+    const auto position = transport.getCurrentPosition();
+    const auto rate = readerSource->getAudioFormatReader()->sampleRate;
+    transport.setSource (nullptr);
+    transport.setSource (readerSource.get(), 32768, &readAhead, rate, 2);
+    transport.setPosition (position);
+}
+
 void AudioPreview::play()
 {
     if (transport.getTotalLength() <= 0)
         return;
+    if (outputProblem.isNotEmpty())
+    {
+        if (!reopenAudioOutput (deviceManager))
+        {
+            outputProblem = audioOutputMissingText;
+            return;
+        }
+        outputRan = true;
+        outputProblem.clear();
+    }
     if (transport.getCurrentPosition() >= transport.getLengthInSeconds())
         transport.setPosition (0.0);
     transport.start();
@@ -172,7 +213,7 @@ void AudioPreview::run()
                     readerSource = std::make_unique<juce::AudioFormatReaderSource> (prepared->reader.release(), true);
                     transport.setSource (readerSource.get(), 32768, &readAhead, rate, 2);
                     if (autoPlay)
-                        transport.start();
+                        play();
                 }
                 if (onView)
                     onView (std::move (view));

@@ -200,7 +200,8 @@ void checkRecentPlaces (ProofHost& host, ProofChecks& checks)
 
 void checkBubbleDragOut (ProofHost& host, ProofChecks& checks, const std::optional<lab::SourceItem>& local)
 {
-    const juce::String id ("dragout-proof-candidate");
+    // Under the local sound's own id: a drag hands out only a file whose hash is the id it claims.
+    const auto id = local.has_value() ? local->id : juce::String ("dragout-proof-candidate");
     auto candidate = proofSound (id, "Proof Candidate", {});
     if (local.has_value())
     {

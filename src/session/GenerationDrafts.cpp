@@ -2,6 +2,7 @@
 // session worker.
 
 #include "session/GenerationSources.h"
+#include "session/OptionRanges.h"
 #include "session/SessionFile.h"
 #include "session/SessionWorker.h"
 
@@ -24,6 +25,7 @@ void SessionController::Impl::setDraftOptions (GenerationOptions options, const 
         setNotice ("Choose a supported generation operation.");
         return;
     }
+    limitOptionRanges (options);
 
     const bool switching = options.operation != view.draftOptions.operation;
     bool fromSound = false;
@@ -105,6 +107,7 @@ void SessionController::Impl::setPlayRecipe (const Command& c)
     if (c.variants >= 1 && c.variants <= 4)
         recipe.variants = c.variants;
     recipe.options = c.options;
+    limitOptionRanges (recipe.options);
     recipe.options.operation = "text";
     recipe.options.sourceArtifactId = {};
     recipe.options.sourcePath = {};

@@ -5,6 +5,7 @@
 #include "base/JsonReader.h"
 #include "base/JsonValues.h"
 #include "base/JsonWriter.h"
+#include "session/OptionRanges.h"
 
 #include <cstdio>
 
@@ -140,7 +141,7 @@ juce::var optionsToJson (const GenerationOptions& o)
     return juce::var (obj.get());
 }
 
-GenerationOptions optionsFromJson (const juce::var& v)
+GenerationOptions optionsFromJson (const juce::var& v, bool* limited)
 {
     GenerationOptions o;
     if (!v.isObject())
@@ -172,6 +173,8 @@ GenerationOptions optionsFromJson (const juce::var& v)
     o.instruments = textOf (v, "instruments");
     o.mood = textOf (v, "mood");
     o.duo = flagOf (v, "duo");
+    if (limitOptionRanges (o) && limited != nullptr)
+        *limited = true;
     return o;
 }
 
@@ -188,7 +191,7 @@ juce::var sourceToJson (const GenerationSource& s)
     return juce::var (obj.get());
 }
 
-GenerationSource sourceFromJson (const juce::var& v)
+GenerationSource sourceFromJson (const juce::var& v, bool* limited)
 {
     GenerationSource s;
     if (!v.isObject())
@@ -203,6 +206,8 @@ GenerationSource sourceFromJson (const juce::var& v)
     if (path.startsWithChar ('/'))
         s.path = juce::File (path);
     s.durationSec = numberOf (v, "durationSec", 0.0);
+    if (limitSourceRanges (s) && limited != nullptr)
+        *limited = true;
     return s;
 }
 
@@ -216,7 +221,7 @@ juce::var playRecipeToJson (const LabGenerationRequest& r)
     return juce::var (obj.get());
 }
 
-LabGenerationRequest playRecipeFromJson (const juce::var& v, const LabGenerationRequest& fallback)
+LabGenerationRequest playRecipeFromJson (const juce::var& v, const LabGenerationRequest& fallback, bool* limited)
 {
     if (v.isObject())
     {
@@ -231,7 +236,7 @@ LabGenerationRequest playRecipeFromJson (const juce::var& v, const LabGeneration
             r.prompt = prompt.toString();
             r.durationSec = jsonToDouble (length);
             r.variants = jsonToInt (count);
-            r.options = optionsFromJson (v.getProperty ("options", {}));
+            r.options = optionsFromJson (v.getProperty ("options", {}), limited);
             return asTextRecipe (r);
         }
     }
@@ -286,10 +291,11 @@ SessionRecord readSessionFile (const juce::File& stateDir, juce::String& notice,
         record.submissionUnknown = true;
 
     record.selectedMetadata = v.getProperty ("selectedMetadata", {});
-    record.options = optionsFromJson (v.getProperty ("options", {}));
-    record.source = sourceFromJson (v.getProperty ("source", {}));
-    record.jobOptions = optionsFromJson (v.getProperty ("jobOptions", {}));
-    record.jobSource = sourceFromJson (v.getProperty ("jobSource", {}));
+    auto* limited = &record.valuesLimited;
+    record.options = optionsFromJson (v.getProperty ("options", {}), limited);
+    record.source = sourceFromJson (v.getProperty ("source", {}), limited);
+    record.jobOptions = optionsFromJson (v.getProperty ("jobOptions", {}), limited);
+    record.jobSource = sourceFromJson (v.getProperty ("jobSource", {}), limited);
     record.modeDrafts = v.getProperty ("modeDrafts", {});
 
     LabGenerationRequest fallback;
@@ -297,7 +303,7 @@ SessionRecord readSessionFile (const juce::File& stateDir, juce::String& notice,
     fallback.durationSec = record.durationSec;
     fallback.variants = record.variants;
     fallback.options = record.options;
-    record.playRecipe = playRecipeFromJson (v.getProperty ("playRecipe", {}), fallback);
+    record.playRecipe = playRecipeFromJson (v.getProperty ("playRecipe", {}), fallback, limited);
 
     const auto surface = v.getProperty ("jobSurface", {});
     record.jobSurface = surface.isVoid() ? juce::String ("kiln") : surface.toString();

@@ -26,6 +26,7 @@ struct SessionRecord
     juce::var modeDrafts;
     LabGenerationRequest playRecipe;
     juce::String jobSurface{"kiln"};
+    bool valuesLimited = false; // a number read was out of its range and was limited
 };
 
 /** Reads the session file of a state folder. A damaged file is set aside under a fresh
@@ -45,14 +46,17 @@ bool writeSessionFile (const juce::File& stateDir, const SessionRecord& record, 
 juce::String sessionFileText (const SessionRecord& record);
 
 juce::var optionsToJson (const GenerationOptions& options);
-GenerationOptions optionsFromJson (const juce::var& value);
 juce::var sourceToJson (const GenerationSource& source);
-GenerationSource sourceFromJson (const juce::var& value);
+
+/** The readers keep every number in its range (limitOptionRanges); `limited` is set when one was not. */
+GenerationOptions optionsFromJson (const juce::var& value, bool* limited = nullptr);
+GenerationSource sourceFromJson (const juce::var& value, bool* limited = nullptr);
 juce::var playRecipeToJson (const LabGenerationRequest& recipe);
 
 /** Reads a PLAY recipe; when it is unusable the fallback is taken. Either way the result is a text
     recipe without source. */
-LabGenerationRequest playRecipeFromJson (const juce::var& value, const LabGenerationRequest& fallback);
+LabGenerationRequest playRecipeFromJson (const juce::var& value, const LabGenerationRequest& fallback,
+                                         bool* limited = nullptr);
 
 /** True for an empty job id or one of at most 128 letters, digits, "_" and "-". */
 bool isStorableJobId (const juce::String& jobId);

@@ -43,6 +43,13 @@ void SessionController::Impl::loadSession()
 
     view.status = "Ready to connect";
     view.notice = readNotice;
+    if (record.valuesLimited)
+    {
+        // Written back in range, so that the next start has nothing to say about it.
+        if (readNotice.isEmpty())
+            view.notice = "Some saved settings were out of range and were reset to the nearest allowed values.";
+        markDirty();
+    }
 
     if (view.submissionUnknown)
     {

@@ -2,6 +2,8 @@
 
 #include "base/HexIds.h"
 #include "base/RuntimeConfig.h"
+#include "engine/CachedWavCheck.h"
+#include "session/OptionRanges.h"
 #include "session/SessionFile.h"
 #include "session/SoundExport.h"
 
@@ -311,12 +313,15 @@ void SessionController::Impl::makeSoundLocal (const juce::String& artifactId)
         return;
     }
 
+    // A cached file changed on disk is no longer the sound: it is fetched again.
     auto sound = *found;
-    if (sound.audioReady && sound.file.existsAsFile())
+    juce::String error;
+    if (sound.audioReady && verifyCachedWav (sound.file, sound.artifactId, error))
         return;
 
-    if (client.ensureLocalAudio (sound))
-        client.updateSoundCopies (sound);
+    if (!client.ensureLocalAudio (sound))
+        sound.audioReady = false;
+    client.updateSoundCopies (sound);
     publishState();
 }
 
@@ -364,6 +369,7 @@ void SessionController::Impl::drainQueue()
         else if (c.type == CommandType::setDraftOptions)
         {
             view.draftOptions = c.options;
+            limitOptionRanges (view.draftOptions);
             view.draftOptions.applySource (view.source);
             storeDraft();
         }

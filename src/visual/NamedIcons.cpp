@@ -216,7 +216,9 @@ void drawPeakBars (juce::Graphics& g, const std::vector<float>* peaks, juce::Rec
     for (int i = 0; i < count; ++i)
     {
         const auto index = juce::jmin ((int) ((juce::int64) i * n / count), n - 1);
-        const auto height = juce::jmax (area.getHeight() * (*peaks)[(size_t) index], 1.0f);
+        const auto peak = (*peaks)[(size_t) index];
+        const auto height =
+            juce::jmax (area.getHeight() * (std::isfinite (peak) ? juce::jlimit (0.0f, 1.0f, peak) : 0.0f), 1.0f);
         g.fillRect (area.getX() + (float) i * pitch, area.getCentreY() - height / 2.0f, barWidth, height);
     }
 }

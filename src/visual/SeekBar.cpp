@@ -2,6 +2,8 @@
 
 #include "visual/Appearance.h"
 
+#include <cmath>
+
 namespace tonekiln
 {
 SeekBar::SeekBar()
@@ -25,7 +27,8 @@ void SeekBar::paint (juce::Graphics& g)
     g.setColour (track);
     g.fillRoundedRectangle (5.0f, cy - 1.5f, juce::jmax (0.0f, w - 10.0f), 3.0f, 1.5f);
 
-    const auto px = (w - 10.0f) * (float) position + 5.0f;
+    const auto shown = std::isfinite (position) ? juce::jlimit (0.0, 1.0, position) : 0.0;
+    const auto px = (w - 10.0f) * (float) shown + 5.0f;
     g.setColour (isEnabled() ? p.accent : p.muted);
     g.fillRoundedRectangle (5.0f, cy - 1.5f, juce::jmax (0.0f, px - 5.0f), 3.0f, 1.5f);
 

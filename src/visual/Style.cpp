@@ -93,6 +93,19 @@ void Style::applyPalette()
     setColour (juce::AlertWindow::backgroundColourId, p.popup);
     setColour (juce::AlertWindow::textColourId, p.ink);
     setColour (juce::AlertWindow::outlineColourId, p.hair);
+
+    // The framework's file dialog (where the desktop offers none): its lists, path and name boxes.
+    setColour (juce::ListBox::backgroundColourId, p.surface);
+    setColour (juce::ListBox::outlineColourId, p.hair);
+    setColour (juce::FileChooserDialogBox::titleTextColourId, p.ink);
+    setColour (juce::DirectoryContentsDisplayComponent::textColourId, p.ink);
+    setColour (juce::DirectoryContentsDisplayComponent::highlightedTextColourId, p.ink);
+    setColour (juce::DirectoryContentsDisplayComponent::highlightColourId, p.accent.withAlpha (0.14f));
+    setColour (juce::FileBrowserComponent::currentPathBoxBackgroundColourId, p.surface);
+    setColour (juce::FileBrowserComponent::currentPathBoxTextColourId, p.ink);
+    setColour (juce::FileBrowserComponent::currentPathBoxArrowColourId, p.muted);
+    setColour (juce::FileBrowserComponent::filenameBoxBackgroundColourId, p.surface);
+    setColour (juce::FileBrowserComponent::filenameBoxTextColourId, p.ink);
 }
 
 void Style::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool hover, bool down)
@@ -274,6 +287,45 @@ juce::Font Style::getAlertWindowMessageFont()
 juce::Font Style::getAlertWindowFont()
 {
     return uiFont (13.0f);
+}
+
+void Style::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>&,
+                          juce::TextLayout& textLayout)
+{
+    const auto& p = currentPalette();
+    const auto bounds = alert.getLocalBounds().toFloat();
+    g.setColour (alert.findColour (juce::AlertWindow::backgroundColourId));
+    g.fillRoundedRectangle (bounds, 8.0f);
+    g.setColour (alert.findColour (juce::AlertWindow::outlineColourId));
+    g.drawRoundedRectangle (bounds.reduced (0.5f), 8.0f, 1.0f);
+
+    // The icon sits whole in the 80 pixels the window leaves beside its text.
+    const auto type = alert.getAlertType();
+    if (type != juce::MessageBoxIconType::NoIcon)
+    {
+        const juce::Rectangle<float> icon (22.0f, 26.0f, 36.0f, 36.0f);
+        const auto warning = type == juce::MessageBoxIconType::WarningIcon;
+        const auto colour = warning ? p.error : p.accent;
+        juce::Path shape;
+        if (warning)
+            shape.addTriangle (icon.getCentreX(), icon.getY(), icon.getRight(), icon.getBottom(), icon.getX(),
+                               icon.getBottom());
+        else
+            shape.addEllipse (icon);
+        g.setColour (colour.withAlpha (0.14f));
+        g.fillPath (shape);
+        g.setColour (colour);
+        g.strokePath (shape, juce::PathStrokeType (1.5f, juce::PathStrokeType::curved));
+        g.setFont (uiFont (20.0f, juce::Font::bold));
+        g.drawText (warning                                      ? "!"
+                    : type == juce::MessageBoxIconType::InfoIcon ? "i"
+                                                                 : "?",
+                    icon.translated (0.0f, warning ? 3.0f : 0.0f), juce::Justification::centred, false);
+    }
+
+    const auto iconSpace = type != juce::MessageBoxIconType::NoIcon ? 80.0f : 0.0f;
+    textLayout.draw (g, {iconSpace, 30.0f, bounds.getWidth() - iconSpace,
+                         bounds.getHeight() - (float) getAlertWindowButtonHeight() - 20.0f});
 }
 
 void Style::drawPopupMenuBackground (juce::Graphics& g, int width, int height)

@@ -2,7 +2,9 @@
 
 // The look-and-feel of every window: the framework's widgets in the current palette and the
 // program's fonts, with a button's face chosen by its component id ("primary", "nav", "mode",
-// "tool", "facet", "text", "engine", or a prefix "round:", "icon:", "dark:", "transport").
+// "tool", "facet", "text", "engine", or a prefix "round:", "icon:", "dark:", "transport"). The
+// Workbench also makes it the framework's default, so that alert windows and the framework's own
+// file dialogs, which belong to no window of the program, wear it too.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -25,6 +27,9 @@ public:
     juce::Font getAlertWindowTitleFont() override;
     juce::Font getAlertWindowMessageFont() override;
     juce::Font getAlertWindowFont() override;
+    /** The card in popup with a hair outline, its icon whole inside it, the text beside the icon. */
+    void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea,
+                       juce::TextLayout&) override;
 
     void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
     void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,

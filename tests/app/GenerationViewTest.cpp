@@ -698,3 +698,18 @@ TEST_F (GenerationView, snapshotsOfPlayAndKilnInBothAppearances)
         tktest::click (advancedPanel()->cancelButton);
     }
 }
+
+TEST_F (GenerationView, aFieldThatGoesHandsTheFocusBackToTheScreenNotToTheModelBox)
+{
+    open();
+    ASSERT_EQ (wb().getMode(), mode::play);
+    auto& bar = recipeBar();
+    tktest::click (editor ("Free duration in seconds"));
+    ASSERT_TRUE (bar.lengthField.hasKeyboardFocus (false));
+    tktest::click (bar.loopToggle);
+    ASSERT_TRUE (bar.loopToggle.getToggleState());
+    tktest::pump (100);
+    EXPECT_FALSE (bar.modelBox.hasKeyboardFocus (true)) << "no accent outline on a box nobody chose";
+    EXPECT_TRUE (wb().hasKeyboardFocus (false)) << "the keys go to the screen again";
+    tktest::saveSnapshot (wb(), "play-loop-after-length");
+}

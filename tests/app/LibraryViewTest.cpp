@@ -1,10 +1,12 @@
 // The LIBRARY screen as the program runs it: fifty kept sounds in the reference engine's store,
 // searched, filtered, sorted and paged through real events, their thumbnails, the audition on the
 // JACK dummy device, dragging out, the clipboard, the export and damaged cached audio.
+#include "app/StatusLine.h"
 #include "app/Workbench.h"
 #include "app/WorkbenchMode.h"
 #include "base/Sha256OfFile.h"
 #include "engine/SoundDisplayName.h"
+#include "lab/workspace/LabWorkspace.h"
 #include "library/AudioPreview.h"
 #include "refengine/engine/ArtifactRecord.h"
 #include "support/ViewHarness.h"
@@ -568,4 +570,71 @@ TEST_F (LibraryView, aSoundWhoseCachedAudioWasDamagedIsFetchedAgainNeverPlayed)
     EXPECT_FALSE (heardDamaged) << "the player only ever got the verified audio";
     EXPECT_EQ (sha256OfFile (damaged), ids[6]) << "the cache holds the engine's sound again";
     EXPECT_EQ (env.pendingFaultCount ("artifacts.audio"), 99) << "fetched once more from the engine";
+}
+
+TEST_F (LibraryView, aDamagedCachedCopyNeverLeavesByDragAndIsFetchedAgain)
+{
+    openLibrary();
+    pick (ids[8]);
+    const auto cached = cacheFile (ids[8]);
+    const auto damage = [&]
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (cached.loadFileAsData (bytes));
+        for (size_t i = bytes.getSize() - 64; i < bytes.getSize(); ++i)
+            bytes[i] = (char) (bytes[i] ^ 0x55); // the same size, other samples
+        ASSERT_TRUE (cached.replaceWithData (bytes.getData(), bytes.getSize()));
+        ASSERT_NE (sha256OfFile (cached), ids[8]);
+    };
+    damage();
+    const auto name = soundDisplayName (*listed (ids[8]));
+    const auto dragOut = env.root().getChildFile ("Drag Out");
+    const auto copy = dragOut.getChildFile (name + ".wav");
+    const auto refused = "Audio cache is missing or its content hash changed. Fetching " + name +
+                         " from the engine... drag it again in a moment.";
+
+    // The tile's drag out of the window is refused, and the sound comes again from the engine.
+    juce::StringArray files;
+    bool canMove = true;
+    const juce::DragAndDropTarget::SourceDetails tileDrag ("tk-artifact:" + ids[8], &wb(), {});
+    EXPECT_FALSE (wb().shouldDropFilesWhenDraggedExternally (tileDrag, files, canMove));
+    EXPECT_EQ (wb().getToastText(), refused);
+    EXPECT_TRUE (files.isEmpty());
+    EXPECT_FALSE (copy.exists()) << "nothing damaged lands in the Drag Out folder";
+    ASSERT_TRUE (tktest::pumpUntil ([&] { return sha256OfFile (cached) == ids[8]; }, 15000)) << session().notice;
+    EXPECT_TRUE (wb().shouldDropFilesWhenDraggedExternally (tileDrag, files, canMove));
+    EXPECT_EQ (sha256OfFile (copy), ids[8]);
+
+    // The same sound dragged out of the LAB's source list.
+    tktest::click (button ("LAB"));
+    auto& lab = wb().getLabWorkspace();
+    damage();
+    ASSERT_TRUE (copy.deleteFile());
+    juce::Desktop::setMousePosition (wb().getScreenBounds().getBottomRight() + juce::Point<int> (40, 40));
+    files.clear();
+    EXPECT_FALSE (lab.shouldDropFilesWhenDraggedExternally ({"lab-artifact:" + ids[8], &lab, {}}, files, canMove));
+    EXPECT_TRUE (lab.getStatusText().startsWith ("Audio cache is missing or its content hash changed. Fetching "))
+        << lab.getStatusText();
+    EXPECT_FALSE (dragOut.getChildFile (name + ".wav").exists());
+    EXPECT_TRUE (tktest::pumpUntil ([&] { return sha256OfFile (cached) == ids[8]; }, 15000)) << session().notice;
+}
+
+TEST_F (LibraryView, aPickWhoseAudioCannotArriveShowsItsOwnLengthNotThePreviousOnes)
+{
+    openLibrary();
+    pick (ids[0]);
+    EXPECT_TRUE (wb().transportTimeText (true).endsWith (" / 00:04.00")) << wb().transportTimeText (true);
+    ASSERT_FALSE (listed (ids[41])->audioReady);
+    ASSERT_TRUE (env.injectFault (R"({"route":"artifacts.audio","count":100,"status":500})"));
+    auto* search = tktest::findEditor (wb(), "Search retained sounds");
+    ASSERT_NE (search, nullptr);
+    tktest::typeInto (*search, "_deep_42_");
+    ASSERT_TRUE (tktest::pumpUntil ([&] { return tileOf (ids[41]) != nullptr; }, 5000));
+
+    tktest::click (*tileOf (ids[41]));
+    ASSERT_TRUE (tktest::pumpUntil ([&] { return session().notice.isNotEmpty(); }, 15000));
+    EXPECT_EQ (session().selectedId, ids[41]);
+    EXPECT_EQ (wb().transportTimeText (true),
+               "00:00.00 / " + formatMinutesSeconds (listed (ids[41])->durationSec, true))
+        << "the picked sound's own length, with " << session().notice;
 }

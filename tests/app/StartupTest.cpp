@@ -1,9 +1,17 @@
 // Runs the built program as a user would and reads the window it opens from the X server.
 #include "XWindowClose.h"
 #include "app/App.h"
+#include "app/WorkbenchGeometry.h"
+#include "app/WorkbenchMode.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace
 {
@@ -47,6 +55,28 @@ std::unique_ptr<juce::ChildProcess> start (const juce::StringArray& args, const 
     if (!p->start (all, 0))
         return nullptr;
     return p;
+}
+/** The program as a process of its own whose id the test knows, so that it can be sent signals. */
+pid_t spawnKorvel (const tktest::TempFolder& dir)
+{
+    ::setenv ("TK_CLIENT_STATE_DIR", dir.child ("state").getFullPathName().toRawUTF8(), 1);
+    ::setenv ("TK_LAB_ROOT", dir.child ("lab").getFullPathName().toRawUTF8(), 1);
+    const auto path = korvel().getFullPathName().toStdString();
+    char* argv[] = {const_cast<char*> (path.c_str()), nullptr};
+    pid_t pid = 0;
+    return ::posix_spawn (&pid, path.c_str(), nullptr, nullptr, argv, environ) == 0 ? pid : 0;
+}
+
+/** Whether the process ended within the time; its exit status in `status`. */
+bool waitForExit (pid_t pid, int timeoutMs, int& status)
+{
+    for (int waited = 0; waited < timeoutMs; waited += 20)
+    {
+        if (::waitpid (pid, &status, WNOHANG) == pid)
+            return true;
+        juce::Thread::sleep (20);
+    }
+    return false;
 }
 } // namespace
 
@@ -149,4 +179,56 @@ TEST (Startup, storedDarkAppearanceOpensDarkWithADarkTitleBar)
     EXPECT_TRUE (quit);
     if (!quit)
         p->kill();
+}
+
+TEST (Startup, everyRoadOutSavesThePromptTypedJustBefore)
+{
+    ASSERT_TRUE (juce::String (std::getenv ("DISPLAY")).isNotEmpty()) << "view tests need an X server";
+    const auto prompt = tonekiln::layoutWorkbench (1440, 900, tonekiln::mode::play, "text", false).promptEditor;
+
+    for (const juce::String road : {"SIGTERM", "SIGINT", "SIGHUP", "close"})
+    {
+        tktest::TempFolder dir;
+        tktest::ScopedEnv home ("HOME", dir.path().getFullPathName());
+        tktest::ScopedEnv noEngine ("TK_LAUNCHER_PATH", dir.child ("no-launcher").getFullPathName());
+        const auto pid = spawnKorvel (dir);
+        ASSERT_NE (pid, 0);
+
+        // A first start writes its session half a second after the worker filled PLAY's example.
+        const auto session = dir.child ("state/session.json");
+        juce::StringArray ids;
+        for (int i = 0; i < 300 && (ids.isEmpty() || !session.existsAsFile()); ++i)
+        {
+            ids = windowsNamed ("^KORVEL 1\\.0\\.0$");
+            juce::Thread::sleep (50);
+        }
+        ASSERT_FALSE (ids.isEmpty()) << road;
+        ASSERT_TRUE (session.existsAsFile()) << road;
+
+        const auto typed = "a quiet rain on a tin roof, " + road;
+        runTool ({"xdotool", "mousemove", "--window", ids[0], juce::String (prompt.getCentreX()),
+                  juce::String (prompt.getCentreY()), "click", "1"});
+        runTool ({"xdotool", "key", "--window", ids[0], "ctrl+a"});
+        runTool ({"xdotool", "type", "--delay", "1", typed});
+
+        // At once: what a logout or a service manager does.
+        if (road == "close")
+            EXPECT_TRUE (tktest::sendCloseRequest ((unsigned long) ids[0].getLargeIntValue()));
+        else
+            ::kill (pid, road == "SIGTERM" ? SIGTERM : road == "SIGINT" ? SIGINT : SIGHUP);
+
+        int status = 0;
+        const bool quit = waitForExit (pid, 40000, status);
+        EXPECT_TRUE (quit) << road;
+        if (!quit)
+        {
+            ::kill (pid, SIGKILL);
+            ::waitpid (pid, &status, 0);
+        }
+        EXPECT_TRUE (WIFEXITED (status)) << road << ": the program ended by signal " << WTERMSIG (status)
+                                         << ", without its teardown";
+
+        const auto saved = juce::JSON::parse (session);
+        EXPECT_EQ (saved["playRecipe"]["prompt"].toString(), typed) << road;
+    }
 }

@@ -1,5 +1,6 @@
 // The Workbench's pure rules, without a window: the fresh-start test, the shared lookups, the status
 // line, the time format and the layout rectangles.
+#include "app/FileDropRefusal.h"
 #include "app/FreshStart.h"
 #include "app/SoundLookups.h"
 #include "app/StatusLine.h"
@@ -8,6 +9,8 @@
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace tonekiln;
 
@@ -138,6 +141,31 @@ TEST (StatusLine, minutesAndSeconds)
     EXPECT_EQ (formatMinutesSeconds (5.0, false), "00:05");
     EXPECT_EQ (formatMinutesSeconds (3725.0, false), "62:05");
     EXPECT_EQ (formatMinutesSeconds (0.0, true), "00:00.00");
+    // Lengths nobody can play read as zero or as the longest shown, never as an overflow.
+    EXPECT_EQ (formatMinutesSeconds (-3.0, false), "00:00");
+    EXPECT_EQ (formatMinutesSeconds (std::numeric_limits<double>::quiet_NaN(), false), "00:00");
+    EXPECT_EQ (formatMinutesSeconds (1e300, false), formatMinutesSeconds (31536000.0, false));
+}
+
+TEST (FileDropRefusal, eachModeTakesWhatItCanUseAndSaysWhyNot)
+{
+    const juce::String one = "/drops/Take.WAV", two = "/drops/other.wav", text = "/drops/notes.txt";
+    const struct
+    {
+        juce::StringArray files;
+        int mode;
+        const char* refusal;
+    } cases[] = {
+        {{one}, mode::play, ""},
+        {{one}, mode::library, ""},
+        {{one, two}, mode::kiln, "Drop one WAV file at a time to use it as the source."},
+        {{text}, mode::play, "Only WAV files can be used as a source."},
+        {{one, two}, mode::lab, ""},
+        {{one, text}, mode::lab, "Only WAV files can be added to LAB."},
+        {{}, mode::kiln, "Drop a WAV file."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (fileDropRefusal (c.files, c.mode), c.refusal) << c.files.joinIntoString (",") << " " << c.mode;
 }
 
 TEST (WorkbenchGeometry, designSizeUsesTheNumbersAsTheyStand)

@@ -2,11 +2,14 @@
 // started through its launcher, driven by real mouse, key and drop events.
 #include "WorkbenchFixture.h"
 
+#include "app/StatusLine.h"
 #include "app/Workbench.h"
 #include "app/WorkbenchMode.h"
+#include "base/AudioOutput.h"
 #include "base/LaunchDetached.h"
 #include "lab/workspace/LabWorkspace.h"
 #include "library/AudioPreview.h"
+#include "support/PrivateJackServer.h"
 #include "support/ViewHarness.h"
 #include "visual/Appearance.h"
 
@@ -173,8 +176,10 @@ TEST_F (WorkbenchView, droppedFilesBecomeTheKilnSourceOrLabTracks)
     text.replaceWithText ("not audio");
     const juce::Point<int> middle (700, 450);
 
-    EXPECT_FALSE (tktest::dropFiles (wb(), {text.getFullPathName()}, middle));
-    EXPECT_FALSE (tktest::dropFiles (wb(), {take.getFullPathName(), other.getFullPathName()}, middle));
+    tktest::dropFiles (wb(), {text.getFullPathName()}, middle);
+    EXPECT_EQ (wb().getToastText(), "Only WAV files can be used as a source.");
+    tktest::dropFiles (wb(), {take.getFullPathName(), other.getFullPathName()}, middle);
+    EXPECT_EQ (wb().getToastText(), "Drop one WAV file at a time to use it as the source.");
     EXPECT_EQ (wb().getMode(), mode::play) << "refused drops change nothing";
 
     EXPECT_TRUE (tktest::dropFiles (wb(), {take.getFullPathName()}, middle));
@@ -386,4 +391,179 @@ TEST_F (WorkbenchView, snapshotsOfEveryModeInBothAppearances)
                                             juce::String (w) + "x" + juce::String (h));
         }
     }
+}
+
+TEST_F (WorkbenchView, dropsThroughTheDisplayKeepWorkingAfterARefusal)
+{
+    const auto folder = env.root().getChildFile ("drops");
+    const auto wav = [&] (const juce::String& name, double seconds)
+    {
+        const auto file = folder.getChildFile (name);
+        tktest::writeSineWav (file, 1, seconds, 8000.0);
+        return file.getFullPathName();
+    };
+    const auto broken = folder.getChildFile ("broken.wav");
+    folder.createDirectory();
+    broken.replaceWithText ("RIFF, but nothing after it");
+    const auto tooLong = wav ("long.wav", 121.0);
+    const juce::StringArray takes{wav ("a.wav", 0.5), wav ("b.wav", 0.6), wav ("c.wav", 0.7), wav ("d.wav", 0.8),
+                                  wav ("e.wav", 0.9)};
+    const juce::Point<int> middle (700, 450);
+
+    open();
+    ASSERT_TRUE (waitReady());
+    ASSERT_EQ (wb().getMode(), mode::play);
+    const auto dropOn = [&] (const juce::StringArray& files)
+    { return tktest::dropFilesThroughDisplay (wb(), files, middle); };
+    const auto becomesSource = [&] (const juce::String& path)
+    {
+        return waitFor (
+            [&] (const SessionView& s) { return s.source.valid && s.source.path.getFullPathName() == path; }, 10000);
+    };
+
+    // On a fresh window the files that cannot be sources say why.
+    ASSERT_TRUE (dropOn ({broken.getFullPathName()}));
+    EXPECT_TRUE (waitFor ([] (const SessionView& s) { return s.notice == "Source must be a mono/stereo WAV."; }, 10000))
+        << session().notice;
+    EXPECT_EQ (wb().getMode(), mode::kiln);
+    ASSERT_TRUE (dropOn ({tooLong}));
+    EXPECT_TRUE (waitFor ([] (const SessionView& s)
+                          { return s.notice == "Source duration must be between 0.05 and 120 seconds."; },
+                          10000))
+        << session().notice;
+
+    // One file, another, two at once (refused, and said), then one at a time again.
+    ASSERT_TRUE (dropOn ({takes[0]}));
+    EXPECT_TRUE (becomesSource (takes[0])) << session().notice;
+    ASSERT_TRUE (dropOn ({takes[1]}));
+    EXPECT_TRUE (becomesSource (takes[1])) << session().notice;
+    ASSERT_TRUE (dropOn ({takes[2], takes[3]}));
+    EXPECT_EQ (wb().getToastText(), "Drop one WAV file at a time to use it as the source.");
+    EXPECT_TRUE (becomesSource (takes[1])) << "a refused drop changes nothing";
+    for (int i = 2; i < 5; ++i)
+    {
+        ASSERT_TRUE (dropOn ({takes[i]})) << i;
+        EXPECT_TRUE (becomesSource (takes[i])) << "drop " << i << ": " << session().notice;
+    }
+
+    // LIBRARY the same; a file that is not a WAV is refused there too.
+    tktest::click (button ("LIBRARY"));
+    ASSERT_TRUE (dropOn ({folder.getChildFile ("notes.txt").getFullPathName()}));
+    EXPECT_EQ (wb().getToastText(), "Only WAV files can be used as a source.");
+    ASSERT_TRUE (dropOn ({takes[0]}));
+    EXPECT_EQ (wb().getMode(), mode::kiln);
+    EXPECT_TRUE (becomesSource (takes[0]));
+
+    // LAB takes several WAV files; anything else is refused without stopping the next drop.
+    tktest::click (button ("LAB"));
+    auto& lab = wb().getLabWorkspace();
+    ASSERT_TRUE (dropOn ({takes[0], broken.getFullPathName() + ".txt"}));
+    EXPECT_EQ (wb().getToastText(), "Only WAV files can be added to LAB.");
+    ASSERT_TRUE (dropOn ({takes[1], takes[2]}));
+    EXPECT_TRUE (tktest::pumpUntil ([&] { return lab.getProject().tracks.size() == 2; }, 10000)) << lab.getStatusText();
+}
+
+TEST_F (WorkbenchView, aLostAudioDeviceStopsBothPlayersAndTheNextPlayUsesItAgain)
+{
+    tktest::PrivateJackServer jack;
+    if (!jack.isRunning())
+        GTEST_SKIP() << "no JACK dummy server of this test's own could start";
+    open();
+    const auto take = env.root().getChildFile ("drops/take.wav");
+    tktest::writeSineWav (take, 2, 20.0);
+    auto& preview = wb().getPreview();
+
+    // The audition of the KILN source plays, then the server goes away 0.4 s into it.
+    ASSERT_TRUE (tktest::dropFiles (wb(), {take.getFullPathName()}, {700, 450}));
+    ASSERT_TRUE (waitFor ([] (const SessionView& s) { return s.source.valid; }, 10000)) << session().notice;
+    auto& transport =
+        *tktest::findShowing<juce::Button> (wb(), [] (juce::Button& b) { return b.getComponentID() == "transport"; });
+    ASSERT_TRUE (tktest::pumpUntil ([&] { return transport.isEnabled(); }, 5000));
+    tktest::click (transport);
+    ASSERT_TRUE (tktest::pumpUntil ([&] { return preview.positionSec() > 0.4; }, 5000));
+    jack.stop();
+    ASSERT_TRUE (tktest::pumpUntil ([&] { return !preview.isPlaying() && transport.getButtonText() == "Play"; }, 5000))
+        << "the play icon shows again";
+    EXPECT_EQ (statusLineFor (session(), preview.getOutputProblem(), mode::kiln).text,
+               juce::String (audioOutputLostText));
+    tktest::saveSnapshot (wb(), "device-lost-kiln");
+
+    // Back: the next play is heard.
+    ASSERT_TRUE (jack.start());
+    tktest::click (transport);
+    const auto resumedAt = preview.positionSec();
+    EXPECT_TRUE (tktest::pumpUntil ([&] { return preview.positionSec() > resumedAt + 0.3; }, 5000))
+        << "the device plays the audition again";
+    EXPECT_TRUE (preview.getOutputProblem().isEmpty());
+
+    // The LAB's transport on the same device: paused, said on its status line, and opened again at play.
+    tktest::click (button ("LAB"));
+    auto& lab = wb().getLabWorkspace();
+    ASSERT_TRUE (tktest::dropFiles (wb(), {take.getFullPathName()}, {700, 450}));
+    ASSERT_TRUE (tktest::pumpUntil ([&] { return lab.getProject().tracks.size() == 1; }, 10000)) << lab.getStatusText();
+    auto& clock = lab.getEngine().getClock();
+    auto& labPlay =
+        *tktest::findShowing<juce::Button> (lab, [] (juce::Button& b) { return b.getComponentID() == "transport"; });
+    tktest::click (labPlay);
+    ASSERT_TRUE (tktest::pumpUntil ([&] { return clock.getPosition() > clock.getMixRate() / 4; }, 5000));
+    jack.stop();
+    ASSERT_TRUE (tktest::pumpUntil ([&] { return !clock.isPlaying(); }, 5000)) << "the LAB transport stops";
+    EXPECT_EQ (lab.getStatusText(), juce::String (audioOutputLostText));
+    tktest::click (labPlay);
+    EXPECT_FALSE (clock.isPlaying()) << "without a device nothing pretends to play";
+    EXPECT_EQ (lab.getStatusText(), juce::String (audioOutputMissingText));
+
+    ASSERT_TRUE (jack.start());
+    tktest::click (labPlay);
+    const auto from = clock.getPosition();
+    EXPECT_TRUE (tktest::pumpUntil ([&] { return clock.getPosition() > from + clock.getMixRate() / 4; }, 5000))
+        << "the LAB plays on the device again";
+}
+
+TEST_F (WorkbenchView, alertWindowsAndFileDialogsWearTheProgramsLook)
+{
+    // A job the last run left running is lost now: GENERATE asks first.
+    env.stateDir().createDirectory();
+    tktest::writeText (env.sessionFile(), R"({"schemaVersion": 1, "prompt": "soft thud", "durationSec": 2,
+        "variants": 1, "selectedId": "", "jobId": "abc", "jobState": "running"})");
+    open();
+    ASSERT_TRUE (waitReady());
+    ASSERT_TRUE (tktest::pumpUntil ([&] { return button ("NEW JOB").isEnabled(); }, 10000));
+    const auto& p = visual::currentPalette();
+
+    tktest::click (button ("NEW JOB"));
+    auto* alert = tktest::findShowingOnDesktop<juce::AlertWindow> ([] (auto&) { return true; });
+    ASSERT_TRUE (tktest::pumpUntil (
+        [&] { return (alert = tktest::findShowingOnDesktop<juce::AlertWindow> ([] (auto&) { return true; })); }, 3000));
+    EXPECT_NE (dynamic_cast<visual::Style*> (&alert->getLookAndFeel()), nullptr);
+    const auto card = alert->createComponentSnapshot (alert->getLocalBounds());
+    tktest::saveSnapshot (*alert, "alert-start-another-generation");
+    EXPECT_EQ (card.getPixelAt (card.getWidth() / 2, 6), p.popup) << "the card in the popup colour";
+    EXPECT_EQ (card.getPixelAt (8, 8), p.popup) << "no icon cut off at the corner";
+    EXPECT_NE (card.getPixelAt (40, 26), p.popup) << "the icon's outline, whole inside the card";
+    auto* cancel = tktest::findButtonOnDesktop ("Cancel");
+    ASSERT_NE (cancel, nullptr);
+    EXPECT_NE (dynamic_cast<visual::Style*> (&cancel->getLookAndFeel()), nullptr);
+    tktest::click (*cancel);
+    EXPECT_TRUE (tktest::pumpUntil (
+        [] { return tktest::findShowingOnDesktop<juce::AlertWindow> ([] (auto&) { return true; }) == nullptr; }, 3000));
+
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        return; // the desktop's own dialog wears the desktop's look
+    tktest::click (button ("Open source WAV"));
+    juce::FileChooserDialogBox* dialog = nullptr;
+    ASSERT_TRUE (tktest::pumpUntil (
+        [&]
+        { return (dialog = tktest::findShowingOnDesktop<juce::FileChooserDialogBox> ([] (auto&) { return true; })); },
+        5000));
+    tktest::pump (200);
+    EXPECT_NE (dynamic_cast<visual::Style*> (&dialog->getLookAndFeel()), nullptr);
+    const auto shot = dialog->createComponentSnapshot (dialog->getLocalBounds());
+    tktest::saveSnapshot (*dialog, "file-dialog-choose-source");
+    EXPECT_EQ (shot.getPixelAt (shot.getWidth() / 2, 4), p.popup);
+    auto* list = tktest::findShowing<juce::ListBox> (*dialog, [] (auto&) { return true; });
+    ASSERT_NE (list, nullptr);
+    const auto rows = list->createComponentSnapshot (list->getLocalBounds());
+    EXPECT_EQ (rows.getPixelAt (rows.getWidth() - 30, rows.getHeight() - 4), p.surface) << "the file list on surface";
+    ASSERT_TRUE (tktest::answerFileDialog ({}));
 }

@@ -736,6 +736,48 @@ TEST_F (EngineClientTest, KeepAndLibrary)
     EXPECT_EQ (s.library.size(), 1);
 }
 
+TEST_F (EngineClientTest, ALaterSuccessTakesBackTheNoticeItAnswersAndNoOther)
+{
+    connectReady();
+    auto& s = client->state;
+
+    // The listing's own failure goes with its next success, paging and visits between them or not.
+    engine.overrideNext ("library", {reply (200, "{\"list\":[]}")});
+    client->refreshLibrary();
+    EXPECT_EQ (s.notice, "Engine returned an invalid Library listing.");
+    client->refreshLibrary();
+    EXPECT_TRUE (s.notice.isEmpty()) << s.notice;
+
+    // A health error goes once the engine reports itself healthy again.
+    engine.overrideNext ("health", {reply (200, "{\"status\":\"error\",\"instanceId\":\"inst-1\","
+                                                "\"error\":{\"code\":\"ENGINE_FILES_MISSING\"}}")});
+    client->checkHealth();
+    EXPECT_EQ (s.notice, "Sound engine files are missing. Repair the installation.");
+    clock += 1000.0;
+    client->checkHealth();
+    EXPECT_TRUE (s.notice.isEmpty()) << s.notice;
+
+    // A notice that no request answers (as the session restore leaves one) outlives their successes,
+    // the reconnect with its fetch of the selected sound included.
+    const juce::String restored = "Saved source is unavailable or changed. Choose it again before generating.";
+    s.notice = restored;
+    client->refreshLibrary();
+    clock += 1000.0;
+    client->checkHealth();
+    EXPECT_EQ (s.notice, restored);
+    submitAndFinish();
+    ASSERT_TRUE (s.selectedId.isNotEmpty());
+    s.notice = restored;
+    client->connect();
+    EXPECT_TRUE (s.ready);
+    EXPECT_EQ (s.notice, restored);
+
+    // A failed connection's notice goes with the next attempt.
+    client->engineLost ("Engine stopped or instance changed. Connect to recover without resubmitting.");
+    client->connect();
+    EXPECT_TRUE (s.notice.isEmpty()) << s.notice;
+}
+
 TEST_F (EngineClientTest, RetrieveOfflineAndOnline)
 {
     client->retrieveSound (engine.ids[0]);

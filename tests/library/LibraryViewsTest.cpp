@@ -1,11 +1,12 @@
 // The Library's pieces: the sound tile, the audition player's preparation and the
 // waveform thumbnails.
-#include "PrivateJackServer.h"
+#include "base/AudioOutput.h"
 #include "base/HexIds.h"
 #include "library/AudioPreview.h"
 #include "library/SamplePeak.h"
 #include "library/SoundTile.h"
 #include "library/WaveformCache.h"
+#include "support/PrivateJackServer.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -224,7 +225,7 @@ bool pumpUntil (const std::function<bool()>& condition, int milliseconds = 5000)
 
 } // namespace
 
-TEST (AudioPreview, aLostDeviceLeavesPlaybackSilentAndUnreported)
+TEST (AudioPreview, aLostDeviceStopsThePlayerAndADeviceThatCameBackPlaysAgain)
 {
     tktest::TempFolder folder;
     const auto first = folder.child ("first.wav"), second = folder.child ("second.wav");
@@ -240,14 +241,29 @@ TEST (AudioPreview, aLostDeviceLeavesPlaybackSilentAndUnreported)
     preview.load (first, true);
     ASSERT_TRUE (pumpUntil ([&] { return preview.positionSec() > 0.1; })) << "plays on the device";
 
+    // The device goes away: the player stops where it was and says why.
     jack.stop();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    ASSERT_TRUE (pumpUntil ([&] { return !preview.isPlaying(); })) << "a player left playing is silent";
+    EXPECT_EQ (preview.getOutputProblem(), juce::String (audioOutputLostText));
+    const auto heldAt = preview.positionSec();
+    EXPECT_GT (heldAt, 0.1);
+
+    // Loading goes on; playing without a device does not pretend to play.
     preview.load (second, true);
     ASSERT_TRUE (pumpUntil ([&] { return views.size() == 2; }));
-    EXPECT_TRUE (views[1].error.isEmpty()) << "nothing is reported";
-    EXPECT_NEAR (preview.lengthSec(), 1.0, 1e-6) << "loading goes on";
-    preview.seek (0.5);
-    EXPECT_NEAR (preview.positionSec(), 0.5, 1e-3);
+    EXPECT_TRUE (views[1].error.isEmpty());
+    EXPECT_NEAR (preview.lengthSec(), 1.0, 1e-6);
+    EXPECT_FALSE (preview.isPlaying());
+    EXPECT_EQ (preview.getOutputProblem(), juce::String (audioOutputMissingText));
+    preview.play();
+    EXPECT_FALSE (preview.isPlaying());
+
+    // Back again: the next play opens it and is heard.
+    ASSERT_TRUE (jack.start());
+    preview.play();
+    EXPECT_TRUE (preview.isPlaying());
+    EXPECT_TRUE (preview.getOutputProblem().isEmpty());
+    EXPECT_TRUE (pumpUntil ([&] { return preview.positionSec() > 0.2; })) << "the device pulls the audio again";
 }
 
 TEST (AudioPreview, withoutADeviceNothingPlaysAndNothingIsReported)

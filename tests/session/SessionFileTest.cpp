@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <map>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -200,12 +201,12 @@ TEST (SessionFile, nestedValuesFollowTheirOwnRules)
     EXPECT_EQ (r.jobOptions.operation, "text");
     EXPECT_EQ (r.jobOptions.amount, 0.5);
 
-    // Numbers beyond every integer saturate instead of overflowing.
+    // Numbers beyond every integer saturate instead of overflowing, then land in their ranges.
     const auto huge = optionsFromJson (r.modeDrafts["text"]["options"]);
     EXPECT_EQ (huge.seed, std::numeric_limits<juce::int64>::max());
-    EXPECT_EQ (huge.rootMidi, std::numeric_limits<int>::min());
-    EXPECT_EQ (huge.beats, std::numeric_limits<int>::max());
-    EXPECT_EQ (r.jobSource.durationSec, 1e300);
+    EXPECT_EQ (huge.rootMidi, -1);
+    EXPECT_EQ (huge.beats, 800);
+    EXPECT_EQ (r.jobSource.durationSec, 120.0);
     LabGenerationRequest fallback;
     fallback.prompt = "fallback";
     EXPECT_EQ (
@@ -218,6 +219,74 @@ TEST (SessionFile, nestedValuesFollowTheirOwnRules)
     EXPECT_EQ (r.playRecipe.durationSec, 3.0);
     EXPECT_EQ (r.playRecipe.variants, 2);
     EXPECT_EQ (r.playRecipe.options.operation, "text");
+}
+
+TEST (SessionFile, numbersOutOfTheirRangesAreLimitedWhenRead)
+{
+    const struct
+    {
+        const char* key;
+        const char* json;
+        double want;
+        bool limited = true;
+    } cases[] = {
+        {"endSec", "10000000.36", 120.0},
+        {"endSec", "1.5e29", 120.0},
+        {"endSec", "-5", 0.0},
+        {"endSec", "1e999", 4.0},
+        {"startSec", "-1e300", 0.0},
+        {"startSec", "\"\"", 0.0, false},
+        {"amount", "1e300", 1.0},
+        {"amount", "0", 0.01},
+        {"strength", "-3", 0.0},
+        {"bpm", "-1e999", 0.0},
+        {"bpm", "99999", 400.0},
+        {"sourceDurationSec", "1e308", 120.0},
+        {"seed", "-7", -1.0},
+        {"rootMidi", "300", -1.0},
+        {"beats", "0", 4.0},
+        {"beats", "2000000000", 800.0},
+    };
+    const auto valueOf = [] (const GenerationOptions& o, const juce::String& key)
+    {
+        const std::map<juce::String, double> values{{"endSec", o.endSec},
+                                                    {"startSec", o.startSec},
+                                                    {"amount", o.amount},
+                                                    {"strength", o.strength},
+                                                    {"bpm", o.bpm},
+                                                    {"sourceDurationSec", o.sourceDurationSec},
+                                                    {"seed", (double) o.seed},
+                                                    {"rootMidi", (double) o.rootMidi},
+                                                    {"beats", (double) o.beats}};
+        return values.at (key);
+    };
+
+    for (const auto& c : cases)
+    {
+        tktest::TempFolder dir;
+        const juce::String options = juce::String ("{\"operation\": \"continue\", \"") + c.key + "\": " + c.json + "}";
+        tktest::writeText (
+            dir.child ("session.json"),
+            validText ("\"instanceId\": \"i1\"", "\"instanceId\": \"i1\", \"options\": " + options +
+                                                     ", \"playRecipe\": {\"prompt\": \"p\", "
+                                                     "\"durationSec\": 2, \"variants\": 1, \"options\": " +
+                                                     options + "}"));
+        juce::String notice;
+        const auto r = readSessionFile (dir.path(), notice);
+        EXPECT_TRUE (notice.isEmpty()) << c.key << " " << c.json;
+        EXPECT_EQ (valueOf (r.options, c.key), c.want) << c.key << " " << c.json;
+        EXPECT_EQ (valueOf (r.playRecipe.options, c.key), c.want) << c.key << " " << c.json;
+        EXPECT_EQ (r.valuesLimited, c.limited) << c.key << " " << c.json;
+    }
+
+    // A number of 30 digits is beyond what the reader takes at all: the file is set aside.
+    tktest::TempFolder dir;
+    tktest::writeText (dir.child ("session.json"),
+                       validText ("\"instanceId\": \"i1\"",
+                                  "\"instanceId\": \"i1\", \"options\": {\"endSec\": 123456789012345678901234567890}"));
+    juce::String notice;
+    EXPECT_FALSE (readSessionFile (dir.path(), notice).valuesLimited);
+    EXPECT_EQ (notice, setAsideNotice);
 }
 
 TEST (SessionFile, writeRefusalsLeaveThePreviousFileWhole)

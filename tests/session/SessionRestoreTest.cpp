@@ -107,6 +107,24 @@ TEST_F (SessionRestore, ACorruptFileGivesDefaultsAndNoSeed)
     EXPECT_EQ (stateDir().findChildFiles (juce::File::findFiles, false, "session.corrupt-*.json").size(), 1);
 }
 
+TEST_F (SessionRestore, SavedSettingsOutOfRangeAreLimitedWithANotice)
+{
+    stateDir().createDirectory();
+    tktest::writeText (sessionFile(), R"({"schemaVersion": 1, "prompt": "p", "durationSec": 3, "variants": 2,
+        "selectedId": "", "jobId": "", "jobState": "",
+        "options": {"operation": "continue", "startSec": 1.36, "endSec": 10000000.36}})");
+    startRestored();
+    EXPECT_EQ (last().draftOptions.operation, "continue");
+    EXPECT_EQ (last().draftOptions.endSec, 120.0);
+    EXPECT_EQ (last().notice, "Some saved settings were out of range and were reset to the nearest allowed values.");
+    stop();
+
+    // Written back limited, so the next start finds nothing to say.
+    startRestored();
+    EXPECT_EQ (last().draftOptions.endSec, 120.0);
+    EXPECT_TRUE (last().notice.isEmpty()) << last().notice;
+}
+
 TEST_F (SessionRestore, SavedSourcesAreCheckedAgain)
 {
     const auto wav = folder.child ("src.wav");

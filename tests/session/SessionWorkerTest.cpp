@@ -6,6 +6,8 @@
 #include "engine/CachedWavCheck.h"
 #include "session/SessionFile.h"
 
+#include <limits>
+
 using namespace tonekiln;
 
 namespace
@@ -110,6 +112,29 @@ TEST_F (SessionWorker, OutOfRangeValuesAreSkippedAndTheEditIsSaved)
     ASSERT_TRUE (waitFor ([] (const SessionView& v) { return v.playRecipe.prompt == "long"; }));
     EXPECT_DOUBLE_EQ (last().playRecipe.durationSec, 4.0);
     EXPECT_EQ (last().playRecipe.variants, 2);
+
+    // Draft and recipe numbers are kept in their ranges whatever a screen sends.
+    GenerationOptions hostile;
+    hostile.operation = "continue";
+    hostile.endSec = 10000000.36;
+    hostile.startSec = std::numeric_limits<double>::quiet_NaN();
+    hostile.amount = std::numeric_limits<double>::infinity();
+    hostile.bpm = -1e300;
+    hostile.rootMidi = 1000;
+    controller->setDraftOptions (hostile, {});
+    ASSERT_TRUE (waitFor ([] (const SessionView& v) { return v.draftOptions.operation == "continue"; }));
+    EXPECT_EQ (last().draftOptions.endSec, 120.0);
+    EXPECT_EQ (last().draftOptions.startSec, 0.0);
+    EXPECT_EQ (last().draftOptions.amount, 0.5);
+    EXPECT_EQ (last().draftOptions.bpm, 0.0);
+    EXPECT_EQ (last().draftOptions.rootMidi, -1);
+
+    recipe.prompt = "hostile";
+    recipe.options = hostile;
+    controller->setPlayRecipe (recipe);
+    ASSERT_TRUE (waitFor ([] (const SessionView& v) { return v.playRecipe.prompt == "hostile"; }));
+    EXPECT_EQ (last().playRecipe.options.endSec, 120.0);
+    EXPECT_EQ (last().playRecipe.options.rootMidi, -1);
 }
 
 TEST_F (SessionWorker, ClosingAppliesQueuedEditsAndDropsQueuedWork)

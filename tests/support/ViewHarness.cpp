@@ -1,5 +1,7 @@
 #include "support/ViewHarness.h"
 
+#include "support/XdndSource.h"
+
 #include "engine/DiscoveryRecord.h"
 #include "engine/HttpTransport.h"
 #include "refengine/engine/ArtifactRecord.h"
@@ -726,6 +728,27 @@ bool dropFiles (juce::Component& target, const juce::StringArray& files, juce::P
         peer->handleDragExit (info); // as the system says when a refused drag leaves
     pump (50);
     return taken;
+}
+
+bool dropFilesThroughDisplay (juce::Component& target, const juce::StringArray& files, juce::Point<int> local,
+                              int timeoutMs)
+{
+    auto* peer = target.getPeer();
+    if (peer == nullptr)
+        return false;
+    juce::StringArray uris;
+    for (const auto& file : files)
+        uris.add (juce::URL (juce::File (file)).toString (false));
+    XdndSource source ((uris.joinIntoString ("\r\n") + "\r\n").toStdString());
+    if (!source.isOpen())
+        return false;
+
+    const auto at = target.localPointToGlobal (local);
+    source.begin ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle(), at.x, at.y);
+    const auto finished = pumpUntil ([&] { return source.step(); }, timeoutMs) && source.targetFinished();
+    flushMessages(); // the framework hands the files to the target by a posted call
+    pump (50);
+    return finished;
 }
 
 void writeSineWav (const juce::File& file, int channels, double seconds, double sampleRate)

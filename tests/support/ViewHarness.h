@@ -277,6 +277,13 @@ bool dragFilesOver (juce::Component& target, const juce::StringArray& files, juc
 /** Drops files at a point of the component, as a file manager does; true when a target took them. */
 bool dropFiles (juce::Component& target, const juce::StringArray& files, juce::Point<int> local);
 
+/** Drops files at a point of the component through the display's own drag-and-drop protocol (XDND),
+    from a drag source of the test's own as a file manager is one: enter, positions, the data on the
+    target's request, drop. True when the program finished the drop, which it does whether it took
+    the files or not; false when the display or the program did not answer within the time. */
+bool dropFilesThroughDisplay (juce::Component& target, const juce::StringArray& files, juce::Point<int> local,
+                              int timeoutMs = 5000);
+
 /** Writes a 16-bit WAV of a 440 Hz sine at half level. */
 void writeSineWav (const juce::File& file, int channels, double seconds, double sampleRate = 44100.0);
 

@@ -1,5 +1,7 @@
 #include "LabEngine.h"
 
+#include "base/AudioOutput.h"
+
 namespace tonekiln::lab
 {
 LabEngine::Output::Output (MixClock& c) : clock (c), resampler (&c, false, 2) {}
@@ -84,10 +86,13 @@ CallbackStats LabEngine::Output::timingStats() const
 LabEngine::LabEngine (juce::AudioDeviceManager& manager) : deviceManager (manager), output (clock), player (output)
 {
     deviceManager.addAudioCallback (&player);
+    outputRan = audioOutputRuns (deviceManager);
+    deviceManager.addChangeListener (this);
 }
 
 LabEngine::~LabEngine()
 {
+    deviceManager.removeChangeListener (this);
     deviceManager.removeAudioCallback (&player);
     clock.collectRetired();
 }
@@ -100,6 +105,36 @@ void LabEngine::publish (std::shared_ptr<const MixSnapshot> snapshot)
 void LabEngine::setMonitorVolume (float volume)
 {
     player.setGain (volume);
+}
+
+void LabEngine::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    const auto runs = audioOutputRuns (deviceManager);
+    if (outputRan && !runs && !outputLost)
+    {
+        outputLost = true;
+        clock.pause();
+        if (onOutputLost)
+            onOutputLost (audioOutputLostText);
+    }
+    outputRan = runs;
+    if (runs)
+        outputLost = false;
+}
+
+bool LabEngine::ensureOutput (juce::String& problem)
+{
+    problem.clear();
+    if (!outputLost)
+        return true;
+    if (!reopenAudioOutput (deviceManager))
+    {
+        problem = audioOutputMissingText;
+        return false;
+    }
+    outputLost = false;
+    outputRan = true;
+    return true;
 }
 
 juce::String LabEngine::describeOutput() const

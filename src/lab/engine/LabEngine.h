@@ -3,10 +3,14 @@
 // Plays the LAB mix through the program's one audio device: a second callback of the shared device
 // manager, a device-side source that resamples when the device rate differs from the mix rate and
 // times every callback, and the MixClock behind it. Message thread: publish, transport (on the
-// clock), monitor volume, timing statistics. Real-time: the device path never allocates or frees
-// and takes no lock (the resampler, used only when rates differ, takes its own uncontended one).
+// clock), monitor volume, timing statistics, and the device going away (the transport pauses and
+// the owner is told; the next play opens the device again). Real-time: the device path never
+// allocates or frees and takes no lock (the resampler, used only when rates differ, takes its own
+// uncontended one).
 
 #include <juce_audio_devices/juce_audio_devices.h>
+
+#include <functional>
 
 #include "CallbackTimingRing.h"
 #include "LabEnginePlayer.h"
@@ -14,7 +18,7 @@
 
 namespace tonekiln::lab
 {
-class LabEngine
+class LabEngine : private juce::ChangeListener
 {
 public:
     /** The device-side source: resampling when needed, and the callback timing ring. */
@@ -45,7 +49,7 @@ public:
     };
 
     explicit LabEngine (juce::AudioDeviceManager& deviceManager);
-    ~LabEngine();
+    ~LabEngine() override;
 
     LabEngine (const LabEngine&) = delete;
     LabEngine& operator= (const LabEngine&) = delete;
@@ -65,10 +69,21 @@ public:
 
     MixClock& getClock() noexcept { return clock; }
 
+    /** Message thread: called with the sentence to show when the device goes away (the transport has
+        paused). */
+    std::function<void (const juce::String&)> onOutputLost;
+
+    /** Message thread, before the transport plays: after the device went away, opens it again. False
+        with the sentence to show when no device runs. */
+    bool ensureOutput (juce::String& problem);
+
 private:
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
     juce::AudioDeviceManager& deviceManager;
     MixClock clock;
     Output output;
     LabEnginePlayer player;
+    bool outputRan = false, outputLost = false;
 };
 } // namespace tonekiln::lab

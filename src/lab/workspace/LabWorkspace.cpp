@@ -34,6 +34,11 @@ LabWorkspace::LabWorkspace (juce::AudioDeviceManager& deviceManager)
     buildControls();
     buildGenerationViews();
     engine.setMonitorVolume ((float) juce::jlimit (0.0, 1.0, speakerSlider.getValue()));
+    engine.onOutputLost = [this] (const juce::String& sentence)
+    {
+        setStatus (sentence, true);
+        updateControls();
+    };
     timeline.clampScroll();
     wireChannelCallbacks();
     wireMixerView();

@@ -418,6 +418,12 @@ void LabWorkspace::togglePlay()
         clock.pause();
     else
     {
+        if (juce::String problem; !engine.ensureOutput (problem))
+        {
+            setStatus (problem, true);
+            updateControls();
+            return;
+        }
         if (host.stopAudition && (!host.isAuditioning || host.isAuditioning()))
             host.stopAudition();
         if (!buildDryMixSnapshot (project, decodedMedia)->missingClipIds.isEmpty())

@@ -4,6 +4,7 @@
 #include "lab/workspace/LabWorkspace.h"
 
 #include "base/DragOutCopy.h"
+#include "engine/CachedWavCheck.h"
 #include "lab/engine/BounceWriter.h"
 #include "lab/engine/MixSnapshotBuilder.h"
 #include "lab/engine/StemPlan.h"
@@ -74,15 +75,19 @@ bool LabWorkspace::shouldDropFilesWhenDraggedExternally (const juce::DragAndDrop
         // is on its way to the timeline, not out.
         if (getTopLevelComponent()->getScreenBounds().contains (juce::Desktop::getMousePosition()))
             return false;
-        if (!item->file.existsAsFile())
+        // An engine sound's cached copy changed on disk is fetched again, never handed out.
+        juce::String error;
+        const auto intact = item->file.existsAsFile() && verifyCachedWav (item->file, id, error);
+        if (!intact)
         {
             const auto label = item->label;
             if (host.retrieveSound)
                 host.retrieveSound (id);
-            setStatus ("Fetching " + label + " from the engine... drag it again in a moment.", true);
+            setStatus ((error.isNotEmpty() ? error + " " : juce::String()) + "Fetching " + label +
+                           " from the engine... drag it again in a moment.",
+                       true);
             return false;
         }
-        juce::String error;
         const auto copy = copyForDragOut (labRootFolder(), item->file, item->label, error);
         if (copy == juce::File())
         {

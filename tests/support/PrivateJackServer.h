@@ -21,6 +21,22 @@ class PrivateJackServer
 public:
     PrivateJackServer() : name ("korvel-device-" + std::to_string (::getpid())), env ("JACK_DEFAULT_SERVER", name)
     {
+        start();
+    }
+
+    ~PrivateJackServer() { stop(); }
+
+    PrivateJackServer (const PrivateJackServer&) = delete;
+    PrivateJackServer& operator= (const PrivateJackServer&) = delete;
+
+    /** False when jackd is missing or would not start (JACK keeps at most eight servers). */
+    bool isRunning() const noexcept { return running; }
+
+    /** Starts the server (again, after stop, as when the device comes back); true when it answers. */
+    bool start()
+    {
+        if (pid > 0)
+            return running;
         pid = ::fork();
         if (pid == 0)
         {
@@ -38,15 +54,8 @@ public:
             if (!running)
                 ::usleep (100000);
         }
+        return running;
     }
-
-    ~PrivateJackServer() { stop(); }
-
-    PrivateJackServer (const PrivateJackServer&) = delete;
-    PrivateJackServer& operator= (const PrivateJackServer&) = delete;
-
-    /** False when jackd is missing or would not start (JACK keeps at most eight servers). */
-    bool isRunning() const noexcept { return running; }
 
     /** Ends the server, as when the device goes away. */
     void stop()
