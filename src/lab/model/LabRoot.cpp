@@ -29,7 +29,8 @@ juce::File createProjectFolder (const juce::File& labRoot, const juce::String& t
     if (labRoot == juce::File() || !labRoot.createDirectory().wasOk() || !labRoot.isDirectory())
         return {};
 
-    auto name = juce::File::createLegalFileName (title).trim();
+    // Leading dots would hide the folder (".." gives "..tkiln").
+    auto name = juce::File::createLegalFileName (title).trim().trimCharactersAtStart (".").trim();
     if (name.isEmpty())
         name = "Untitled";
     name = name.substring (0, 40).trim();
