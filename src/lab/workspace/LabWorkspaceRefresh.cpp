@@ -42,12 +42,13 @@ void LabWorkspace::updateControls()
     enableWhenWired (tempoBox, true);
     enableWhenWired (timeSignatureBox, true);
 
+    // Without a clip the greyed sliders rest at their neutral values, not at the last clip's.
     enableWhenWired (clipGainSlider, clip != nullptr);
-    if (clip != nullptr && !clipGainSlider.isMouseButtonDown())
-        clipGainSlider.setValue (clip->gainDb, juce::dontSendNotification);
+    if (!clipGainSlider.isMouseButtonDown())
+        clipGainSlider.setValue (clip != nullptr ? clip->gainDb : 0.0, juce::dontSendNotification);
     enableWhenWired (trackPanSlider, clipTrack != nullptr);
-    if (clipTrack != nullptr && !trackPanSlider.isMouseButtonDown())
-        trackPanSlider.setValue (clipTrack->pan, juce::dontSendNotification);
+    if (!trackPanSlider.isMouseButtonDown())
+        trackPanSlider.setValue (clipTrack != nullptr ? clipTrack->pan : 0.0, juce::dontSendNotification);
 
     for (auto [box, frames] : {std::pair (&fadeInBox, clip != nullptr ? clip->fadeInFrames : 0),
                                std::pair (&fadeOutBox, clip != nullptr ? clip->fadeOutFrames : 0)})
