@@ -451,6 +451,8 @@ public:
 
 private:
     void wirePitchTimeControls();
+    /** The A / B button names the side the audition player is playing; the timer keeps it in step with the player. */
+    void refreshAbLabel();
     void resetPitchTime();
     void onPitchTimeJobDone (int kind, const juce::String& key, const PitchTimeRequest& request, juce::int64 generation,
                              juce::int64 revision, const PitchTimeRender& render, const DecodeResult& decoded);

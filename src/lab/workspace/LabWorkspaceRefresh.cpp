@@ -123,6 +123,7 @@ void LabWorkspace::timerCallback()
     updateMixerMeters();
     followTransport();
     refreshAuditionMark();
+    refreshAbLabel();
 }
 
 void LabWorkspace::keepFloatingWindowsOnTop()
