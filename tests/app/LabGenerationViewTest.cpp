@@ -242,6 +242,10 @@ TEST_F (LabGenerationView, anEngineKilledDuringALabJobShowsInThePanelAndGenerate
     EXPECT_EQ (panel().statusLineText(), "Sound engine offline. Open setup to reconnect.");
     EXPECT_FALSE (panel().getCancelButton().isEnabled());
     EXPECT_FALSE (shelf().headerText().startsWith ("GENERATING")) << shelf().headerText();
+    ASSERT_TRUE (tktest::pumpUntil ([&] { return lab().getStatusText().contains ("Previous job interrupted."); }, 5000))
+        << "the LAB's running line ends with the loss: " << lab().getStatusText();
+    EXPECT_TRUE (lab().isStatusWarning());
+    EXPECT_TRUE (shelf().headerText().startsWith ("INTERRUPTED: ")) << shelf().headerText();
     tktest::saveSnapshot (wb(), "lab-generation-engine-lost");
 
     env.set ("TK_REFENGINE_VARIANT_DELAY_MS", "20");

@@ -744,6 +744,8 @@ private:
     /** Places the ADD SOUND panel and the shelf; called at the end of every layout. */
     void layoutGenerationViews();
     void showReviewShelf (bool shown);
+    /** The LAB job's outcome line, with the warning about a clip its first result left as it is. */
+    void showGenerationOutcome();
     /** The panel follows the project's tempo. */
     void syncSourcePanelTempo();
     /** Clears the audition mark once the host has stopped playing it. */
