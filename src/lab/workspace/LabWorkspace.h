@@ -588,7 +588,12 @@ private:
 
     // Renders out
     void wireRenders();
-    void onRenderFinished (const RenderOutcome& outcome, int epoch);
+    void onRenderFinished (const RenderOutcome& outcome, int epoch, std::shared_ptr<const Project> renderedProject);
+    /** The last render is of the project as it renders now (its view state aside) and still on disk. */
+    bool lastRenderIsCurrent() const;
+    /** An export of an up-to-date render: its copy on the job thread, without rendering again. */
+    void exportLastRenderTo (const juce::File& target);
+    void onExportCopied (const RenderOutcome& outcome, bool renderWasIntact);
     void onBounceInPlaceFinished (const BounceInPlaceRequest& request, const BounceResult& result,
                                   std::shared_ptr<AuthoringStage> stage, juce::int64 generation, int epoch);
     void onStemJobFinished (const StemJobOutcome& outcome);
@@ -775,6 +780,7 @@ private:
     // Renders out
     bool renderBusy = false; // an offline render or a bounce in place is queued or running
     BounceResult lastRender;
+    std::shared_ptr<const Project> lastRenderContent; // what the last whole or loop render rendered; null otherwise
     LabRenderCard renderCard;
     std::unique_ptr<LabDragTile> dragTile;
     StemCommands stems{jobPool,

@@ -148,14 +148,36 @@ TEST_F (LabRenders, renderNewFillsTheCardOnceAndExportsNeverReplaceAFile)
     EXPECT_EQ (taken.loadFileAsString(), "mine");
     EXPECT_FALSE (lab().isRenderBusy());
 
+    // An export of the project as it was rendered copies that render; after an edit it renders again.
     lab().exportBounceTo (env.root().getChildFile ("mix"));
     ASSERT_TRUE (waitIdle());
     const auto exported = env.root().getChildFile ("mix.wav");
     ASSERT_TRUE (exported.existsAsFile()) << lab().getStatusText();
-    EXPECT_TRUE (exported.hasIdenticalContentTo (lab().getLastRender().file));
-    EXPECT_TRUE (lab().getStatusText().startsWith ("Exported mix.wav  /  ")) << lab().getStatusText();
-    EXPECT_EQ (wavCount (renders()), 3) << "the export also renders inside the project";
+    EXPECT_TRUE (exported.hasIdenticalContentTo (render));
+    EXPECT_TRUE (lab().getStatusText().startsWith ("Exported mix.wav  /  0:01.000  /  peak ")) << lab().getStatusText();
+    EXPECT_EQ (wavCount (renders()), 2) << "the render was up to date: nothing rendered again";
+
+    live (lab()).tracks[0].clips[0].gainDb = -6.0;
+    lab().commitEdit (true);
+    lab().exportBounceTo (env.root().getChildFile ("mix edited"));
+    ASSERT_TRUE (waitIdle());
+    EXPECT_TRUE (env.root().getChildFile ("mix edited.wav").hasIdenticalContentTo (lab().getLastRender().file));
+    EXPECT_EQ (wavCount (renders()), 3) << "an edit since the render makes the export render";
     ASSERT_EQ (listed.size(), 2u) << "a WAV without its provenance record is not listed";
+
+    // A render changed on disk since it was made is rendered again rather than handed out.
+    const auto lastFile = lab().getLastRender().file;
+    {
+        juce::FileOutputStream out (lastFile);
+        ASSERT_TRUE (out.openedOk());
+        out.setPosition (lastFile.getSize() - 8);
+        out.writeInt64 (0x0102030405060708);
+    }
+    lab().exportBounceTo (env.root().getChildFile ("mix again"));
+    ASSERT_TRUE (waitIdle());
+    EXPECT_EQ (wavCount (renders()), 4);
+    EXPECT_TRUE (env.root().getChildFile ("mix again.wav").hasIdenticalContentTo (lab().getLastRender().file));
+    EXPECT_FALSE (env.root().getChildFile ("mix again.wav").hasIdenticalContentTo (lastFile));
 
     // The card's menu: to the clipboard, to the drag tile, and a vanished file refused.
     FileClipboard clipboard;
@@ -200,6 +222,50 @@ TEST_F (LabRenders, renderNewFillsTheCardOnceAndExportsNeverReplaceAFile)
     flushMessages();
     EXPECT_TRUE (lab().getLastRender().ok);
     EXPECT_FALSE (card.isVisible());
+}
+
+TEST_F (LabRenders, withoutADocumentsFolderTheExportsOfferTheHomeFolderAndRefuseAMissingOne)
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    ASSERT_FALSE (juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).isDirectory())
+        << "a new user's home";
+
+    // A chosen folder that does not exist is refused before anything is rendered.
+    const auto missing = home.getChildFile ("Documents/mix.wav");
+    lab().exportBounceTo (missing);
+    EXPECT_EQ (lab().getStatusText(), "There is no folder " + missing.getParentDirectory().getFullPathName() +
+                                          ": choose a place that exists. Nothing was exported.");
+    EXPECT_TRUE (lab().isStatusWarning());
+    EXPECT_FALSE (lab().isRenderBusy());
+    EXPECT_FALSE (renders().exists()) << "nothing rendered";
+    lab().exportStemTo (track (0).trackId, missing);
+    EXPECT_TRUE (lab().getStatusText().startsWith ("There is no folder ")) << lab().getStatusText();
+    EXPECT_FALSE (lab().isStemRendering());
+
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "a system file dialog cannot be driven here";
+    const auto chooserFolder = []
+    {
+        auto* browser = findShowingOnDesktop<juce::FileBrowserComponent> ([] (auto&) { return true; });
+        return browser != nullptr ? browser->getRoot() : juce::File();
+    };
+    const auto offered = home.getChildFile (lab().getProject().title + "_r" +
+                                            juce::String (lab().getProject().revision) + ".wav");
+    lab().exportBounce();
+    ASSERT_TRUE (pumpUntil ([&] { return chooserFolder() != juce::File(); }, 5000));
+    EXPECT_EQ (chooserFolder(), home);
+    ASSERT_TRUE (answerFileDialog (offered));
+    ASSERT_TRUE (waitIdle());
+    EXPECT_TRUE (offered.existsAsFile()) << lab().getStatusText();
+    EXPECT_TRUE (lab().getStatusText().startsWith ("Exported " + offered.getFileName())) << lab().getStatusText();
+    EXPECT_EQ (wavCount (renders()), 1) << "one render, in the project";
+
+    lab().exportStem (track (0).trackId);
+    ASSERT_TRUE (pumpUntil ([&] { return chooserFolder() != juce::File(); }, 5000));
+    EXPECT_EQ (chooserFolder(), home);
+    ASSERT_TRUE (answerFileDialog (home.getChildFile ("Hit stem.wav")));
+    ASSERT_TRUE (waitIdle());
+    EXPECT_TRUE (home.getChildFile ("Hit stem.wav").existsAsFile()) << lab().getStatusText();
 }
 
 TEST_F (LabRenders, bounceInPlacePlacesANewTrackUnlessTheProjectChangedMeanwhile)
