@@ -600,6 +600,10 @@ private:
     bool onStemRendered (const juce::String& cacheKey, const juce::File& stemFile, const juce::String& trackName,
                          juce::Colour colour);
     bool canDragClipOut() const;
+    /** The files a drag description becomes outside the program; false (often with a sentence) when none. */
+    bool filesForDropOutside (const juce::DragAndDropTarget::SourceDetails& details, juce::StringArray& files);
+    /** The timer's step: a drag of files out of the program ends once the pointer is released. */
+    void endOutgoingDragAfterRelease();
 
     // Floating windows
     void openChannelSettings();
@@ -783,6 +787,14 @@ private:
     std::shared_ptr<const Project> lastRenderContent; // what the last whole or loop render rendered; null otherwise
     LabRenderCard renderCard;
     std::unique_ptr<LabDragTile> dragTile;
+    enum class OutgoingDrag
+    {
+        none,
+        running, // files were handed to a drag out of the window
+        released // ... and the pointer has been let go
+    };
+    OutgoingDrag outgoingDrag = OutgoingDrag::none;
+    double outgoingReleaseMs = 0.0;
     StemCommands stems{jobPool,
                        [safe = juce::Component::SafePointer<LabWorkspace> (this)] (const StemJobOutcome& outcome)
                        {

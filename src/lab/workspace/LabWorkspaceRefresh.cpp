@@ -124,6 +124,7 @@ void LabWorkspace::timerCallback()
     followTransport();
     refreshAuditionMark();
     refreshAbLabel();
+    endOutgoingDragAfterRelease();
 }
 
 void LabWorkspace::keepFloatingWindowsOnTop()

@@ -1,6 +1,7 @@
 // The LAB's renders and what leaves the program on the test display: the render card and its menu, exports that
 // never replace a file, bounce in place, stems that add up to the mix, clips and stems dragged out or put on the
 // clipboard, the drag tile, and the clip and crossfade menus routed to their commands.
+#include "ForeignDropTarget.h"
 #include "WorkspaceFixture.h"
 
 #include "lab/workspace/ClipMenu.h"
@@ -465,6 +466,60 @@ TEST_F (LabRenders, theClipHandleDragsTheSelectedClipOutOfTheWindow)
     ASSERT_TRUE (dropped) << lab().getStatusText();
     EXPECT_EQ (lab().getStatusText(),
                "Dropped the clip as Hit clip.wav (rendered as it sounds; the project is unchanged).");
+}
+
+TEST_F (LabRenders, aDragOutThatTheOtherProgramNeverFinishesEndsAtTheReleaseAndNoLaterClickDropsIt)
+{
+    lab().selectClip (track (0).clips[0].clipId);
+    const auto from = lab().localPointToGlobal (lab().clipHandleArea().getCentre());
+    const auto window = lab().getTopLevelComponent()->getScreenBounds();
+    const auto display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+    ASSERT_GE (display.getRight() - window.getRight(), 120) << "room for the other program's window";
+    ForeignDropTarget other (window.getRight() + 10, window.getY(), display.getRight() - window.getRight() - 20, 300);
+    ASSERT_TRUE (other.isOpen());
+    const auto over = juce::Point<int> ((window.getRight() + display.getRight()) / 2, window.getY() + 150);
+
+    bool dropped = false;
+    for (int attempt = 1; attempt <= 3 && !dropped; ++attempt)
+    {
+        ASSERT_TRUE (realPointerDrag ({from, from + juce::Point<int> (20, 0), over, over + juce::Point<int> (10, 0)},
+                                      150 * attempt))
+            << "needs xdotool";
+        dropped = pumpUntil ([&] { return other.dropCount() > 0; }, 3000);
+    }
+    ASSERT_TRUE (dropped) << lab().getStatusText();
+    EXPECT_TRUE (lab().getStatusText().startsWith ("Dropped the clip as ")) << lab().getStatusText();
+
+    // The user goes on in the LAB: a click on an empty lane of the timeline adds nothing.
+    const auto& timeline = lab().getTimeline();
+    const auto empty = timeline.localPointToGlobal (
+        juce::Point<int> (timeline.getWidth() / 2, juce::roundToInt (timeline.view.laneTop (2) + 30.0f)));
+    ASSERT_TRUE (realPointerDrag ({empty}, 100));
+    pump (500);
+    EXPECT_EQ (lab().getProject().tracks.size(), 2u) << lab().getStatusText();
+    EXPECT_FALSE (lab().getStatusText().startsWith ("Added")) << lab().getStatusText();
+
+    // The same from the drag tile, which can then be dragged again.
+    const auto copy = dragOut().getChildFile ("Hit clip.wav");
+    ASSERT_TRUE (copy.existsAsFile());
+    lab().offerFileOutside (copy, "Hit clip", juce::Colours::orange, false);
+    auto* tile = lab().getDragTile();
+    ASSERT_NE (tile, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return tile->getBody().isShowing(); }, 3000));
+    const auto grip = tile->getBody().getScreenBounds().getCentre();
+    const auto before = other.dropCount();
+    dropped = false;
+    for (int attempt = 1; attempt <= 3 && !dropped; ++attempt)
+    {
+        ASSERT_TRUE (realPointerDrag ({grip, grip + juce::Point<int> (20, 0), over, over + juce::Point<int> (10, 0)},
+                                      150 * attempt));
+        dropped = pumpUntil ([&] { return other.dropCount() > before; }, 3000);
+    }
+    ASSERT_TRUE (dropped);
+    EXPECT_TRUE (pumpUntil ([&] { return !tile->getBody().dragging; }, 3000)) << "the tile drags again";
+    ASSERT_TRUE (realPointerDrag ({empty}, 100));
+    pump (500);
+    EXPECT_EQ (lab().getProject().tracks.size(), 2u) << lab().getStatusText();
 }
 
 TEST_F (LabRenders, stemsGoToAWaitingTileOrTheClipboardWhenTheyAreReady)
