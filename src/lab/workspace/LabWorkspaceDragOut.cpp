@@ -82,8 +82,7 @@ void LabWorkspace::endOutgoingDragAfterRelease()
         visual::endExternalDrag (peer->getNativeHandle());
 }
 
-bool LabWorkspace::filesForDropOutside (const juce::DragAndDropTarget::SourceDetails& details,
-                                        juce::StringArray& files)
+bool LabWorkspace::filesForDropOutside (const juce::DragAndDropTarget::SourceDetails& details, juce::StringArray& files)
 {
     const auto description = details.description.toString();
     // The framework hands each entry to the drop target as it is when it reads as a URI.

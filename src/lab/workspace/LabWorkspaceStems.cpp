@@ -33,8 +33,8 @@ void LabWorkspace::exportStem (const juce::String& trackId)
     if (track == nullptr)
         return;
     const auto name = visibleFileStem (dragOutFileName (project.title + " - " + track->name + " stem"), 255) + ".wav";
-    fileChooser = std::make_unique<juce::FileChooser> ("Export stem", exportStartFolder().getChildFile (name), "*.wav",
-                                                       true);
+    fileChooser =
+        std::make_unique<juce::FileChooser> ("Export stem", exportStartFolder().getChildFile (name), "*.wav", true);
     fileChooser->launchAsync (
         juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
         [safe = juce::Component::SafePointer<LabWorkspace> (this), trackId] (const juce::FileChooser& chooser)

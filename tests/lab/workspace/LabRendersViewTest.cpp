@@ -250,8 +250,8 @@ TEST_F (LabRenders, withoutADocumentsFolderTheExportsOfferTheHomeFolderAndRefuse
         auto* browser = findShowingOnDesktop<juce::FileBrowserComponent> ([] (auto&) { return true; });
         return browser != nullptr ? browser->getRoot() : juce::File();
     };
-    const auto offered = home.getChildFile (lab().getProject().title + "_r" +
-                                            juce::String (lab().getProject().revision) + ".wav");
+    const auto offered =
+        home.getChildFile (lab().getProject().title + "_r" + juce::String (lab().getProject().revision) + ".wav");
     lab().exportBounce();
     ASSERT_TRUE (pumpUntil ([&] { return chooserFolder() != juce::File(); }, 5000));
     EXPECT_EQ (chooserFolder(), home);

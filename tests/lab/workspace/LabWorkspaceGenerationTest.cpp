@@ -134,9 +134,8 @@ TEST_F (LabWorkspaceGeneration, startsAndOutcomesAreReportedOnceAndTheShelfFollo
         workspace->setEngineStatus (ended);
         EXPECT_EQ (workspace->getStatusText(),
                    juce::String ("The engine stopped answering. ") +
-                       (juce::String (state) == "lost"
-                            ? "Previous job interrupted. Start a new generation explicitly. "
-                            : "Previous request outcome unknown. No automatic retry. ") +
+                       (juce::String (state) == "lost" ? "Previous job interrupted. Start a new generation explicitly. "
+                                                       : "Previous request outcome unknown. No automatic retry. ") +
                        "1 finished candidate(s) are in the shelf.");
         EXPECT_TRUE (workspace->isStatusWarning());
         EXPECT_EQ (workspace->getReviewShelf().headerText(), "INTERRUPTED: 1 CANDIDATE");
