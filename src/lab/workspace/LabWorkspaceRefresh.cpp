@@ -10,6 +10,8 @@
 #include "lab/workspace/TimeFormats.h"
 #include "lab/workspace/WiredControls.h"
 
+#include <cmath>
+
 namespace tonekiln::lab
 {
 void LabWorkspace::pushMixSnapshot()
@@ -57,7 +59,7 @@ void LabWorkspace::updateControls()
         if (clip == nullptr)
             box->setText ({}, juce::dontSendNotification);
         else if (settled (*box))
-            box->setText (juce::String (juce::roundToInt ((double) frames * 1000.0 / rate)) + " ms",
+            box->setText (juce::String ((juce::int64) std::llround ((double) frames * 1000.0 / rate)) + " ms",
                           juce::dontSendNotification);
     }
 
