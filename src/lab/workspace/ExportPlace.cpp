@@ -8,14 +8,6 @@ juce::File exportStartFolder()
     return documents.isDirectory() ? documents : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 }
 
-juce::String visibleFileStem (const juce::String& text, int maxLength)
-{
-    auto stem = juce::File::createLegalFileName (text).trim().trimCharactersAtStart (".").trim();
-    if (stem.isEmpty())
-        stem = "Untitled";
-    return stem.substring (0, maxLength);
-}
-
 juce::String exportFolderProblem (const juce::File& target)
 {
     const auto folder = target.getParentDirectory();

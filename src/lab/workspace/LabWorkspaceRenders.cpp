@@ -5,6 +5,7 @@
 #include "base/Sha256OfFile.h"
 #include "engine/WavPeaks.h"
 #include "lab/engine/RenderJob.h"
+#include "lab/model/LabRoot.h"
 #include "lab/workspace/ExportPlace.h"
 #include "lab/workspace/LabMenuItem.h"
 #include "visual/Appearance.h"
