@@ -83,11 +83,7 @@ juce::Rectangle<float> TimelineView::scrollBarThumb() const noexcept
 
 float TimelineView::sampleToX (juce::int64 frame) const noexcept
 {
-    // A frame far out of view lands a few widths beyond the component, so that no drawing, hit test or pixel
-    // rounding meets a coordinate of billions; what shows is drawn where it would be.
-    const auto x = (double) (frame - viewStartFrame) / sampleRate() * pixelsPerSecond + clipAreaLeft();
-    const auto reach = 4.0 * std::max ((double) width, 2048.0);
-    return (float) juce::jlimit (-reach, reach, x);
+    return (float) ((double) (frame - viewStartFrame) / sampleRate() * pixelsPerSecond + clipAreaLeft());
 }
 
 juce::int64 TimelineView::xToFrame (float x) const noexcept

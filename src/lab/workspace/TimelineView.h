@@ -68,7 +68,6 @@ public:
 
     //==============================================================================
     // Frames and x
-    /** Limited to a few widths either side of the component. */
     float sampleToX (juce::int64 frame) const noexcept;
     /** Not clamped: left of the clip area it gives frames before the left edge, possibly negative. */
     juce::int64 xToFrame (float x) const noexcept;

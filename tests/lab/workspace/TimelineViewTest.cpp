@@ -38,17 +38,6 @@ TEST (TimelineView, FramesAndXRoundTripAtEveryZoom)
         EXPECT_EQ (view.sampleToX (c.viewStart), 370.0f);
     }
 
-    // A frame far out of view lands a few widths beyond the component, never at billions of pixels.
-    {
-        auto far = tktest::makeView (&project);
-        far.pixelsPerSecond = TimelineView::maximumZoom;
-        const auto reach = 4.0f * std::max (far.width, 2048.0f);
-        EXPECT_EQ (far.sampleToX (tonekiln::lab::maxProjectFrames), reach);
-        far.viewStartFrame = tonekiln::lab::maxProjectFrames;
-        EXPECT_EQ (far.sampleToX (0), -reach);
-        EXPECT_EQ (far.sampleToX (tonekiln::lab::maxProjectFrames + 441), 570.0f) << "what shows is where it is";
-    }
-
     // Without a project the timeline counts at 44.1 kHz; with one at the project's rate.
     auto view = tktest::makeView (nullptr);
     EXPECT_EQ (view.xToFrame (470.0f), 44100);
