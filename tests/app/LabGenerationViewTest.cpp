@@ -242,6 +242,19 @@ TEST_F (LabGenerationView, anEngineKilledDuringALabJobShowsInThePanelAndGenerate
     EXPECT_EQ (panel().statusLineText(), "Sound engine offline. Open setup to reconnect.");
     EXPECT_FALSE (panel().getCancelButton().isEnabled());
     EXPECT_FALSE (shelf().headerText().startsWith ("GENERATING")) << shelf().headerText();
+    // The kill may come while the request is still being submitted (not started) or once the job runs (interrupted).
+    ASSERT_TRUE (tktest::pumpUntil (
+        [&]
+        {
+            const auto& text = lab().getStatusText();
+            return text.contains ("Previous job interrupted.") || text.startsWith ("Not started: ") ||
+                   text.contains ("Previous request outcome unknown.");
+        },
+        5000))
+        << "the LAB's running line ends with the loss: " << lab().getStatusText();
+    EXPECT_TRUE (lab().isStatusWarning());
+    EXPECT_TRUE (shelf().headerText().startsWith ("INTERRUPTED: ") || shelf().headerText().startsWith ("NOT STARTED: "))
+        << shelf().headerText();
     tktest::saveSnapshot (wb(), "lab-generation-engine-lost");
 
     env.set ("TK_REFENGINE_VARIANT_DELAY_MS", "20");

@@ -5,6 +5,7 @@
 #include "BounceWriter.h"
 #include "MixSnapshotBuilder.h"
 #include "base/AtomicFile.h"
+#include "lab/model/LabRoot.h"
 
 namespace tonekiln::lab
 {
@@ -66,7 +67,7 @@ juce::String renderScopeStatusSuffix (RenderScope scope)
 
 juce::File freeRenderFile (const juce::File& folder, const juce::String& text, const juce::String& rest)
 {
-    auto name = juce::File::createLegalFileName (text).substring (0, 60);
+    auto name = visibleFileStem (text, 60);
     while (name.isNotEmpty() && utf8Bytes (name) + utf8Bytes (rest) + 4 > maximumNameBytes)
         name = name.dropLastCharacters (1);
     return folder.getNonexistentChildFile (name + rest, ".wav", false);

@@ -33,9 +33,9 @@ juce::String renderScopeFileSuffix (RenderScope scope);
 /** "", " (loop range)" or " (selection)". */
 juce::String renderScopeStatusSuffix (RenderScope scope);
 
-/** A free WAV name in the folder: the text as a legal file name, cut to 60 characters and then to the
-    bytes that keep the render's temporaries and its provenance record within the file-name limit,
-    followed by rest and ".wav"; "_2", "_3" ... before ".wav" when that is taken. */
+/** A free WAV name in the folder: the text as a legal file name that begins with no dot, cut to 60 characters and then
+   to the bytes that keep the render's temporaries and its provenance record within the file-name limit, followed by
+   rest and ".wav"; "_2", "_3" ... before ".wav" when that is taken. */
 juce::File freeRenderFile (const juce::File& folder, const juce::String& text, const juce::String& rest);
 
 /** A free name in the project folder's "renders" folder: the legal title (at most 60 characters),

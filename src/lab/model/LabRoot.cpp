@@ -24,15 +24,21 @@ juce::File labRootFolder()
     return standard;
 }
 
+juce::String visibleFileStem (const juce::String& text, int maxLength)
+{
+    auto stem = juce::File::createLegalFileName (text).trimCharactersAtStart (".");
+    if (stem.isEmpty())
+        stem = "Untitled";
+    return stem.substring (0, maxLength);
+}
+
 juce::File createProjectFolder (const juce::File& labRoot, const juce::String& title)
 {
     if (labRoot == juce::File() || !labRoot.createDirectory().wasOk() || !labRoot.isDirectory())
         return {};
 
-    auto name = juce::File::createLegalFileName (title).trim();
-    if (name.isEmpty())
-        name = "Untitled";
-    name = name.substring (0, 40).trim();
+    // ".." would otherwise make the hidden folder "..tkiln".
+    const auto name = visibleFileStem (juce::File::createLegalFileName (title).trim(), 40).trim();
 
     // mkdir refuses an existing folder, so another process taking the same name between the
     // free-name test and the creation makes this pick the next free name instead of sharing.

@@ -11,7 +11,11 @@ namespace tonekiln::lab
     product's folder in the user's Documents. An invalid File when there is none; it need not exist. */
 juce::File labRootFolder();
 
-/** Makes a new, previously nonexistent project folder named after the title under the LAB root.
-    Returns an invalid File on failure. */
+/** The text as a legal file name that does not begin with a dot (which would hide the file), "Untitled" when
+    nothing is left, cut to maxLength characters: the names of project folders, renders and exports. */
+juce::String visibleFileStem (const juce::String& text, int maxLength);
+
+/** Makes a new, previously nonexistent project folder named after the title under the LAB root; the name never
+    begins with a dot, so the folder is never hidden. Returns an invalid File on failure. */
 juce::File createProjectFolder (const juce::File& labRoot, const juce::String& title);
 } // namespace tonekiln::lab

@@ -264,6 +264,11 @@ struct Project
     bool removeTrack (const juce::String& trackId);
     /** Takes the track out of the order and puts it back at the index; false when either is not in the project. */
     bool moveTrack (const juce::String& trackId, int newIndex);
+    /** A track's or MASTER's gain, limited to its range (-120 to +48 dB, MASTER to +12 dB); false, and nothing
+        changes, for a channel not in the project or NaN (an infinity stops at its end of the range). */
+    bool setChannelGain (const juce::String& channelId, double gainDb);
+    /** A track's pan, limited to -1 (left) to 1 (right); false as setChannelGain. */
+    bool setTrackPan (const juce::String& trackId, double pan);
     bool addEffect (const juce::String& channelId, const juce::String& kind, int index, juce::String* instanceId,
                     juce::String& error);
     bool removeEffect (const juce::String& instanceId, juce::String& error);

@@ -1,5 +1,7 @@
 #include "lab/model/TrackEdits.h"
 
+#include <cmath>
+
 namespace tonekiln::lab
 {
 namespace
@@ -60,6 +62,30 @@ bool Project::moveTrack (const juce::String& trackId, int newIndex)
     auto track = std::move (tracks[(size_t) index]);
     tracks.erase (tracks.begin() + index);
     tracks.insert (tracks.begin() + newIndex, std::move (track));
+    return true;
+}
+bool Project::setChannelGain (const juce::String& channelId, double gainDb)
+{
+    if (std::isnan (gainDb))
+        return false;
+    if (channelId == masterChannelId)
+    {
+        masterGainDb = juce::jlimit (minChannelGainDb, maxMasterGainDb, gainDb);
+        return true;
+    }
+    auto* track = findTrack (channelId);
+    if (track == nullptr)
+        return false;
+    track->gainDb = juce::jlimit (minChannelGainDb, maxTrackGainDb, gainDb);
+    return true;
+}
+
+bool Project::setTrackPan (const juce::String& trackId, double pan)
+{
+    auto* track = findTrack (trackId);
+    if (track == nullptr || std::isnan (pan))
+        return false;
+    track->pan = juce::jlimit (-1.0, 1.0, pan);
     return true;
 }
 } // namespace tonekiln::lab

@@ -1,6 +1,7 @@
 #include "lab/workspace/LabDragTile.h"
 
 #include "visual/Appearance.h"
+#include "visual/ExternalDragEnd.h"
 #include "visual/TitleBarAppearance.h"
 
 namespace tonekiln::lab
@@ -49,6 +50,15 @@ void LabDragTile::Body::mouseDrag (const juce::MouseEvent& e)
                                                                     if (safe != nullptr)
                                                                         safe->dragging = false;
                                                                 });
+}
+
+void LabDragTile::Body::mouseUp (const juce::MouseEvent&)
+{
+    if (!dragging)
+        return;
+    dragging = false;
+    if (auto* peer = getPeer())
+        visual::endExternalDrag (peer->getNativeHandle());
 }
 
 LabDragTile::LabDragTile()

@@ -26,6 +26,8 @@ public:
 
         void paint (juce::Graphics&) override;
         void mouseDrag (const juce::MouseEvent&) override;
+        /** The drag out ends at the release, whether the other program answers the drop or not. */
+        void mouseUp (const juce::MouseEvent&) override;
     };
 
     LabDragTile();

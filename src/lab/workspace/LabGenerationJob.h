@@ -21,5 +21,8 @@ struct LabGenerationJob
     bool replaceWithFirst = false;
     bool replaceApplied = false;
     bool notStartedReported = false;
+    juce::String outcomeText;     // the job's outcome line once reported
+    bool outcomeWarning = false;  // ... and whether it is a warning
+    juce::String clipLeftWarning; // why the first result did not replace its edited clip
 };
 } // namespace tonekiln::lab

@@ -83,7 +83,8 @@ juce::String LabReviewShelf::headerText() const
     if (labJobFailed())
         return "FAILED: " + status.jobMessage;
     const auto count = (int) candidates.size();
-    return juce::String (count) + (count == 1 ? " CANDIDATE" : " CANDIDATES");
+    const auto counted = juce::String (count) + (count == 1 ? " CANDIDATE" : " CANDIDATES");
+    return labJobInterrupted() ? "INTERRUPTED: " + counted : counted;
 }
 
 bool LabReviewShelf::keyPressed (const juce::KeyPress& key)
@@ -187,7 +188,9 @@ void LabReviewShelf::paint (juce::Graphics& g)
 
     const auto busy = labJobBusy();
     const auto e = busy ? w - 100.0f : w - 28.0f;
-    g.setColour (notStartedText.isNotEmpty() || labJobFailed() ? visual::labscreen::statusWarning() : p.muted);
+    g.setColour (notStartedText.isNotEmpty() || labJobFailed() || labJobInterrupted()
+                     ? visual::labscreen::statusWarning()
+                     : p.muted);
     g.drawFittedText (headerText(), juce::Rectangle<float> (e - 432.0f, 0.0f, 420.0f, 26.0f).toNearestInt(),
                       juce::Justification::centredRight, 1, 0.8f);
     g.setColour (p.ink);

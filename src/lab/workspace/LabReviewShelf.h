@@ -62,6 +62,12 @@ public:
 private:
     bool labJobBusy() const noexcept { return status.busy && status.busyWithLabJob; }
     bool labJobFailed() const noexcept { return status.busyWithLabJob && status.jobState == "failed"; }
+    /** The job ended without its outcome: the engine was lost, or whether the request arrived is unknown. */
+    bool labJobInterrupted() const noexcept
+    {
+        return status.busyWithLabJob && !status.busy &&
+               (status.jobState == "lost" || status.jobState == "submission_unknown");
+    }
 
     std::vector<SourceItem> candidates;
     std::vector<std::vector<float>> candidatePeaks;

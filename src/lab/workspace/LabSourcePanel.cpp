@@ -334,6 +334,8 @@ void LabSourcePanel::updateGenerateState()
         blockingText = "Prompts are limited to 1000 characters.";
     else if (request.options.modelId == "small-music" && !status.smallMusicAvailable)
         blockingText = "Small-Music is not available on this engine.";
+    else if (request.options.bpm != 0.0 && !(request.options.bpm >= 1.0 && request.options.bpm <= 400.0))
+        blockingText = "Type a tempo from 1 to 400 BPM, or leave it empty.";
     else
     {
         request.options.effectiveDuration (request.durationSec, durationError);

@@ -909,9 +909,11 @@ void LabTimeline::paintDropGhost (juce::Graphics& g) const
 void LabTimeline::paintPlayhead (juce::Graphics& g) const
 {
     const auto x = view.sampleToX (playheadFrame ? playheadFrame() : 0);
-    paintedPlayheadX = x;
+    // Only a drawn playhead is repainted away later; one far out of view has nothing on screen.
+    paintedPlayheadX.reset();
     if (x < view.clipAreaLeft() - 1.0f || x > view.clipAreaRight())
         return;
+    paintedPlayheadX = x;
 
     // The line on a whole pixel stays sharp; the head is centred on it.
     const auto rulerBottom = view.rulerBottom(), sy = view.scaleY;

@@ -451,6 +451,8 @@ public:
 
 private:
     void wirePitchTimeControls();
+    /** The A / B button names the side the audition player is playing; the timer keeps it in step with the player. */
+    void refreshAbLabel();
     void resetPitchTime();
     void onPitchTimeJobDone (int kind, const juce::String& key, const PitchTimeRequest& request, juce::int64 generation,
                              juce::int64 revision, const PitchTimeRender& render, const DecodeResult& decoded);
@@ -586,13 +588,22 @@ private:
 
     // Renders out
     void wireRenders();
-    void onRenderFinished (const RenderOutcome& outcome, int epoch);
+    void onRenderFinished (const RenderOutcome& outcome, int epoch, std::shared_ptr<const Project> renderedProject);
+    /** The last render is of the project as it renders now (its view state aside) and still on disk. */
+    bool lastRenderIsCurrent() const;
+    /** An export of an up-to-date render: its copy on the job thread, without rendering again. */
+    void exportLastRenderTo (const juce::File& target);
+    void onExportCopied (const RenderOutcome& outcome, bool renderWasIntact);
     void onBounceInPlaceFinished (const BounceInPlaceRequest& request, const BounceResult& result,
                                   std::shared_ptr<AuthoringStage> stage, juce::int64 generation, int epoch);
     void onStemJobFinished (const StemJobOutcome& outcome);
     bool onStemRendered (const juce::String& cacheKey, const juce::File& stemFile, const juce::String& trackName,
                          juce::Colour colour);
     bool canDragClipOut() const;
+    /** The files a drag description becomes outside the program; false (often with a sentence) when none. */
+    bool filesForDropOutside (const juce::DragAndDropTarget::SourceDetails& details, juce::StringArray& files);
+    /** The timer's step: a drag of files out of the program ends once the pointer is released. */
+    void endOutgoingDragAfterRelease();
 
     // Floating windows
     void openChannelSettings();
@@ -742,6 +753,8 @@ private:
     /** Places the ADD SOUND panel and the shelf; called at the end of every layout. */
     void layoutGenerationViews();
     void showReviewShelf (bool shown);
+    /** The LAB job's outcome line, with the warning about a clip its first result left as it is. */
+    void showGenerationOutcome();
     /** The panel follows the project's tempo. */
     void syncSourcePanelTempo();
     /** Clears the audition mark once the host has stopped playing it. */
@@ -771,8 +784,17 @@ private:
     // Renders out
     bool renderBusy = false; // an offline render or a bounce in place is queued or running
     BounceResult lastRender;
+    std::shared_ptr<const Project> lastRenderContent; // what the last whole or loop render rendered; null otherwise
     LabRenderCard renderCard;
     std::unique_ptr<LabDragTile> dragTile;
+    enum class OutgoingDrag
+    {
+        none,
+        running, // files were handed to a drag out of the window
+        released // ... and the pointer has been let go
+    };
+    OutgoingDrag outgoingDrag = OutgoingDrag::none;
+    double outgoingReleaseMs = 0.0;
     StemCommands stems{jobPool,
                        [safe = juce::Component::SafePointer<LabWorkspace> (this)] (const StemJobOutcome& outcome)
                        {

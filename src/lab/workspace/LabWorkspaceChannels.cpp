@@ -171,22 +171,14 @@ void LabWorkspace::onChannelEqChanged (const juce::String& channelId, const Chan
 
 void LabWorkspace::setChannelGain (const juce::String& channelId, double db, bool final)
 {
-    if (channelId == masterChannelId)
-        project.masterGainDb = juce::jlimit (-120.0, 12.0, db);
-    else if (auto* track = project.findTrack (channelId))
-        track->gainDb = juce::jlimit (-120.0, 48.0, db);
-    else
-        return;
-    commitEdit (final);
+    if (project.setChannelGain (channelId, db))
+        commitEdit (final);
 }
 
 void LabWorkspace::setTrackPan (const juce::String& trackId, double pan, bool final)
 {
-    auto* track = project.findTrack (trackId);
-    if (track == nullptr)
-        return;
-    track->pan = juce::jlimit (-1.0, 1.0, pan);
-    commitEdit (final);
+    if (project.setTrackPan (trackId, pan))
+        commitEdit (final);
 }
 
 void LabWorkspace::toggleMuteSolo (const juce::String& trackId, bool solo)

@@ -295,11 +295,8 @@ void LabWorkspace::wireTimeline()
     { channelCallbacks.toggleMuteSolo (trackId, solo); };
     timeline.onTrackGain = [this] (const juce::String& trackId, double gainDb, bool final)
     {
-        auto* track = project.findTrack (trackId);
-        if (track == nullptr)
-            return;
-        track->gainDb = gainDb;
-        commitEdit (final);
+        if (project.findTrack (trackId) != nullptr && project.setChannelGain (trackId, gainDb))
+            commitEdit (final);
     };
     timeline.onDropSources = [this] (const juce::StringArray& keys, const juce::String& trackId, juce::int64 start)
     { addSourcesByKey (keys, trackId, start); };
@@ -371,10 +368,10 @@ void LabWorkspace::clipGainChanged()
 void LabWorkspace::trackPanChanged()
 {
     const auto& selection = project.uiState.selectedClipIds;
-    Track* track = nullptr;
-    if (selection.isEmpty() || project.findClip (selection[0], &track) == nullptr || track == nullptr)
+    const Track* track = nullptr;
+    if (selection.isEmpty() || project.findClip (selection[0], &track) == nullptr || track == nullptr ||
+        !project.setTrackPan (track->trackId, trackPanSlider.getValue()))
         return;
-    track->pan = juce::jlimit (-1.0, 1.0, trackPanSlider.getValue());
     sliderGestureChanged = sliderGestureChanged || sliderInGesture;
     commitEdit (!sliderInGesture);
 }

@@ -9,6 +9,7 @@
 #include "lab/engine/MixSnapshotBuilder.h"
 #include "lab/engine/StemPlan.h"
 #include "lab/model/LabRoot.h"
+#include "visual/ExternalDragEnd.h"
 #include "visual/FileClipboard.h"
 #include "visual/FileClipboardPayload.h"
 #include "visual/TrackColours.h"
@@ -51,6 +52,39 @@ bool LabWorkspace::shouldDropFilesWhenDraggedExternally (const juce::DragAndDrop
                                                          juce::StringArray& files, bool& canMoveFiles)
 {
     canMoveFiles = false;
+    if (!filesForDropOutside (details, files))
+        return false;
+    outgoingDrag = OutgoingDrag::running;
+    return true;
+}
+
+void LabWorkspace::endOutgoingDragAfterRelease()
+{
+    if (outgoingDrag == OutgoingDrag::none)
+        return;
+    // The framework has dealt with the release (and sent the drop) once its own modifiers show no button; a release
+    // it never saw, over another program's window, shows in the pointer's state.
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+    if (juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown())
+    {
+        outgoingDrag = OutgoingDrag::running;
+        return;
+    }
+    if (outgoingDrag == OutgoingDrag::running)
+    {
+        outgoingDrag = OutgoingDrag::released;
+        outgoingReleaseMs = now;
+    }
+    if (juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown() && now < outgoingReleaseMs + 500.0)
+        return;
+    outgoingDrag = OutgoingDrag::none;
+    // The drag ends at the release, whether the drop's target answers or not.
+    if (auto* peer = getPeer())
+        visual::endExternalDrag (peer->getNativeHandle());
+}
+
+bool LabWorkspace::filesForDropOutside (const juce::DragAndDropTarget::SourceDetails& details, juce::StringArray& files)
+{
     const auto description = details.description.toString();
     // The framework hands each entry to the drop target as it is when it reads as a URI.
     if (description.startsWith ("lab-file:"))

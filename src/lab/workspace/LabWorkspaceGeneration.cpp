@@ -47,6 +47,19 @@ Project clipAloneProject (const Project& project, const Track& owner, const Clip
     return copy;
 }
 
+/** A LAB job that ended without its outcome (the engine was lost, or whether the request arrived is unknown): the
+    engine's error when there is one, the session's own sentence and what the shelf holds. */
+juce::String interruptedJobText (const LabEngineStatus& status, int finishedCount)
+{
+    juce::String text;
+    if (const auto error = status.jobMessage.trim(); error.isNotEmpty())
+        text << error << (error.endsWithChar ('.') ? " " : ". ");
+    text << (status.jobState == "lost" ? "Previous job interrupted. Start a new generation explicitly. "
+                                       : "Previous request outcome unknown. No automatic retry. ")
+         << finishedCount << " finished candidate(s) are in the shelf.";
+    return text;
+}
+
 juce::String stagedClipBaseName (const juce::String& trackName, juce::int64 revision)
 {
     return dragOutFileName (trackName) + "_r" + juce::String (revision);
@@ -242,16 +255,31 @@ void LabWorkspace::setEngineStatus (const LabEngineStatus& status)
     {
         generationJob.lastJobState = status.jobState;
         const auto count = (int) newCandidates().size();
+        auto& job = generationJob;
         if (status.jobState == "succeeded")
-            setStatus (juce::String (count) + (count == 1 ? " new sound" : " new sounds") +
-                           " ready below: audition, ADD AS TRACK or drag onto a track. Nothing is kept.",
-                       false);
+            job.outcomeText = juce::String (count) + (count == 1 ? " new sound" : " new sounds") +
+                              " ready below: audition, ADD AS TRACK or drag onto a track. Nothing is kept.";
         else if (status.jobState == "failed")
-            setStatus ("Generation failed: " + status.jobMessage, true);
+            job.outcomeText = "Generation failed: " + status.jobMessage;
         else if (status.jobState == "cancelled")
-            setStatus ("Generation cancelled. " + juce::String (count) + " finished candidate(s) are in the shelf.",
-                       false);
+            job.outcomeText =
+                "Generation cancelled. " + juce::String (count) + " finished candidate(s) are in the shelf.";
+        else if (status.jobState == "lost" || status.jobState == "submission_unknown")
+            job.outcomeText = interruptedJobText (status, count);
+        else
+            return;
+        job.outcomeWarning = status.jobState != "succeeded" && status.jobState != "cancelled";
+        showGenerationOutcome();
     }
+}
+
+void LabWorkspace::showGenerationOutcome()
+{
+    // The outcome and the warning about a clip left as it is may come in either order: the line says both.
+    const auto& job = generationJob;
+    const auto text = (job.outcomeText + " " + job.clipLeftWarning).trim();
+    if (text.isNotEmpty())
+        setStatus (text, job.outcomeWarning || job.clipLeftWarning.isNotEmpty());
 }
 
 void LabWorkspace::setSources (std::vector<SourceItem> library, std::vector<SourceItem> results)
@@ -274,9 +302,11 @@ void LabWorkspace::setSources (std::vector<SourceItem> library, std::vector<Sour
             generationJob.replaceApplied = true;
             const auto* clip = project.findClip (generationJob.replaceTargetClipId);
             if (clip != nullptr && replaceTargetAtStart.has_value() && !(*clip == *replaceTargetAtStart))
-                setStatus ("The clip was edited while its AI results were made, so it was left as it is; the "
-                           "results wait below (REPLACE or + TRACK).",
-                           true);
+            {
+                generationJob.clipLeftWarning = "The clip was edited while its AI results were made, so it was "
+                                                "left as it is; the results wait below (REPLACE or + TRACK).";
+                showGenerationOutcome();
+            }
             else
                 replaceClipWithResult (fresh.front(), false);
         }

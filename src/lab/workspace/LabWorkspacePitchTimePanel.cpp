@@ -107,8 +107,7 @@ void LabWorkspace::updatePitchTimeControls()
     bypassButton.setToggleState (stored.has_value() && stored->bypass, juce::dontSendNotification);
     enableWhenWired (revertButton, ready && stored.has_value());
     enableWhenWired (abButton, ready && (pitchTimeNewSideFile().existsAsFile() || !neutral));
-    const auto auditioning = lastAbFile != juce::File() && host.isAuditioning && host.isAuditioning();
-    abButton.setButtonText (!auditioning ? "A / B" : abShowsNew ? "A / B: NEW" : "A / B: ORIGINAL");
+    refreshAbLabel();
 
     syncingPitchTimeControls = true;
     enableWhenWired (sourceTempoBox, ready);
@@ -125,6 +124,14 @@ void LabWorkspace::updatePitchTimeControls()
                                                                  : juce::String ("BPM"));
     syncingPitchTimeControls = false;
     repaint();
+}
+
+void LabWorkspace::refreshAbLabel()
+{
+    const auto auditioning = lastAbFile != juce::File() && host.isAuditioning && host.isAuditioning();
+    const juce::String label = !auditioning ? "A / B" : abShowsNew ? "A / B: NEW" : "A / B: ORIGINAL";
+    if (abButton.getButtonText() != label)
+        abButton.setButtonText (label);
 }
 
 bool LabWorkspace::isPitchTimeApplied()

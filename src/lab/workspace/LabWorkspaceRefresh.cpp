@@ -10,6 +10,8 @@
 #include "lab/workspace/TimeFormats.h"
 #include "lab/workspace/WiredControls.h"
 
+#include <cmath>
+
 namespace tonekiln::lab
 {
 void LabWorkspace::pushMixSnapshot()
@@ -42,12 +44,13 @@ void LabWorkspace::updateControls()
     enableWhenWired (tempoBox, true);
     enableWhenWired (timeSignatureBox, true);
 
+    // Without a clip the greyed sliders rest at their neutral values, not at the last clip's.
     enableWhenWired (clipGainSlider, clip != nullptr);
-    if (clip != nullptr && !clipGainSlider.isMouseButtonDown())
-        clipGainSlider.setValue (clip->gainDb, juce::dontSendNotification);
+    if (!clipGainSlider.isMouseButtonDown())
+        clipGainSlider.setValue (clip != nullptr ? clip->gainDb : 0.0, juce::dontSendNotification);
     enableWhenWired (trackPanSlider, clipTrack != nullptr);
-    if (clipTrack != nullptr && !trackPanSlider.isMouseButtonDown())
-        trackPanSlider.setValue (clipTrack->pan, juce::dontSendNotification);
+    if (!trackPanSlider.isMouseButtonDown())
+        trackPanSlider.setValue (clipTrack != nullptr ? clipTrack->pan : 0.0, juce::dontSendNotification);
 
     for (auto [box, frames] : {std::pair (&fadeInBox, clip != nullptr ? clip->fadeInFrames : 0),
                                std::pair (&fadeOutBox, clip != nullptr ? clip->fadeOutFrames : 0)})
@@ -56,7 +59,7 @@ void LabWorkspace::updateControls()
         if (clip == nullptr)
             box->setText ({}, juce::dontSendNotification);
         else if (settled (*box))
-            box->setText (juce::String (juce::roundToInt ((double) frames * 1000.0 / rate)) + " ms",
+            box->setText (juce::String ((juce::int64) std::llround ((double) frames * 1000.0 / rate)) + " ms",
                           juce::dontSendNotification);
     }
 
@@ -122,6 +125,8 @@ void LabWorkspace::timerCallback()
     updateMixerMeters();
     followTransport();
     refreshAuditionMark();
+    refreshAbLabel();
+    endOutgoingDragAfterRelease();
 }
 
 void LabWorkspace::keepFloatingWindowsOnTop()

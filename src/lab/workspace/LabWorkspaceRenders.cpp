@@ -2,8 +2,11 @@
 // render card with its menu, and sending a render to KILN.
 #include "lab/workspace/LabWorkspace.h"
 
+#include "base/Sha256OfFile.h"
 #include "engine/WavPeaks.h"
 #include "lab/engine/RenderJob.h"
+#include "lab/model/LabRoot.h"
+#include "lab/workspace/ExportPlace.h"
 #include "lab/workspace/LabMenuItem.h"
 #include "visual/Appearance.h"
 
@@ -18,6 +21,14 @@ enum RenderCardMenuItem
     renderCardSendToKiln = 3,
     renderCardToLibrary = 4
 };
+
+/** What a render sounds like and is named after: the project less its view state and save time. */
+Project renderedContent (Project project)
+{
+    project.uiState = {};
+    project.updatedAt = {};
+    return project;
+}
 } // namespace
 
 void LabWorkspace::wireRenders()
@@ -46,23 +57,27 @@ void LabWorkspace::startRender (const juce::File& exportTarget, std::optional<Pr
     const auto isSelection = selection.has_value();
     auto request =
         prepareRender (isSelection ? *selection : projectForRender(), isSelection, decodedMedia, projectFolder);
+    // A selection renders only part of the project, so it never stands for the project's render.
+    auto rendered = isSelection ? nullptr : std::make_shared<const Project> (renderedContent (*request.frozen));
     renderBusy = true;
     setStatus (request.startStatus, false);
     updateControls();
     jobPool.addJob (new RenderJob (std::move (request), exportTarget, wavPeaks,
-                                   [safe = juce::Component::SafePointer<LabWorkspace> (this),
-                                    epoch = projectEpoch] (const RenderOutcome& o)
+                                   [safe = juce::Component::SafePointer<LabWorkspace> (this), epoch = projectEpoch,
+                                    rendered] (const RenderOutcome& o)
                                    {
                                        if (safe != nullptr)
-                                           safe->onRenderFinished (o, epoch);
+                                           safe->onRenderFinished (o, epoch, rendered);
                                    }),
                     true);
 }
 
-void LabWorkspace::onRenderFinished (const RenderOutcome& outcome, int epoch)
+void LabWorkspace::onRenderFinished (const RenderOutcome& outcome, int epoch,
+                                     std::shared_ptr<const Project> renderedProject)
 {
     renderBusy = false;
     lastRender = outcome.result;
+    lastRenderContent = outcome.result.ok ? std::move (renderedProject) : nullptr;
     // The card belongs to the open project: a render of one that was closed meanwhile is only reported.
     if (outcome.result.ok && epoch == projectEpoch)
     {
@@ -102,11 +117,9 @@ void LabWorkspace::sendRenderToKiln (const juce::File& render)
 
 void LabWorkspace::exportBounce()
 {
-    const auto name = juce::File::createLegalFileName (project.title).substring (0, 80) + "_r" +
-                      juce::String (project.revision) + ".wav";
-    fileChooser = std::make_unique<juce::FileChooser> (
-        "Export LAB bounce", juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile (name),
-        "*.wav", true);
+    const auto name = visibleFileStem (project.title, 80) + "_r" + juce::String (project.revision) + ".wav";
+    fileChooser = std::make_unique<juce::FileChooser> ("Export LAB bounce", exportStartFolder().getChildFile (name),
+                                                       "*.wav", true);
     fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
                               [safe = juce::Component::SafePointer<LabWorkspace> (this)] (const juce::FileChooser& fc)
                               {
@@ -123,7 +136,66 @@ void LabWorkspace::exportBounceTo (const juce::File& chosen)
         setStatus ("Choose a new file name; existing files are never replaced.", true);
         return;
     }
-    startRender (target);
+    if (const auto problem = exportFolderProblem (target); problem.isNotEmpty())
+    {
+        setStatus (problem, true);
+        return;
+    }
+    if (lastRenderIsCurrent())
+        exportLastRenderTo (target);
+    else
+        startRender (target);
+}
+
+bool LabWorkspace::lastRenderIsCurrent() const
+{
+    return lastRender.ok && lastRenderContent != nullptr && lastRender.file.existsAsFile() &&
+           *lastRenderContent == renderedContent (projectForRender());
+}
+
+void LabWorkspace::exportLastRenderTo (const juce::File& target)
+{
+    if (renderBusy)
+        return;
+    // The copy runs on the job thread; a render whose bytes changed on disk is rendered again instead.
+    renderBusy = true;
+    setStatus ("Exporting revision " + juce::String (lastRender.revision) + " to " + target.getFileName() + "...",
+               false);
+    updateControls();
+    jobPool.addJob (
+        [safe = juce::Component::SafePointer<LabWorkspace> (this), render = lastRender, target]
+        {
+            RenderOutcome outcome;
+            outcome.result = render;
+            outcome.exportTarget = target;
+            const auto intact = sha256OfFile (render.file) == render.sha256;
+            if (intact && !copyFileNoReplace (render.file, target))
+            {
+                outcome.result.ok = false;
+                outcome.result.message = "Copying " + render.file.getFileName() + " to " + target.getFullPathName() +
+                                         " failed. The render stays in the project.";
+            }
+            juce::MessageManager::callAsync (
+                [safe, outcome, intact]
+                {
+                    if (safe != nullptr)
+                        safe->onExportCopied (outcome, intact);
+                });
+        });
+}
+
+void LabWorkspace::onExportCopied (const RenderOutcome& outcome, bool renderWasIntact)
+{
+    renderBusy = false;
+    if (!renderWasIntact)
+    {
+        lastRenderContent = nullptr;
+        startRender (outcome.exportTarget);
+        return;
+    }
+    const auto status = renderFinishedStatus (outcome.result, outcome.exportTarget);
+    setStatus (status.text, status.warning);
+    updateControls();
 }
 
 void LabWorkspace::showRenderCardMenu (juce::Point<int> screenPosition)

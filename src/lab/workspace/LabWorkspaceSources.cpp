@@ -278,8 +278,10 @@ void LabWorkspace::chooseFilesToAdd()
             juce::StringArray paths;
             for (const auto& file : chooser.getResults())
                 paths.add (file.getFullPathName());
-            if (safe != nullptr && !paths.isEmpty())
-                safe->addSourcesByKey (paths, {}, safe->playheadFrame());
+            if (safe == nullptr || paths.isEmpty())
+                return;
+            safe->hideAddSound();
+            safe->addSourcesByKey (paths, {}, safe->playheadFrame());
         });
 }
 

@@ -5,6 +5,7 @@
 #include "base/DragOutCopy.h"
 #include "lab/engine/StemPlan.h"
 #include "lab/model/LabRoot.h"
+#include "lab/workspace/ExportPlace.h"
 #include "visual/NamedIcons.h"
 #include "visual/TrackColours.h"
 
@@ -31,10 +32,9 @@ void LabWorkspace::exportStem (const juce::String& trackId)
     const auto* track = project.findTrack (trackId);
     if (track == nullptr)
         return;
-    const auto name = dragOutFileName (project.title + " - " + track->name + " stem") + ".wav";
-    fileChooser = std::make_unique<juce::FileChooser> (
-        "Export stem", juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile (name), "*.wav",
-        true);
+    const auto name = visibleFileStem (dragOutFileName (project.title + " - " + track->name + " stem"), 255) + ".wav";
+    fileChooser =
+        std::make_unique<juce::FileChooser> ("Export stem", exportStartFolder().getChildFile (name), "*.wav", true);
     fileChooser->launchAsync (
         juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
         [safe = juce::Component::SafePointer<LabWorkspace> (this), trackId] (const juce::FileChooser& chooser)
@@ -52,6 +52,11 @@ void LabWorkspace::exportStemTo (const juce::String& trackId, const juce::File& 
     if (track->clips.empty())
     {
         setStatus ("That track has no clips: there is no stem to export.", true);
+        return;
+    }
+    if (const auto problem = exportFolderProblem (chosen); problem.isNotEmpty())
+    {
+        setStatus (problem, true);
         return;
     }
     const auto status = stems.exportStem (project, trackId, decodedMedia, stemCache(), chosen,

@@ -80,10 +80,7 @@ void LabWorkspace::typePan (const juce::String& trackId)
 
 void LabWorkspace::applyTypedPan (const juce::String& trackId, const juce::String& typed)
 {
-    if (auto* track = project.findTrack (trackId))
-    {
-        track->pan = typedPan (typed);
+    if (project.setTrackPan (trackId, typedPan (typed)))
         commitEdit (true);
-    }
 }
 } // namespace tonekiln::lab

@@ -46,6 +46,19 @@ TEST (RenderJob, FileNamesFollowTitleRevisionScopeAndTime)
                      .getFileName()
                      .contains ("_r7_selection_"));
 
+    // A title of dots would make a hidden file.
+    for (const auto* dots : {".", "..", ".hidden"})
+    {
+        fx.project.title = dots;
+        EXPECT_FALSE (
+            renderTargetFor (dir.path(), fx.project, RenderScope::wholeProject, stamp).getFileName().startsWith ("."))
+            << dots;
+    }
+    fx.project.title = "..";
+    EXPECT_TRUE (renderTargetFor (dir.path(), fx.project, RenderScope::wholeProject, stamp)
+                     .getFileName()
+                     .startsWith ("Untitled_r7_"));
+
     fx.project.title = juce::String::repeatedString ("a", 80);
     EXPECT_TRUE (renderTargetFor (dir.path(), fx.project, RenderScope::loop, stamp)
                      .getFileName()

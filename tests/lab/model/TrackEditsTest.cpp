@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace tonekiln::lab;
 using tktest::fixedId;
 
@@ -76,4 +78,39 @@ TEST (TrackEdits, MoveTrackKeepsTheOthersInOrder)
     EXPECT_FALSE (project.moveTrack (fixedId (1), -1));
     EXPECT_FALSE (project.moveTrack (fixedId (9), 0));
     EXPECT_EQ (order(), (juce::StringArray{fixedId (1), fixedId (3), fixedId (2)}));
+}
+
+TEST (TrackEdits, ChannelGainAndPanAreLimitedAndNeverANumberThatIsNone)
+{
+    auto project = tktest::makeProject ({tktest::makeTrack (1)});
+    const auto id = fixedId (1);
+    const auto inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        double typed, trackGain, masterGain, pan;
+    };
+    const Case cases[] = {
+        {-6.5, -6.5, -6.5, -1.0}, {1.0e308, 48.0, 12.0, 1.0},   {-1.0e308, -120.0, -120.0, -1.0},
+        {inf, 48.0, 12.0, 1.0},   {-inf, -120.0, -120.0, -1.0}, {0.25, 0.25, 0.25, 0.25},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_TRUE (project.setChannelGain (id, c.typed)) << c.typed;
+        EXPECT_TRUE (project.setChannelGain (tonekiln::lab::masterChannelId, c.typed)) << c.typed;
+        EXPECT_TRUE (project.setTrackPan (id, c.typed)) << c.typed;
+        EXPECT_EQ (project.tracks[0].gainDb, c.trackGain) << c.typed;
+        EXPECT_EQ (project.masterGainDb, c.masterGain) << c.typed;
+        EXPECT_EQ (project.tracks[0].pan, c.pan) << c.typed;
+    }
+
+    const auto before = project;
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_FALSE (project.setChannelGain (id, nan));
+    EXPECT_FALSE (project.setChannelGain (tonekiln::lab::masterChannelId, nan));
+    EXPECT_FALSE (project.setTrackPan (id, nan));
+    EXPECT_FALSE (project.setChannelGain (fixedId (2), 0.0)) << "no such track";
+    EXPECT_FALSE (project.setTrackPan (tonekiln::lab::masterChannelId, 0.0)) << "MASTER has no pan";
+    EXPECT_TRUE (project == before);
+    juce::String error;
+    EXPECT_TRUE (project.validate (error)) << error;
 }

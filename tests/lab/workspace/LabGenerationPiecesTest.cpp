@@ -135,6 +135,15 @@ TEST (LabGenerationPieces, generateSaysWhyItCannotRun)
     EXPECT_EQ (panel.getBlockingText(), "Small-Music is not available on this engine.");
     panel.getModelBox().setSelectedId (1, juce::sendNotificationSync);
     EXPECT_TRUE (generate.isEnabled());
+    for (const auto* tempo : {"9999999", "401", "0.5"})
+    {
+        type (panel.getTempoEditor(), tempo);
+        EXPECT_EQ (panel.getBlockingText(), "Type a tempo from 1 to 400 BPM, or leave it empty.") << tempo;
+        EXPECT_FALSE (generate.isEnabled()) << tempo;
+    }
+    type (panel.getTempoEditor(), "400");
+    EXPECT_TRUE (generate.isEnabled());
+    type (panel.getTempoEditor(), "");
 
     status.busy = true;
     status.busyJobLabel = "Generating 4 sounds";

@@ -250,6 +250,23 @@ TEST_F (LabPitchTime, abPlaysTheProcessedAndTheUnprocessedRegionInTurn)
     EXPECT_FALSE (pitchTimeSettingsOf (clip (id)).has_value());
 }
 
+TEST_F (LabPitchTime, theAbLabelFollowsThePlayerWhenItStartsLateAndStopsOnItsOwn)
+{
+    addToneTracks ({"Tone"});
+    auto playing = std::make_shared<bool> (false); // the player starts after it was handed the file
+    lab().host.isAuditioning = [playing] { return *playing; };
+    slider ("Pitch in semitones").setValue (12.0, juce::sendNotificationSync);
+    auto& ab = button ("A / B");
+    click (ab);
+    ASSERT_TRUE (pumpUntil ([this] { return auditioned.size() == 1; }, 30000));
+    EXPECT_EQ (ab.getButtonText(), "A / B") << "nothing plays yet";
+
+    *playing = true;
+    EXPECT_TRUE (pumpUntil ([&] { return ab.getButtonText() == "A / B: NEW"; }, 3000)) << ab.getButtonText();
+    *playing = false;
+    EXPECT_TRUE (pumpUntil ([&] { return ab.getButtonText() == "A / B"; }, 3000)) << ab.getButtonText();
+}
+
 TEST_F (LabPitchTime, aTempoChangeRetimesTheClipsThatFollowItAndTheirProcessedAudio)
 {
     const auto loop = addToneTracks ({"Loop 120bpm", "Other"});

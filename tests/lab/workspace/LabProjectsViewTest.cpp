@@ -442,7 +442,7 @@ TEST_F (LabProjects, theOpenChooserTakesAProjectFolderOrItsProjectFile)
     }
 }
 
-TEST_F (LabProjects, theFilesChooserAddsTheChosenWavAtThePlayhead)
+TEST_F (LabProjects, theFilesChooserAddsTheChosenWavAtThePlayheadAndHidesTheAddSoundPanel)
 {
     if (juce::FileChooser::isPlatformDialogAvailable())
         GTEST_SKIP() << "a system file dialog cannot be driven here";
@@ -450,9 +450,12 @@ TEST_F (LabProjects, theFilesChooserAddsTheChosenWavAtThePlayhead)
     writeSineWav (wav, 2, 0.5);
     auto& ws = start();
     ws.getEngine().getClock().seek (11025);
-    ws.chooseFilesToAdd();
+    ws.showAddSound();
+    ASSERT_TRUE (ws.isAddSoundVisible());
+    click (*findButton (ws.getSourcePanel(), "FILES"));
     ASSERT_TRUE (answerFileDialog (wav));
     ASSERT_TRUE (pumpUntil ([&] { return ws.getProject().tracks.size() == 1; }, 5000)) << ws.getStatusText();
+    EXPECT_FALSE (ws.isAddSoundVisible()) << "the panel makes way for the new clip";
     EXPECT_EQ (ws.getProject().tracks[0].name, "Chosen");
     EXPECT_EQ (ws.getProject().tracks[0].clips[0].timelineStartFrame, 11025);
 }

@@ -1,6 +1,7 @@
 // The LAB's renders and what leaves the program on the test display: the render card and its menu, exports that
 // never replace a file, bounce in place, stems that add up to the mix, clips and stems dragged out or put on the
 // clipboard, the drag tile, and the clip and crossfade menus routed to their commands.
+#include "ForeignDropTarget.h"
 #include "WorkspaceFixture.h"
 
 #include "lab/workspace/ClipMenu.h"
@@ -148,14 +149,36 @@ TEST_F (LabRenders, renderNewFillsTheCardOnceAndExportsNeverReplaceAFile)
     EXPECT_EQ (taken.loadFileAsString(), "mine");
     EXPECT_FALSE (lab().isRenderBusy());
 
+    // An export of the project as it was rendered copies that render; after an edit it renders again.
     lab().exportBounceTo (env.root().getChildFile ("mix"));
     ASSERT_TRUE (waitIdle());
     const auto exported = env.root().getChildFile ("mix.wav");
     ASSERT_TRUE (exported.existsAsFile()) << lab().getStatusText();
-    EXPECT_TRUE (exported.hasIdenticalContentTo (lab().getLastRender().file));
-    EXPECT_TRUE (lab().getStatusText().startsWith ("Exported mix.wav  /  ")) << lab().getStatusText();
-    EXPECT_EQ (wavCount (renders()), 3) << "the export also renders inside the project";
+    EXPECT_TRUE (exported.hasIdenticalContentTo (render));
+    EXPECT_TRUE (lab().getStatusText().startsWith ("Exported mix.wav  /  0:01.000  /  peak ")) << lab().getStatusText();
+    EXPECT_EQ (wavCount (renders()), 2) << "the render was up to date: nothing rendered again";
+
+    live (lab()).tracks[0].clips[0].gainDb = -6.0;
+    lab().commitEdit (true);
+    lab().exportBounceTo (env.root().getChildFile ("mix edited"));
+    ASSERT_TRUE (waitIdle());
+    EXPECT_TRUE (env.root().getChildFile ("mix edited.wav").hasIdenticalContentTo (lab().getLastRender().file));
+    EXPECT_EQ (wavCount (renders()), 3) << "an edit since the render makes the export render";
     ASSERT_EQ (listed.size(), 2u) << "a WAV without its provenance record is not listed";
+
+    // A render changed on disk since it was made is rendered again rather than handed out.
+    const auto lastFile = lab().getLastRender().file;
+    {
+        juce::FileOutputStream out (lastFile);
+        ASSERT_TRUE (out.openedOk());
+        out.setPosition (lastFile.getSize() - 8);
+        out.writeInt64 (0x0102030405060708);
+    }
+    lab().exportBounceTo (env.root().getChildFile ("mix again"));
+    ASSERT_TRUE (waitIdle());
+    EXPECT_EQ (wavCount (renders()), 4);
+    EXPECT_TRUE (env.root().getChildFile ("mix again.wav").hasIdenticalContentTo (lab().getLastRender().file));
+    EXPECT_FALSE (env.root().getChildFile ("mix again.wav").hasIdenticalContentTo (lastFile));
 
     // The card's menu: to the clipboard, to the drag tile, and a vanished file refused.
     FileClipboard clipboard;
@@ -200,6 +223,50 @@ TEST_F (LabRenders, renderNewFillsTheCardOnceAndExportsNeverReplaceAFile)
     flushMessages();
     EXPECT_TRUE (lab().getLastRender().ok);
     EXPECT_FALSE (card.isVisible());
+}
+
+TEST_F (LabRenders, withoutADocumentsFolderTheExportsOfferTheHomeFolderAndRefuseAMissingOne)
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    ASSERT_FALSE (juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).isDirectory())
+        << "a new user's home";
+
+    // A chosen folder that does not exist is refused before anything is rendered.
+    const auto missing = home.getChildFile ("Documents/mix.wav");
+    lab().exportBounceTo (missing);
+    EXPECT_EQ (lab().getStatusText(), "There is no folder " + missing.getParentDirectory().getFullPathName() +
+                                          ": choose a place that exists. Nothing was exported.");
+    EXPECT_TRUE (lab().isStatusWarning());
+    EXPECT_FALSE (lab().isRenderBusy());
+    EXPECT_FALSE (renders().exists()) << "nothing rendered";
+    lab().exportStemTo (track (0).trackId, missing);
+    EXPECT_TRUE (lab().getStatusText().startsWith ("There is no folder ")) << lab().getStatusText();
+    EXPECT_FALSE (lab().isStemRendering());
+
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "a system file dialog cannot be driven here";
+    const auto chooserFolder = []
+    {
+        auto* browser = findShowingOnDesktop<juce::FileBrowserComponent> ([] (auto&) { return true; });
+        return browser != nullptr ? browser->getRoot() : juce::File();
+    };
+    const auto offered =
+        home.getChildFile (lab().getProject().title + "_r" + juce::String (lab().getProject().revision) + ".wav");
+    lab().exportBounce();
+    ASSERT_TRUE (pumpUntil ([&] { return chooserFolder() != juce::File(); }, 5000));
+    EXPECT_EQ (chooserFolder(), home);
+    ASSERT_TRUE (answerFileDialog (offered));
+    ASSERT_TRUE (waitIdle());
+    EXPECT_TRUE (offered.existsAsFile()) << lab().getStatusText();
+    EXPECT_TRUE (lab().getStatusText().startsWith ("Exported " + offered.getFileName())) << lab().getStatusText();
+    EXPECT_EQ (wavCount (renders()), 1) << "one render, in the project";
+
+    lab().exportStem (track (0).trackId);
+    ASSERT_TRUE (pumpUntil ([&] { return chooserFolder() != juce::File(); }, 5000));
+    EXPECT_EQ (chooserFolder(), home);
+    ASSERT_TRUE (answerFileDialog (home.getChildFile ("Hit stem.wav")));
+    ASSERT_TRUE (waitIdle());
+    EXPECT_TRUE (home.getChildFile ("Hit stem.wav").existsAsFile()) << lab().getStatusText();
 }
 
 TEST_F (LabRenders, bounceInPlacePlacesANewTrackUnlessTheProjectChangedMeanwhile)
@@ -399,6 +466,60 @@ TEST_F (LabRenders, theClipHandleDragsTheSelectedClipOutOfTheWindow)
     ASSERT_TRUE (dropped) << lab().getStatusText();
     EXPECT_EQ (lab().getStatusText(),
                "Dropped the clip as Hit clip.wav (rendered as it sounds; the project is unchanged).");
+}
+
+TEST_F (LabRenders, aDragOutThatTheOtherProgramNeverFinishesEndsAtTheReleaseAndNoLaterClickDropsIt)
+{
+    lab().selectClip (track (0).clips[0].clipId);
+    const auto from = lab().localPointToGlobal (lab().clipHandleArea().getCentre());
+    const auto window = lab().getTopLevelComponent()->getScreenBounds();
+    const auto display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+    ASSERT_GE (display.getRight() - window.getRight(), 120) << "room for the other program's window";
+    ForeignDropTarget other (window.getRight() + 10, window.getY(), display.getRight() - window.getRight() - 20, 300);
+    ASSERT_TRUE (other.isOpen());
+    const auto over = juce::Point<int> ((window.getRight() + display.getRight()) / 2, window.getY() + 150);
+
+    bool dropped = false;
+    for (int attempt = 1; attempt <= 3 && !dropped; ++attempt)
+    {
+        ASSERT_TRUE (realPointerDrag ({from, from + juce::Point<int> (20, 0), over, over + juce::Point<int> (10, 0)},
+                                      150 * attempt))
+            << "needs xdotool";
+        dropped = pumpUntil ([&] { return other.dropCount() > 0; }, 3000);
+    }
+    ASSERT_TRUE (dropped) << lab().getStatusText();
+    EXPECT_TRUE (lab().getStatusText().startsWith ("Dropped the clip as ")) << lab().getStatusText();
+
+    // The user goes on in the LAB: a click on an empty lane of the timeline adds nothing.
+    const auto& timeline = lab().getTimeline();
+    const auto empty = timeline.localPointToGlobal (
+        juce::Point<int> (timeline.getWidth() / 2, juce::roundToInt (timeline.view.laneTop (2) + 30.0f)));
+    ASSERT_TRUE (realPointerDrag ({empty}, 100));
+    pump (500);
+    EXPECT_EQ (lab().getProject().tracks.size(), 2u) << lab().getStatusText();
+    EXPECT_FALSE (lab().getStatusText().startsWith ("Added")) << lab().getStatusText();
+
+    // The same from the drag tile, which can then be dragged again.
+    const auto copy = dragOut().getChildFile ("Hit clip.wav");
+    ASSERT_TRUE (copy.existsAsFile());
+    lab().offerFileOutside (copy, "Hit clip", juce::Colours::orange, false);
+    auto* tile = lab().getDragTile();
+    ASSERT_NE (tile, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return tile->getBody().isShowing(); }, 3000));
+    const auto grip = tile->getBody().getScreenBounds().getCentre();
+    const auto before = other.dropCount();
+    dropped = false;
+    for (int attempt = 1; attempt <= 3 && !dropped; ++attempt)
+    {
+        ASSERT_TRUE (realPointerDrag ({grip, grip + juce::Point<int> (20, 0), over, over + juce::Point<int> (10, 0)},
+                                      150 * attempt));
+        dropped = pumpUntil ([&] { return other.dropCount() > before; }, 3000);
+    }
+    ASSERT_TRUE (dropped);
+    EXPECT_TRUE (pumpUntil ([&] { return !tile->getBody().dragging; }, 3000)) << "the tile drags again";
+    ASSERT_TRUE (realPointerDrag ({empty}, 100));
+    pump (500);
+    EXPECT_EQ (lab().getProject().tracks.size(), 2u) << lab().getStatusText();
 }
 
 TEST_F (LabRenders, stemsGoToAWaitingTileOrTheClipboardWhenTheyAreReady)

@@ -743,6 +743,13 @@ TEST_F (LabScreen, sliderGesturesRecordOneUndoStepAndTheSpeakerStaysMonitorOnly)
     EXPECT_EQ (lab().getProject().tracks[0].pan, -0.4);
     EXPECT_EQ (lab().getUndoIndex(), steps + 2) << "a change without the mouse records at once";
 
+    // Without a selection the greyed sliders show no clip's values.
+    lab().selectClip ({});
+    EXPECT_EQ (gain.getValue(), 0.0);
+    EXPECT_EQ (pan.getValue(), 0.0);
+    EXPECT_EQ (lab().getProject().tracks[0].pan, -0.4) << "resetting the sliders is no edit";
+    EXPECT_EQ (lab().getUndoIndex(), steps + 2);
+
     auto& speaker = dynamic_cast<juce::Slider&> (titled ("Speaker (monitor) volume"));
     speaker.setValue (0.3, juce::sendNotificationSync);
     EXPECT_EQ (lab().getUndoIndex(), steps + 2) << "the speaker is no edit";

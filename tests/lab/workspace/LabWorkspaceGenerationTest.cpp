@@ -122,6 +122,24 @@ TEST_F (LabWorkspaceGeneration, startsAndOutcomesAreReportedOnceAndTheShelfFollo
     EXPECT_EQ (workspace->getStatusText(), "Generation failed: Out of memory.");
     EXPECT_TRUE (workspace->isStatusWarning());
     EXPECT_EQ (workspace->getReviewShelf().headerText(), "FAILED: Out of memory.");
+
+    // A job the session loses (the engine went away) or cannot account for ends the running line too.
+    for (const auto* state : {"lost", "submission_unknown"})
+    {
+        SCOPED_TRACE (state);
+        ASSERT_TRUE (workspace->startGeneration (request));
+        workspace->setSources ({}, {old, result (state)});
+        auto ended = finished (state, "The engine stopped answering");
+        ended.connected = ended.ready = false;
+        workspace->setEngineStatus (ended);
+        EXPECT_EQ (workspace->getStatusText(),
+                   juce::String ("The engine stopped answering. ") +
+                       (juce::String (state) == "lost" ? "Previous job interrupted. Start a new generation explicitly. "
+                                                       : "Previous request outcome unknown. No automatic retry. ") +
+                       "1 finished candidate(s) are in the shelf.");
+        EXPECT_TRUE (workspace->isStatusWarning());
+        EXPECT_EQ (workspace->getReviewShelf().headerText(), "INTERRUPTED: 1 CANDIDATE");
+    }
 }
 
 TEST_F (LabWorkspaceGeneration, clipRequestsCarryTheModeRangesAndTempoAndStageTheClip)
@@ -260,6 +278,13 @@ TEST_F (LabWorkspaceGeneration, theFirstResultReplacesOnlyAnUneditedClipAndUndoB
     EXPECT_TRUE (workspace->getProject().tracks[0].clips[0] == edited);
     EXPECT_TRUE (workspace->isStatusWarning());
     EXPECT_TRUE (workspace->getStatusText().startsWith ("The clip was edited while its AI results were made"));
+    workspace->setEngineStatus (finished ("succeeded"));
+    EXPECT_EQ (workspace->getStatusText(),
+               "1 new sound ready below: audition, ADD AS TRACK or drag onto a track. Nothing is kept. The clip was "
+               "edited while its AI results were made, so it was left as it is; the results wait below (REPLACE or "
+               "+ TRACK).")
+        << "the outcome and why the clip was left";
+    EXPECT_TRUE (workspace->isStatusWarning());
 
     // REPLACE asked for, then the clip edited before the result arrives: the edit stays too.
     workspace->replaceClipWithResult (second, false);
