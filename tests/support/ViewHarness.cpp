@@ -853,10 +853,11 @@ void dragThrough (juce::Component& target, const std::vector<juce::Point<float>>
 
 void wheelAt (juce::Component& target, juce::Point<float> local, float deltaX, float deltaY, juce::ModifierKeys keys)
 {
+    pointerMove (target, local, keys);
+    // Read after the move: its messages may have given the window a new native peer.
     auto* peer = target.getPeer();
     if (peer == nullptr)
         return;
-    pointerMove (target, local, keys);
     juce::MouseWheelDetails wheel;
     wheel.deltaX = deltaX;
     wheel.deltaY = deltaY;
