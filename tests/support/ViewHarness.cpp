@@ -1,5 +1,7 @@
 #include "support/ViewHarness.h"
 
+#include "support/DisplayWindows.h"
+
 #include "engine/DiscoveryRecord.h"
 #include "engine/HttpTransport.h"
 #include "refengine/engine/ArtifactRecord.h"
@@ -243,6 +245,11 @@ bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
         pump (10);
     }
     return condition();
+}
+
+bool focusLeavesProgram (int timeoutMs)
+{
+    return giveDisplayFocusAway() && pumpUntil ([] { return !juce::Process::isForegroundProcess(); }, timeoutMs);
 }
 
 bool flushMessages (int timeoutMs)
