@@ -340,6 +340,8 @@ void LabWorkspace::showNameDialog (const juce::String& title, const juce::String
                                    std::function<void (const juce::String& name)> onAccept)
 {
     auto window = std::make_unique<juce::AlertWindow> (title, juce::String(), juce::MessageBoxIconType::NoIcon, this);
+    // The field takes its colours and font from the look-and-feel as the name goes in.
+    window->setLookAndFeel (&getLookAndFeel());
     window->addTextEditor ("name", currentName);
     window->addButton ("Rename", 1, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));

@@ -2,15 +2,14 @@
 // window through the program leaving the front and coming back, removals, undo and the appearance
 // switch; the effect browser comes to the front with its search field taking the keys; and the keys
 // go where the user clicked when a click or the program activates another window.
+#include "LabHost.h"
 #include "WorkspaceFixture.h"
 
 #include "lab/mixer/LabFader.h"
 #include "lab/mixer/LabParamControl.h"
 #include "support/DisplayWindows.h"
 #include "visual/Appearance.h"
-#include "visual/AppearanceSwitch.h"
 #include "visual/PendingInputDispatch.h"
-#include "visual/Style.h"
 
 #include <algorithm>
 
@@ -43,30 +42,6 @@ void settle()
     visual::takeDisplayEventsNow();
     flushMessages();
 }
-
-/** The workspace as the Workbench holds it in LAB: a parent in the program's look-and-feel that takes the
-    keyboard focus on a click and hands its keys to the LAB key map. */
-class LabHost : public juce::Component, public visual::AppearanceHost
-{
-public:
-    explicit LabHost (std::unique_ptr<LabWorkspace> lab) : workspace (std::move (lab))
-    {
-        setWantsKeyboardFocus (true);
-        setLookAndFeel (&style);
-        addAndMakeVisible (*workspace);
-    }
-    ~LabHost() override { setLookAndFeel (nullptr); }
-
-    bool keyPressed (const juce::KeyPress& key) override { return workspace->handleKey (key); }
-    void resized() override { workspace->setBounds (getLocalBounds()); }
-    juce::Component& appearanceRoot() override { return *this; }
-    visual::Style& appearanceStyle() override { return style; }
-    juce::Component* labWorkspace() override { return workspace.get(); }
-    juce::Array<juce::DocumentWindow*> labWindows() override { return workspace->floatingWindows(); }
-
-    visual::Style style;
-    std::unique_ptr<LabWorkspace> workspace;
-};
 
 class LabFloatingWindows : public WorkspaceTest
 {
