@@ -42,8 +42,9 @@ void FocusKeeper::keep (juce::Component& component)
     release();
     hold (*top, &component);
     // The program's own move stands even where the window could not take the focus yet (a window
-    // mapped a moment ago).
+    // mapped a moment ago), unless the program moves the focus on again meanwhile.
     insist = true;
+    focusWhenKept = juce::Component::getCurrentlyFocusedComponent();
 }
 
 void FocusKeeper::mouseDown (const juce::MouseEvent& e)
@@ -121,7 +122,9 @@ void FocusKeeper::settle()
     takeDisplayEventsNow();
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
     const auto handedAway = focused == nullptr || focused == window.getComponent() || focused == handedBack.get();
-    if (window != nullptr && canHoldFocus (held.get()) && focused != held.get() && (insist || handedAway))
+    const auto movedOn = focused != focusWhenKept.get() && focused != nullptr && window != nullptr &&
+                         focused != window.getComponent() && !window->isParentOf (focused);
+    if (window != nullptr && canHoldFocus (held.get()) && focused != held.get() && (insist ? !movedOn : handedAway))
         held->grabKeyboardFocus();
     release();
 }
@@ -132,6 +135,7 @@ void FocusKeeper::release()
         window->setWantsKeyboardFocus (true);
     windowTookFocus = false;
     insist = false;
+    focusWhenKept = nullptr;
     window = nullptr;
     held = nullptr;
     handedBack = nullptr;

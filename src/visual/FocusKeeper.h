@@ -39,10 +39,11 @@ private:
 
     juce::Component::SafePointer<juce::TopLevelWindow> window;
     juce::WeakReference<juce::Component> held;
-    juce::WeakReference<juce::Component> handedBack; // where the window's activation would move the focus
-    bool windowTookFocus = false;                    // the window wants the focus itself once released
-    bool insist = false;                             // the program moved the focus there itself
-    int holds = 0;                                   // the hold a posted settle belongs to
+    juce::WeakReference<juce::Component> handedBack;    // where the window's activation would move the focus
+    bool windowTookFocus = false;                       // the window wants the focus itself once released
+    bool insist = false;                                // the program moved the focus there itself
+    juce::WeakReference<juce::Component> focusWhenKept; // where the focus stood right after that move
+    int holds = 0;                                      // the hold a posted settle belongs to
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (FocusKeeper)
 };

@@ -158,6 +158,9 @@ TEST_F (LabFloatingWindows, theEffectBrowserComesToTheFrontWithItsSearchTakingTh
     pressKey (*channelWindow, juce::KeyPress (juce::KeyPress::returnKey));
     ASSERT_EQ (lab().getProject().tracks[0].inserts.size(), 2u);
     EXPECT_EQ (lab().getProject().tracks[0].inserts[1].kind, "rampart") << "the first kind is picked";
+    settle();
+    EXPECT_TRUE (lab().findEffectWindow (insert (1))->hasKeyboardFocus (true))
+        << "the new effect's window has the keys";
 
     // Over the LAB, which the effect windows would cover: they stand aside until the browser closes.
     lab().closeChannelSettings();
