@@ -205,6 +205,13 @@ void LabWorkspace::showDialog (std::unique_ptr<juce::AlertWindow> window,
                                   onResult (result, *dynamic_cast<juce::AlertWindow*> (shown.getComponent()));
                               }),
                           true);
+    // A dialog with a field takes the keys there, its prefilled text selected to be typed over.
+    for (auto* child : raw->getChildren())
+        if (auto* field = dynamic_cast<juce::TextEditor*> (child))
+        {
+            focusKeeper.keep (*field);
+            break;
+        }
 }
 
 void LabWorkspace::closeDialogs()

@@ -250,3 +250,30 @@ TEST_F (LabFloatingWindows, keysGoWhereTheUserClickedWhenAWindowBecomesActive)
     pressKey (gain, juce::KeyPress (juce::KeyPress::returnKey));
     EXPECT_DOUBLE_EQ (lab().getProject().tracks[1].gainDb, -6.0);
 }
+
+TEST_F (LabFloatingWindows, aDialogOfTheLabTakesTheKeysInItsFieldAndItsClicksOverAFloatingWindow)
+{
+    host().addEffect (track (0), "delay");
+    auto* delayWindow = lab().findEffectWindow (insert (0));
+    ASSERT_NE (delayWindow, nullptr);
+    settle();
+    lab().typePan (track (0));
+    settle();
+    auto* dialog = findShowingOnDesktop<juce::AlertWindow> ([] (juce::AlertWindow& w) { return w.getName() == "Pan"; });
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_TRUE (standsAbove (*dialog, *delayWindow));
+
+    // The prefilled "C" is typed over.
+    for (auto c : juce::String ("R 40"))
+        pressKey (*dialog, juce::KeyPress (c, 0, c));
+    EXPECT_EQ (dialog->getTextEditorContents ("pan"), "R 40");
+
+    // A click on the effect window, which the dialog blocks, leaves the dialog in front of it.
+    clickAt (delayWindow->getEditor(), {20, 20});
+    settle();
+    auto* set = findButton (*dialog, "Set");
+    ASSERT_NE (set, nullptr);
+    ASSERT_TRUE (delayWindow->getScreenBounds().contains (set->getScreenBounds().getCentre())) << "over the window";
+    click (*set);
+    ASSERT_TRUE (pumpUntil ([&] { return lab().getProject().tracks[0].pan == 0.4; }));
+}
