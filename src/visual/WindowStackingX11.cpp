@@ -5,6 +5,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cstdint>
 #include <vector>
@@ -81,5 +82,26 @@ bool raiseWindow (void* nativeWindowHandle)
         return false;
     const auto window = toWindow (nativeWindowHandle);
     return runX11Requests ([&] (Display* display) { XRaiseWindow (display, window); });
+}
+bool keepPlaceWhenShown (void* nativeWindowHandle)
+{
+    if (nativeWindowHandle == nullptr)
+        return false;
+    const auto window = toWindow (nativeWindowHandle);
+    return runX11Requests (
+        [&] (Display* display)
+        {
+            auto* hints = XAllocSizeHints();
+            if (hints == nullptr)
+                return;
+            long supplied = 0;
+            if (XGetWMNormalHints (display, window, hints, &supplied) == 0)
+                hints->flags = 0;
+            // The window's own position then counts, with the gravity it had (where a window manager
+            // that hid it left it for its frame to go back to).
+            hints->flags |= USPosition | PPosition;
+            XSetWMNormalHints (display, window, hints);
+            XFree (hints);
+        });
 }
 } // namespace tonekiln::visual

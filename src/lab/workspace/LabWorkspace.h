@@ -83,7 +83,10 @@ public:
         void keepAbove (bool above);
         bool isKeptAbove() const noexcept { return keptAbove; }
 
-        /** Shows the window at the top of the stack with the keyboard focus. */
+        /** Shows the window where it stood when it was hidden. */
+        void showInPlace();
+
+        /** Shows the window where it stood, at the top of the stack with the keyboard focus. */
         void bringToFront();
 
     protected:

@@ -70,9 +70,18 @@ void LabWorkspace::FloatingWindow::keepAbove (bool above)
     visual::setKeptAbove (nativeHandleOf (*this), above);
 }
 
+void LabWorkspace::FloatingWindow::showInPlace()
+{
+    if (isVisible())
+        return;
+    // A window manager places a window shown again anew unless it is asked for the place it has.
+    visual::keepPlaceWhenShown (nativeHandleOf (*this));
+    setVisible (true);
+}
+
 void LabWorkspace::FloatingWindow::bringToFront()
 {
-    setVisible (true);
+    showInPlace();
     visual::raiseWindow (nativeHandleOf (*this));
     toFront (true);
 }
@@ -181,14 +190,17 @@ void LabWorkspace::keepFloatingWindowsOnTop()
 void LabWorkspace::setEffectWindowsAside (bool aside)
 {
     for (auto& entry : effectWindows)
-        entry.second->setVisible (!aside);
+        if (aside)
+            entry.second->setVisible (false);
+        else
+            entry.second->showInPlace();
 }
 
 void LabWorkspace::openChannelSettings()
 {
     if (channelWindow == nullptr)
         channelWindow = std::make_unique<ChannelWindow> (*this);
-    channelWindow->setVisible (true);
+    channelWindow->showInPlace();
 }
 
 void LabWorkspace::closeChannelSettings()
