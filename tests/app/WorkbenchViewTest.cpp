@@ -66,9 +66,20 @@ TEST_F (WorkbenchView, laterStartOpensInKilnWithTheDraftsOfBothModes)
 
 TEST_F (WorkbenchView, connectingShowsTheEngineChipTextsUntilReady)
 {
+    // The launcher waits for the test's word, so that the chip is seen offline before the engine starts.
+    const auto go = env.root().getChildFile ("launch");
+    const auto heldLauncher = env.root().getChildFile ("held-launcher");
+    const auto launcher = tktest::buildDirectory().getChildFile ("refengine/tk-launcher");
+    tktest::writeText (heldLauncher, "#!/bin/sh\nwhile [ ! -e '" + go.getFullPathName() +
+                                         "' ]; do sleep 0.05; done\nexec '" + launcher.getFullPathName() +
+                                         "' \"$@\"\n");
+    ASSERT_TRUE (heldLauncher.setExecutePermission (true));
+    env.set ("TK_LAUNCHER_PATH", heldLauncher.getFullPathName());
     env.set ("TK_REFENGINE_LOADING_MS", "2500");
     open();
     juce::StringArray seen;
+    ASSERT_TRUE (tktest::pumpUntil ([&] { return tktest::findButton (wb(), "ENGINE OFFLINE") != nullptr; }, 10000));
+    ASSERT_TRUE (go.create().wasOk());
     EXPECT_TRUE (tktest::pumpUntil (
         [&]
         {
@@ -77,7 +88,8 @@ TEST_F (WorkbenchView, connectingShowsTheEngineChipTextsUntilReady)
                                                                                             : "ENGINE OFFLINE");
             return session().ready && seen[seen.size() - 1] == "ENGINE READY";
         },
-        30000));
+        30000))
+        << session().status << " / " << session().notice;
     EXPECT_EQ (seen.joinIntoString (" > "), "ENGINE OFFLINE > LOADING > ENGINE READY");
 
     auto* card = dynamic_cast<P0QuickStart*> (tktest::findTitled (wb(), "Make your first sound"));
