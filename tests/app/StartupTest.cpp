@@ -203,13 +203,10 @@ TEST (Startup, everyRoadOutSavesThePromptTypedJustBefore)
 
         // A first start writes its session half a second after the worker filled PLAY's example.
         const auto session = dir.child ("state/session.json");
-        juce::StringArray ids;
-        for (int i = 0; i < 300 && (ids.isEmpty() || !session.existsAsFile()); ++i)
-        {
-            ids = windowsNamed ("^KORVEL 1\\.0\\.0$");
-            juce::Thread::sleep (50);
-        }
+        const auto ids = programWindows();
         ASSERT_FALSE (ids.isEmpty()) << road;
+        for (int i = 0; i < 300 && !session.existsAsFile(); ++i)
+            juce::Thread::sleep (50);
         ASSERT_TRUE (session.existsAsFile()) << road;
 
         const auto typed = "a quiet rain on a tin roof, " + road;
