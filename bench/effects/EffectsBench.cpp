@@ -17,8 +17,8 @@
 #include "BenchSupport.h"
 #include "ReverbBench.h"
 #include "base/AtomicFile.h"
-#include "lab/effects/EffectCatalogue.h"
 #include "lab/effects/EffectDsp.h"
+#include "lab/effects/catalogue/EffectCatalogue.h"
 
 using namespace tonekiln;
 using namespace tonekiln::lab;

@@ -5,8 +5,8 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include "BenchSupport.h"
-#include "lab/effects/EffectCatalogue.h"
 #include "lab/effects/EffectDsp.h"
+#include "lab/effects/catalogue/EffectCatalogue.h"
 
 namespace tonekiln::lab
 {

@@ -14,7 +14,7 @@
 
 #include "BenchSupport.h"
 #include "lab/engine/MixSnapshotBuilder.h"
-#include "lab/mixer/LabEffectEditor.h"
+#include "lab/mixer/views/LabEffectEditor.h"
 
 using namespace tonekiln;
 using namespace tonekiln::lab;

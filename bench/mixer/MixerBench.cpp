@@ -11,7 +11,7 @@
 
 #include "BenchSupport.h"
 #include "lab/engine/MeterStore.h"
-#include "lab/mixer/LabMixerView.h"
+#include "lab/mixer/views/LabMixerView.h"
 
 using namespace tonekiln;
 using namespace tonekiln::lab;

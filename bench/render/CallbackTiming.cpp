@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "lab/effects/EffectCatalogue.h"
+#include "lab/effects/catalogue/EffectCatalogue.h"
 #include "lab/engine/LabEngine.h"
 #include "lab/engine/MixSnapshotBuilder.h"
 

@@ -19,7 +19,7 @@
 #include "BenchSupport.h"
 #include "CallbackTiming.h"
 #include "SoxChain.h"
-#include "lab/effects/EffectCatalogue.h"
+#include "lab/effects/catalogue/EffectCatalogue.h"
 #include "lab/engine/BounceWriter.h"
 #include "lab/engine/MixSnapshotBuilder.h"
 #include "lab/model/MediaDecoding.h"

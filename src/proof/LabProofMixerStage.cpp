@@ -3,7 +3,7 @@
 // empty track's strip and selection, meters lit by real playback and 22 strips with MASTER pinned;
 // then the device benchmarks.
 #include "lab/engine/MeterStore.h"
-#include "lab/mixer/MeterState.h"
+#include "lab/mixer/logic/MeterState.h"
 #include "lab/workspace/LabWorkspace.h"
 #include "proof/LabProofDeviceBenchmark.h"
 #include "proof/LabProofScript.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "KernelValues.h"
 #include "SideBySideLanes.h"
+#include "lab/effects/catalogue/KernelValues.h"
 
 namespace tonekiln::lab
 {

@@ -6,8 +6,8 @@
 
 #include <array>
 
-#include "BiquadDesign.h"
 #include "EffectDsp.h"
+#include "lab/effects/catalogue/BiquadDesign.h"
 
 namespace tonekiln::lab
 {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "DelayLineRead.h"
-#include "KernelValues.h"
+#include "lab/effects/catalogue/KernelValues.h"
 
 namespace tonekiln::lab
 {

@@ -6,9 +6,9 @@
 
 #include "DelayLineRead.h"
 #include "DelayLineRunRead.h"
-#include "KernelValues.h"
 #include "SideBySideLanes.h"
 #include "UndertowLanes.h"
+#include "lab/effects/catalogue/KernelValues.h"
 
 namespace tonekiln::lab
 {

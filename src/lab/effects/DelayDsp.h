@@ -9,7 +9,7 @@
 
 #include "DelayLineRead.h"
 #include "EffectDsp.h"
-#include "KernelValues.h"
+#include "lab/effects/catalogue/KernelValues.h"
 
 namespace tonekiln::lab
 {

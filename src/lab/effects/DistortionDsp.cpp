@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "KernelValues.h"
+#include "lab/effects/catalogue/KernelValues.h"
 
 namespace tonekiln::lab
 {

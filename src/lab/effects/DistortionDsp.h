@@ -4,8 +4,8 @@
 // reduction for the crush algorithms), a high-shelf tone filter and a dry/wet mix.
 // Real-time: process() never allocates, locks or makes a system call.
 
-#include "BiquadDesign.h"
 #include "EffectDsp.h"
+#include "lab/effects/catalogue/BiquadDesign.h"
 
 namespace tonekiln::lab
 {

@@ -10,9 +10,9 @@
 #include <set>
 #include <vector>
 
-#include "ChannelEqResponse.h"
 #include "EffectNode.h"
 #include "StripState.h"
+#include "lab/effects/catalogue/ChannelEqResponse.h"
 
 namespace tonekiln::lab
 {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <complex>
 
-#include "KernelValues.h"
 #include "SideBySideLanes.h"
+#include "lab/effects/catalogue/KernelValues.h"
 
 namespace tonekiln::lab
 {

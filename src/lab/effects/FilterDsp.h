@@ -5,7 +5,7 @@
 // never allocates, locks or makes a system call.
 
 #include "EffectDsp.h"
-#include "KernelValues.h"
+#include "lab/effects/catalogue/KernelValues.h"
 
 namespace tonekiln::lab
 {

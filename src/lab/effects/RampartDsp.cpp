@@ -4,7 +4,7 @@
 #include <cmath>
 #include <iterator>
 
-#include "EffectCatalogue.h"
+#include "lab/effects/catalogue/EffectCatalogue.h"
 
 namespace tonekiln::lab
 {

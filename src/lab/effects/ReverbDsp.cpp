@@ -1,12 +1,12 @@
 #include "ReverbDsp.h"
 
 #include "DelayLineRunRead.h"
-#include "KernelValues.h"
 #include "UndertowFarShoreEngine.h"
 #include "UndertowKeystoneEngine.h"
 #include "UndertowLanes.h"
 #include "UndertowLatticeEngine.h"
 #include "UndertowLegacyEngine.h"
+#include "lab/effects/catalogue/KernelValues.h"
 
 #include <cmath>
 

@@ -5,8 +5,8 @@
 // of one channel of one kernel (see NativeWideVectors.h for the builds such loops get).
 
 #include "EffectDsp.h"
-#include "KernelValues.h"
 #include "NativeWideVectors.h"
+#include "lab/effects/catalogue/KernelValues.h"
 
 #include <emmintrin.h>
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "DbToGain.h"
-#include "lab/effects/DelayDivisions.h"
-#include "lab/effects/EffectCatalogue.h"
+#include "lab/effects/catalogue/DelayDivisions.h"
+#include "lab/effects/catalogue/EffectCatalogue.h"
 #include "lab/model/ChannelEqBands.h"
 #include "lab/model/CrossfadeDerivation.h"
 #include "lab/model/PitchTimeEntry.h"

@@ -2,7 +2,7 @@
 
 // A channel EQ's bands in the form the EQ kernel and its response curve take.
 
-#include "lab/effects/ChannelEqResponse.h"
+#include "lab/effects/catalogue/ChannelEqResponse.h"
 #include "lab/model/Project.h"
 
 namespace tonekiln::lab

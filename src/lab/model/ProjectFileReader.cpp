@@ -1,5 +1,5 @@
 #include "base/JsonValues.h"
-#include "lab/effects/EffectCatalogue.h"
+#include "lab/effects/catalogue/EffectCatalogue.h"
 #include "lab/model/ProjectFile.h"
 
 #include "base/HexIds.h"

@@ -1,4 +1,4 @@
-#include "lab/effects/EffectCatalogue.h"
+#include "lab/effects/catalogue/EffectCatalogue.h"
 #include "lab/model/PitchTimeEntry.h"
 #include "lab/model/Project.h"
 

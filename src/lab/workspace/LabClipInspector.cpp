@@ -1,7 +1,7 @@
 #include "lab/workspace/LabClipInspector.h"
 
-#include "lab/mixer/PanText.h"
-#include "lab/mixer/TextMarks.h"
+#include "lab/mixer/logic/PanText.h"
+#include "lab/mixer/logic/TextMarks.h"
 #include "lab/model/PitchTimeEntry.h"
 #include "lab/workspace/TimeFormats.h"
 #include "visual/Appearance.h"

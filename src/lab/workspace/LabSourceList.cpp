@@ -1,6 +1,6 @@
 #include "lab/workspace/LabSourceList.h"
 
-#include "lab/mixer/TextMarks.h"
+#include "lab/mixer/logic/TextMarks.h"
 #include "lab/workspace/SourceDragDescription.h"
 #include "visual/Appearance.h"
 #include "visual/Fonts.h"

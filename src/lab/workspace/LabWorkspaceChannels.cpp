@@ -3,10 +3,10 @@
 // Channel Settings and the effect browser, and the insert menu.
 #include "lab/workspace/LabWorkspace.h"
 
-#include "lab/effects/EffectCatalogue.h"
-#include "lab/mixer/ChannelDisplayName.h"
-#include "lab/mixer/InsertMenu.h"
-#include "lab/mixer/TextMarks.h"
+#include "lab/effects/catalogue/EffectCatalogue.h"
+#include "lab/mixer/logic/ChannelDisplayName.h"
+#include "lab/mixer/logic/InsertMenu.h"
+#include "lab/mixer/logic/TextMarks.h"
 #include "lab/model/ChannelEqBands.h"
 #include "lab/workspace/LabMenuItem.h"
 

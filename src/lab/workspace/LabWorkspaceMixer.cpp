@@ -3,8 +3,8 @@
 // the strips, the timeline's track headers, the MASTER mini meter and Channel Settings show.
 #include "lab/workspace/LabWorkspace.h"
 
-#include "lab/mixer/GainText.h"
-#include "lab/mixer/LabMixerViewWiring.h"
+#include "lab/mixer/logic/GainText.h"
+#include "lab/mixer/views/LabMixerViewWiring.h"
 #include "lab/workspace/LabViewSettings.h"
 
 namespace tonekiln::lab

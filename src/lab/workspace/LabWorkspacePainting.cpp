@@ -4,8 +4,8 @@
 #include "lab/workspace/LabWorkspace.h"
 
 #include "lab/engine/RenderJob.h"
-#include "lab/mixer/FaderLaw.h"
-#include "lab/mixer/MeterState.h"
+#include "lab/mixer/logic/FaderLaw.h"
+#include "lab/mixer/logic/MeterState.h"
 #include "lab/workspace/LabClipInspector.h"
 #include "lab/workspace/LabReadouts.h"
 #include "lab/workspace/TimeFormats.h"

@@ -2,7 +2,7 @@
 // and removing the track) and the typed pan.
 #include "lab/workspace/LabWorkspace.h"
 
-#include "lab/mixer/PanText.h"
+#include "lab/mixer/logic/PanText.h"
 #include "lab/workspace/TrackMenu.h"
 
 namespace tonekiln::lab

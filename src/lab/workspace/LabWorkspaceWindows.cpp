@@ -3,8 +3,8 @@
 // Shade behind the effect browser.
 #include "lab/workspace/LabWorkspace.h"
 
-#include "lab/effects/EffectCatalogue.h"
-#include "lab/mixer/ChannelDisplayName.h"
+#include "lab/effects/catalogue/EffectCatalogue.h"
+#include "lab/mixer/logic/ChannelDisplayName.h"
 #include "lab/workspace/LabKeyMap.h"
 #include "visual/Appearance.h"
 #include "visual/TitleBarAppearance.h"

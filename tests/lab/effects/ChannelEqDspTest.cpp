@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EffectTestSignals.h"
-#include "lab/effects/ChannelEqResponse.h"
+#include "lab/effects/catalogue/ChannelEqResponse.h"
 
 namespace tonekiln::lab
 {

@@ -3,7 +3,7 @@
 #include <numeric>
 
 #include "EffectTestSignals.h"
-#include "lab/effects/EffectCatalogue.h"
+#include "lab/effects/catalogue/EffectCatalogue.h"
 
 namespace tonekiln::lab
 {

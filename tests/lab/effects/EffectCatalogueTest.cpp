@@ -4,7 +4,7 @@
 #include <limits>
 #include <thread>
 
-#include "lab/effects/EffectCatalogue.h"
+#include "lab/effects/catalogue/EffectCatalogue.h"
 
 namespace tonekiln::lab
 {

@@ -4,8 +4,8 @@
 #include <random>
 
 #include "EffectTestSignals.h"
-#include "lab/effects/EffectCatalogue.h"
 #include "lab/effects/RampartMeterSnapshot.h"
+#include "lab/effects/catalogue/EffectCatalogue.h"
 #include "support/AllocationCounter.h"
 
 namespace tonekiln::lab

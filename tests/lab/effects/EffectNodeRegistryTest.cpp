@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "EffectTestSignals.h"
-#include "lab/effects/EffectCatalogue.h"
 #include "lab/effects/EffectNodeRegistry.h"
+#include "lab/effects/catalogue/EffectCatalogue.h"
 
 namespace tonekiln::lab
 {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "EffectTestSignals.h"
-#include "lab/effects/EffectCatalogue.h"
 #include "lab/effects/EffectNode.h"
+#include "lab/effects/catalogue/EffectCatalogue.h"
 #include "support/AllocationCounter.h"
 
 namespace tonekiln::lab

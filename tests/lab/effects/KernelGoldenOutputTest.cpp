@@ -8,8 +8,8 @@
 #include <random>
 
 #include "EffectTestSignals.h"
-#include "lab/effects/EffectCatalogue.h"
 #include "lab/effects/NativeWideVectors.h"
+#include "lab/effects/catalogue/EffectCatalogue.h"
 #include "support/SampleHash.h"
 
 namespace

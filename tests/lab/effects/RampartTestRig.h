@@ -9,10 +9,10 @@
 
 #include <juce_core/juce_core.h>
 
-#include "lab/effects/EffectCatalogue.h"
 #include "lab/effects/EffectDsp.h"
 #include "lab/effects/RampartDsp.h"
 #include "lab/effects/RampartMeterSnapshot.h"
+#include "lab/effects/catalogue/EffectCatalogue.h"
 
 namespace tonekiln::lab::rampart_test
 {

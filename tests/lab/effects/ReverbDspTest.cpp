@@ -4,9 +4,9 @@
 #include <random>
 
 #include "EffectTestSignals.h"
-#include "lab/effects/EffectCatalogue.h"
 #include "lab/effects/ReverbDecayCurve.h"
 #include "lab/effects/ReverbDsp.h"
+#include "lab/effects/catalogue/EffectCatalogue.h"
 #include "support/AllocationCounter.h"
 
 namespace tonekiln::lab

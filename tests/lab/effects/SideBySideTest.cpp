@@ -9,9 +9,9 @@
 #include <optional>
 #include <random>
 
-#include "lab/effects/EffectCatalogue.h"
 #include "lab/effects/EffectNode.h"
 #include "lab/effects/NativeWideVectors.h"
+#include "lab/effects/catalogue/EffectCatalogue.h"
 
 namespace
 {

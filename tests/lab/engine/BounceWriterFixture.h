@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "base/HexIds.h"
-#include "lab/effects/EffectCatalogue.h"
+#include "lab/effects/catalogue/EffectCatalogue.h"
 #include "lab/engine/MixSnapshotBuilder.h"
 #include "lab/model/Project.h"
 

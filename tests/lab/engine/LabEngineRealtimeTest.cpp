@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "MixTestProject.h"
-#include "lab/effects/EffectCatalogue.h"
+#include "lab/effects/catalogue/EffectCatalogue.h"
 #include "lab/engine/LabEngine.h"
 #include "lab/engine/MixSnapshotBuilder.h"
 #include "support/AudioThreadProbe.h"

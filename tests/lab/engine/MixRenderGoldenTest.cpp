@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "MixTestProject.h"
-#include "lab/effects/EffectCatalogue.h"
+#include "lab/effects/catalogue/EffectCatalogue.h"
 #include "lab/engine/MixRender.h"
 #include "lab/engine/MixSnapshotBuilder.h"
 #include "support/SampleHash.h"

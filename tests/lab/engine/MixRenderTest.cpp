@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MixTestProject.h"
-#include "lab/effects/EffectCatalogue.h"
+#include "lab/effects/catalogue/EffectCatalogue.h"
 #include "lab/engine/MeterStore.h"
 #include "lab/engine/MixRender.h"
 #include "lab/engine/MixSnapshotBuilder.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MixTestProject.h"
-#include "lab/effects/EffectCatalogue.h"
+#include "lab/effects/catalogue/EffectCatalogue.h"
 #include "lab/engine/DbToGain.h"
 #include "lab/engine/MixSnapshotBuilder.h"
 

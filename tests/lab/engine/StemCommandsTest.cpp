@@ -2,7 +2,7 @@
 #include "MixTestProject.h"
 #include "support/TestFiles.h"
 
-#include "lab/effects/EffectCatalogue.h"
+#include "lab/effects/catalogue/EffectCatalogue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "lab/mixer/ChannelDisplayName.h"
-#include "lab/mixer/ChannelStepping.h"
-#include "lab/mixer/ChannelWidth.h"
-#include "lab/mixer/EffectBrowserFilter.h"
-#include "lab/mixer/FxBadge.h"
-#include "lab/mixer/InsertChainRoom.h"
-#include "lab/mixer/ProcessShelfLayout.h"
+#include "lab/mixer/logic/ChannelDisplayName.h"
+#include "lab/mixer/logic/ChannelStepping.h"
+#include "lab/mixer/logic/ChannelWidth.h"
+#include "lab/mixer/logic/EffectBrowserFilter.h"
+#include "lab/mixer/logic/FxBadge.h"
+#include "lab/mixer/logic/InsertChainRoom.h"
+#include "lab/mixer/logic/ProcessShelfLayout.h"
 #include "lab/model/ProjectFixture.h"
 
 #include <gtest/gtest.h>

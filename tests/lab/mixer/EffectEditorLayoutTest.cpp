@@ -1,5 +1,5 @@
-#include "lab/mixer/EffectEditorLayout.h"
-#include "lab/mixer/EffectLiveValues.h"
+#include "lab/mixer/logic/EffectEditorLayout.h"
+#include "lab/mixer/logic/EffectLiveValues.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "lab/mixer/EffectControlNotes.h"
-#include "lab/mixer/EffectMeterState.h"
-#include "lab/mixer/FxMeterColumns.h"
+#include "lab/mixer/logic/EffectControlNotes.h"
+#include "lab/mixer/logic/EffectMeterState.h"
+#include "lab/mixer/logic/FxMeterColumns.h"
 
 #include "lab/mixer/EffectValuesFixture.h"
 

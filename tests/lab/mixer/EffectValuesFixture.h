@@ -2,7 +2,7 @@
 
 // The parameter values of an effect kind for the mixer tests: the catalogue defaults with a few changed.
 
-#include "lab/mixer/EffectPlotValues.h"
+#include "lab/mixer/logic/EffectPlotValues.h"
 
 #include <initializer_list>
 #include <utility>

@@ -1,7 +1,7 @@
-#include "lab/mixer/EqBandFields.h"
-#include "lab/mixer/EqEditorEdits.h"
-#include "lab/mixer/EqEditorLayout.h"
-#include "lab/mixer/EqResponseCurve.h"
+#include "lab/mixer/logic/EqBandFields.h"
+#include "lab/mixer/logic/EqEditorEdits.h"
+#include "lab/mixer/logic/EqEditorLayout.h"
+#include "lab/mixer/logic/EqResponseCurve.h"
 #include "lab/model/ChannelEqBands.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "lab/mixer/FaderLaw.h"
-#include "lab/mixer/GainText.h"
+#include "lab/mixer/logic/FaderLaw.h"
+#include "lab/mixer/logic/GainText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "lab/mixer/InsertListGeometry.h"
-#include "lab/mixer/InsertMenu.h"
+#include "lab/mixer/logic/InsertListGeometry.h"
+#include "lab/mixer/logic/InsertMenu.h"
 #include "lab/model/ProjectFixture.h"
 
 #include <gtest/gtest.h>

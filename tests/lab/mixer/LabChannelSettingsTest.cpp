@@ -1,6 +1,6 @@
 // The Channel Settings page beside a workspace stand-in whose meters report fixed levels: the
 // stereo meter's bars on the fader scale, with the part above 0 dB in the clip colour.
-#include "lab/mixer/LabChannelSettings.h"
+#include "lab/mixer/views/LabChannelSettings.h"
 #include "lab/mixer/EffectViewWindows.h"
 #include "visual/TrackColours.h"
 

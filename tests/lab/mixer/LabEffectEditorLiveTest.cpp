@@ -2,7 +2,7 @@
 // running nodes, and a drag is heard at once, before its release records anything.
 #include "lab/engine/LabEngine.h"
 #include "lab/mixer/EffectViewWindows.h"
-#include "lab/mixer/LabEffectEditor.h"
+#include "lab/mixer/views/LabEffectEditor.h"
 
 using namespace tonekiln::lab;
 

@@ -2,10 +2,10 @@
 // parameter dragged and one typed, heard by the running node during the drag, recorded once at the
 // end and rendered as the effect bench predicts; the header's buttons, RAMPART's modes and tabs, the
 // notes of dimmed controls, and snapshots in both appearances.
-#include "lab/mixer/LabEffectEditor.h"
+#include "lab/mixer/views/LabEffectEditor.h"
 #include "lab/mixer/EffectViewWindows.h"
-#include "lab/mixer/LabFxBrowser.h"
-#include "lab/mixer/TextMarks.h"
+#include "lab/mixer/logic/TextMarks.h"
+#include "lab/mixer/views/LabFxBrowser.h"
 
 using namespace tonekiln::lab;
 

@@ -1,6 +1,6 @@
 // The effect plots as drawn on screen: at sample points each picture's curve stands where the
 // effect's own response functions put it, and a plot repaints only when what it shows changed.
-#include "lab/mixer/LabEffectPlot.h"
+#include "lab/mixer/views/LabEffectPlot.h"
 #include "lab/effects/DistortionDsp.h"
 #include "lab/effects/FilterDsp.h"
 #include "lab/effects/ReverbDecayCurve.h"

@@ -1,7 +1,7 @@
 // The fader and the pan knob on the test display, driven with real mouse and key events.
-#include "lab/mixer/LabFader.h"
-#include "lab/mixer/FaderLaw.h"
-#include "lab/mixer/LabPanKnob.h"
+#include "lab/mixer/views/LabFader.h"
+#include "lab/mixer/logic/FaderLaw.h"
+#include "lab/mixer/views/LabPanKnob.h"
 #include "support/ViewHarness.h"
 
 #include <gtest/gtest.h>

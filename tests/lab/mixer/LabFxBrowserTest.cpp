@@ -1,8 +1,8 @@
 // The effect browser under real keys and clicks: its search, the keyboard selection, picks by
 // click and by Return, closing, and the pick that adds an effect at the end of the chain.
-#include "lab/mixer/LabFxBrowser.h"
+#include "lab/mixer/views/LabFxBrowser.h"
 #include "lab/mixer/EffectViewWindows.h"
-#include "lab/mixer/TextMarks.h"
+#include "lab/mixer/logic/TextMarks.h"
 
 using namespace tonekiln::lab;
 

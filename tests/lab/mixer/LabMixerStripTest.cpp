@@ -2,9 +2,9 @@
 // a host that edits a real project and rebuilds the live mix.
 #include "MixerFixture.h"
 
-#include "lab/mixer/GainText.h"
-#include "lab/mixer/LabFader.h"
-#include "lab/mixer/LabPanKnob.h"
+#include "lab/mixer/logic/GainText.h"
+#include "lab/mixer/views/LabFader.h"
+#include "lab/mixer/views/LabPanKnob.h"
 
 using namespace tktest;
 

@@ -3,8 +3,8 @@
 // snapshots of MIX in both appearances.
 #include "MixerFixture.h"
 
-#include "lab/mixer/MixerHeaderText.h"
-#include "lab/mixer/TextMarks.h"
+#include "lab/mixer/logic/MixerHeaderText.h"
+#include "lab/mixer/logic/TextMarks.h"
 #include "lab/model/ProjectFixture.h"
 
 using namespace tktest;

@@ -1,8 +1,8 @@
 // Parameter controls and value fields under real mouse and key events: drags (logarithmic, fine,
 // narrow), clicks on segments, the default on a double-click, typed values, and the reports they make.
-#include "lab/mixer/LabParamControl.h"
+#include "lab/mixer/views/LabParamControl.h"
 #include "lab/mixer/EffectViewWindows.h"
-#include "lab/mixer/LabValueField.h"
+#include "lab/mixer/views/LabValueField.h"
 
 #include <cmath>
 

@@ -1,13 +1,13 @@
 // The PROCESS shelf and the insert list under real mouse events: what each press asks the
 // workspace for, reordering by drag, bypass and removal, the insert menu, and how each changes the
 // rendered project.
-#include "lab/mixer/LabProcessShelf.h"
-#include "lab/effects/EffectCatalogue.h"
+#include "lab/mixer/views/LabProcessShelf.h"
+#include "lab/effects/catalogue/EffectCatalogue.h"
 #include "lab/mixer/EffectViewWindows.h"
-#include "lab/mixer/InsertListGeometry.h"
-#include "lab/mixer/LabEffectGlyph.h"
-#include "lab/mixer/LabFxBadge.h"
-#include "lab/mixer/LabInsertList.h"
+#include "lab/mixer/logic/InsertListGeometry.h"
+#include "lab/mixer/views/LabEffectGlyph.h"
+#include "lab/mixer/views/LabFxBadge.h"
+#include "lab/mixer/views/LabInsertList.h"
 #include "visual/FixedColours.h"
 
 using namespace tonekiln::lab;

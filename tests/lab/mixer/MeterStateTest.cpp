@@ -1,7 +1,7 @@
-#include "lab/mixer/MeterState.h"
-#include "lab/mixer/FaderLaw.h"
-#include "lab/mixer/MeterClock.h"
-#include "lab/mixer/MeterScale.h"
+#include "lab/mixer/logic/MeterState.h"
+#include "lab/mixer/logic/FaderLaw.h"
+#include "lab/mixer/logic/MeterClock.h"
+#include "lab/mixer/logic/MeterScale.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>

@@ -10,9 +10,9 @@
 #include "lab/engine/MixRender.h"
 #include "lab/engine/MixSnapshotBuilder.h"
 #include "lab/engine/MixTestProject.h"
-#include "lab/mixer/ChannelDisplayName.h"
-#include "lab/mixer/LabInsertMenu.h"
-#include "lab/mixer/LabMixerHost.h"
+#include "lab/mixer/logic/ChannelDisplayName.h"
+#include "lab/mixer/views/LabInsertMenu.h"
+#include "lab/mixer/views/LabMixerHost.h"
 
 #include <random>
 

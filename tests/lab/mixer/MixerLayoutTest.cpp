@@ -1,6 +1,6 @@
-#include "lab/mixer/MixerHeaderText.h"
-#include "lab/mixer/MixerStripLayout.h"
-#include "lab/mixer/MixerViewLayout.h"
+#include "lab/mixer/logic/MixerHeaderText.h"
+#include "lab/mixer/logic/MixerStripLayout.h"
+#include "lab/mixer/logic/MixerViewLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "lab/mixer/PanLaw.h"
-#include "lab/mixer/PanText.h"
+#include "lab/mixer/logic/PanLaw.h"
+#include "lab/mixer/logic/PanText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "lab/mixer/GeneralNumber.h"
-#include "lab/mixer/ParamControlMapping.h"
-#include "lab/mixer/ParamEntry.h"
-#include "lab/mixer/ParamValueText.h"
+#include "lab/mixer/logic/GeneralNumber.h"
+#include "lab/mixer/logic/ParamControlMapping.h"
+#include "lab/mixer/logic/ParamEntry.h"
+#include "lab/mixer/logic/ParamValueText.h"
 
 #include <gtest/gtest.h>
 

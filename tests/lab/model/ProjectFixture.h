@@ -2,7 +2,7 @@
 
 // Small LAB projects for tests: fixed ids, one asset, and builders for tracks, clips and inserts.
 
-#include "lab/effects/EffectCatalogue.h"
+#include "lab/effects/catalogue/EffectCatalogue.h"
 #include "lab/model/Project.h"
 
 namespace tktest

@@ -4,14 +4,14 @@
 // the render, and snapshots of every window in both appearances.
 #include "WorkspaceFixture.h"
 
-#include "lab/effects/ChannelEqResponse.h"
-#include "lab/effects/EffectCatalogue.h"
 #include "lab/effects/EffectDsp.h"
+#include "lab/effects/catalogue/ChannelEqResponse.h"
+#include "lab/effects/catalogue/EffectCatalogue.h"
 #include "lab/engine/MixRender.h"
 #include "lab/engine/MixSnapshotBuilder.h"
 #include "lab/mixer/EffectViewWindows.h"
-#include "lab/mixer/EqEditorEdits.h"
-#include "lab/mixer/TextMarks.h"
+#include "lab/mixer/logic/EqEditorEdits.h"
+#include "lab/mixer/logic/TextMarks.h"
 #include "lab/model/ChannelEqBands.h"
 #include "visual/Appearance.h"
 #include "visual/Style.h"

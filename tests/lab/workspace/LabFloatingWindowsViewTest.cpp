@@ -5,8 +5,8 @@
 #include "LabHost.h"
 #include "WorkspaceFixture.h"
 
-#include "lab/mixer/LabFader.h"
-#include "lab/mixer/LabParamControl.h"
+#include "lab/mixer/views/LabFader.h"
+#include "lab/mixer/views/LabParamControl.h"
 #include "support/DisplayWindows.h"
 #include "visual/Appearance.h"
 #include "visual/PendingInputDispatch.h"

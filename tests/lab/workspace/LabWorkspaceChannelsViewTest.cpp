@@ -3,7 +3,7 @@
 // Shade or inside Channel Settings, the insert menu, the inspector toggle and the selection operations.
 #include "WorkspaceFixture.h"
 
-#include "lab/mixer/TextMarks.h"
+#include "lab/mixer/logic/TextMarks.h"
 
 using namespace tonekiln;
 using namespace tonekiln::lab;

@@ -1,9 +1,0 @@
-#include "lab/mixer/FxBadge.h"
-
-namespace tonekiln::lab
-{
-juce::String fxBadgeText (int insertCount)
-{
-    return insertCount > 0 ? "FX " + juce::String (insertCount) : "+ FX";
-}
-} // namespace tonekiln::lab
