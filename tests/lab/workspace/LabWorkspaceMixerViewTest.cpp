@@ -4,8 +4,6 @@
 // and the MASTER mini meter, and snapshots of MIX with eight tracks in both appearances.
 #include "WorkspaceFixture.h"
 
-#include "lab/model/LabRoot.h"
-#include "lab/model/ProjectStore.h"
 #include "visual/Appearance.h"
 #include "visual/AppearanceSwitch.h"
 
@@ -84,6 +82,17 @@ protected:
     }
 
     std::unique_ptr<ViewWindow> window;
+};
+
+/** The mixer of a project playing through the JACK device; skipped when no JACK server answers. */
+class LabWorkspaceMixerPlaying : public LabWorkspaceMixer
+{
+protected:
+    void SetUp() override
+    {
+        LabWorkspaceMixer::SetUp();
+        openJackOrSkip (devices);
+    }
 };
 } // namespace
 
@@ -206,25 +215,10 @@ TEST_F (LabWorkspaceMixer, mixBringsTheSelectedTracksStripIntoViewWithMasterPinn
     EXPECT_EQ (mixer().getViewX(), before);
 }
 
-TEST_F (LabWorkspaceMixer, metersOfAPlayingProjectReachStripsHeadersAndTheChannelRecord)
+TEST_F (LabWorkspaceMixerPlaying, metersOfAPlayingProjectReachStripsHeadersAndTheChannelRecord)
 {
-    const auto error = devices.initialise (0, 2, nullptr, true);
-    auto* device = devices.getCurrentAudioDevice();
-    if (device == nullptr || devices.getCurrentAudioDeviceType() != "JACK")
-        GTEST_SKIP() << "No JACK server to play through (start jackd with the dummy driver and export "
-                        "JACK_DEFAULT_SERVER); device setup said: "
-                     << error;
-
-    // A project at the device's rate, so that the mix reaches the device without resampling.
-    const auto rate = (int) device->getCurrentSampleRate();
-    auto stored = Project::createNew ("Meters", rate);
-    const auto folder = createProjectFolder (labRootFolder(), stored.title);
-    juce::String saveError;
-    ASSERT_TRUE (saveProjectFolder (folder, stored, saveError)) << saveError;
-    auto workspace = makeWorkspace();
-    ASSERT_TRUE (workspace->openProject (folder, true));
-    open (std::move (workspace));
-    addTracks (lab(), {"Tone", "Drone"}, env.root(), 20.0, rate);
+    open (makeWorkspaceAtDeviceRate ("Meters"));
+    addTracks (lab(), {"Tone", "Drone"}, env.root(), 20.0, deviceRate());
 
     const auto& timeline = lab().getTimeline();
     const auto& record = lab().getChannelCallbacks();
