@@ -18,6 +18,7 @@
 #include "session/SessionView.h"
 #include "visual/AppearanceSwitch.h"
 #include "visual/FileClipboard.h"
+#include "visual/OutgoingDragRelease.h"
 #include "visual/SeekBar.h"
 #include "visual/Style.h"
 
@@ -159,6 +160,7 @@ private:
     bool previewHoldsAudio() const;
     int pageCount() const;
     void changePage (int page);
+    void endOutgoingDragAfterRelease();
 
     //==============================================================================
     // Owned objects, deleted explicitly by the destructor
@@ -206,6 +208,7 @@ private:
     juce::String classFilter;
     bool recentOnly = false, listView = false;
     std::set<juce::String> thumbnailLocalSeen, thumbnailFetchAsked;
+    visual::OutgoingDragRelease outgoingDrag;
 
     juce::String statusText;
     double statusUntilMs = 0.0;

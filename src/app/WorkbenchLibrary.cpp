@@ -1,5 +1,5 @@
 // The LIBRARY screen's list and the picking of sounds: filters, sort, pages, tiles and list rows,
-// thumbnails, the sound menu, dragging sounds out as files and the export dialog.
+// thumbnails, the sound menu, dragging sounds out as files (ended at the release) and the export dialog.
 #include "app/Workbench.h"
 
 #include "app/SoundLookups.h"
@@ -13,6 +13,7 @@
 #include "library/WaveformCache.h"
 #include "session/SessionController.h"
 #include "visual/Appearance.h"
+#include "visual/ExternalDragEnd.h"
 #include "visual/FileClipboardPayload.h"
 #include "visual/Fonts.h"
 #include "visual/NamedIcons.h"
@@ -261,7 +262,21 @@ bool Workbench::shouldDropFilesWhenDraggedExternally (const juce::DragAndDropTar
     files.add (fileUri (copy));
     canMoveFiles = false;
     showStatus ("Dropped as " + copy.getFileName() + " (a copy; your Library is unchanged).");
+    outgoingDrag.begin();
     return true;
+}
+
+void Workbench::endOutgoingDragAfterRelease()
+{
+    if (!outgoingDrag.isWatching())
+        return;
+    // The framework keeps its drag running until the drop's target answers; one that never does would
+    // leave it to drop the file into the program at the next click here.
+    if (outgoingDrag.step (juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown(),
+                           juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown(),
+                           juce::Time::getMillisecondCounterHiRes()))
+        if (auto* peer = getPeer())
+            visual::endExternalDrag (peer->getNativeHandle());
 }
 
 void Workbench::showSortMenu()

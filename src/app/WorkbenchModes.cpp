@@ -421,6 +421,7 @@ void Workbench::timerCallback()
     if (addOn != nullptr)
         addOn->beforeTick();
     transportButton.setButtonText (preview->isPlaying() ? "Pause" : "Play");
+    endOutgoingDragAfterRelease();
     updateControls();
     repaint();
     if (addOn != nullptr)
