@@ -1,11 +1,12 @@
 #include "base/LaunchDetached.h"
 
+#include "base/SpawnArguments.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <thread>
-#include <vector>
 
 extern char** environ;
 
@@ -32,13 +33,7 @@ bool launchDetached (const juce::StringArray& argv)
     if (launchHook())
         return launchHook() (argv);
 
-    std::vector<std::string> arguments;
-    for (const auto& argument : argv)
-        arguments.push_back (argument.toStdString());
-    std::vector<char*> pointers;
-    for (auto& argument : arguments)
-        pointers.push_back (argument.data());
-    pointers.push_back (nullptr);
+    const SpawnArguments arguments (argv);
 
     posix_spawnattr_t attributes;
     posix_spawnattr_init (&attributes);
@@ -49,7 +44,7 @@ bool launchDetached (const juce::StringArray& argv)
     posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
 
     pid_t pid = -1;
-    const auto failed = posix_spawnp (&pid, pointers[0], &actions, &attributes, pointers.data(), environ) != 0;
+    const auto failed = posix_spawnp (&pid, arguments.program(), &actions, &attributes, arguments.argv(), environ) != 0;
     posix_spawn_file_actions_destroy (&actions);
     posix_spawnattr_destroy (&attributes);
     if (failed)

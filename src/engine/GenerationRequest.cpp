@@ -1,6 +1,7 @@
 #include "engine/GenerationRequest.h"
 
 #include "base/HexIds.h"
+#include "base/JsonObjects.h"
 #include "base/RuntimeConfig.h"
 
 #include <cmath>
@@ -58,16 +59,6 @@ juce::Array<juce::var> listItems (const juce::String& text, int maximum)
             kept.add (trimmed.substring (0, 40));
     }
     return kept;
-}
-
-juce::var object()
-{
-    return juce::var (new juce::DynamicObject());
-}
-
-void set (juce::var& target, const juce::Identifier& key, const juce::var& value)
-{
-    target.getDynamicObject()->setProperty (key, value);
 }
 
 bool fails (juce::String& error, const char* sentence)
@@ -154,12 +145,12 @@ juce::var audioInput (const GenerationOptions& o, juce::String& error)
         return {};
     }
 
-    auto input = object();
-    set (input, "mode", o.operation == "variation" ? "variation" : "inpaint");
+    auto input = newJsonObject();
+    setJsonProperty (input, "mode", o.operation == "variation" ? "variation" : "inpaint");
     if (hasArtifact)
-        set (input, "artifactId", o.sourceArtifactId);
+        setJsonProperty (input, "artifactId", o.sourceArtifactId);
     else
-        set (input, "path", o.sourcePath);
+        setJsonProperty (input, "path", o.sourcePath);
 
     if (o.operation == "variation")
     {
@@ -168,7 +159,7 @@ juce::var audioInput (const GenerationOptions& o, juce::String& error)
             error = "Variation amount must be between 0.01 and 1.";
             return {};
         }
-        set (input, "amount", o.amount);
+        setJsonProperty (input, "amount", o.amount);
         return input;
     }
 
@@ -183,32 +174,32 @@ juce::var audioInput (const GenerationOptions& o, juce::String& error)
     }
 
     if (isContinue)
-        set (input, "operation", "continue");
-    set (input, "startSec", start);
-    set (input, "endSec", end);
+        setJsonProperty (input, "operation", "continue");
+    setJsonProperty (input, "startSec", start);
+    setJsonProperty (input, "endSec", end);
     return input;
 }
 
 juce::var promptTags (const GenerationOptions& o)
 {
-    auto tags = object();
+    auto tags = newJsonObject();
     if (o.trackType.isNotEmpty())
-        set (tags, "trackType", o.trackType);
+        setJsonProperty (tags, "trackType", o.trackType);
 
     const auto genres = listItems (o.genres, 4);
     if (!genres.isEmpty())
-        set (tags, "genres", genres);
+        setJsonProperty (tags, "genres", genres);
 
     const auto instruments = listItems (o.instruments, 6);
     if (!instruments.isEmpty())
-        set (tags, "instruments", instruments);
+        setJsonProperty (tags, "instruments", instruments);
 
     const auto mood = o.mood.trim().substring (0, 80);
     if (mood.isNotEmpty())
-        set (tags, "mood", mood);
+        setJsonProperty (tags, "mood", mood);
 
     if (o.duo)
-        set (tags, "duo", true);
+        setJsonProperty (tags, "duo", true);
 
     return tags.getDynamicObject()->getProperties().isEmpty() ? juce::var() : tags;
 }
@@ -247,81 +238,81 @@ juce::var buildGenerationRequest (const juce::String& prompt, double durationSec
     const bool text = isTextOperation (o);
     const bool loop = isLoopRequest (o);
 
-    auto body = object();
-    set (body, "schema", "tonekiln.generation_request.v1");
-    set (body, "requestId", requestId);
-    set (body, "prompt", prompt.trim());
-    set (body, "sampleClass", o.sampleClass.isEmpty() ? juce::var() : juce::var (o.sampleClass));
-    set (body, "variants", variants);
-    set (body, "seed", o.seed == -1 ? juce::var() : juce::var (o.seed));
+    auto body = newJsonObject();
+    setJsonProperty (body, "schema", "tonekiln.generation_request.v1");
+    setJsonProperty (body, "requestId", requestId);
+    setJsonProperty (body, "prompt", prompt.trim());
+    setJsonProperty (body, "sampleClass", o.sampleClass.isEmpty() ? juce::var() : juce::var (o.sampleClass));
+    setJsonProperty (body, "variants", variants);
+    setJsonProperty (body, "seed", o.seed == -1 ? juce::var() : juce::var (o.seed));
 
     juce::var root;
     if (text && o.rootMidi != -1)
     {
-        root = object();
-        set (root, "midi", o.rootMidi);
-        set (root, "toleranceCents", 25);
+        root = newJsonObject();
+        setJsonProperty (root, "midi", o.rootMidi);
+        setJsonProperty (root, "toleranceCents", 25);
     }
-    set (body, "root", root);
+    setJsonProperty (body, "root", root);
 
     juce::var tempo;
     if (text && o.bpm != 0.0)
     {
-        tempo = object();
-        set (tempo, "bpm", o.bpm);
+        tempo = newJsonObject();
+        setJsonProperty (tempo, "bpm", o.bpm);
         if (loop)
-            set (tempo, "beats", o.beats);
+            setJsonProperty (tempo, "beats", o.beats);
     }
-    set (body, "tempo", tempo);
-    set (body, "loop", loop);
-    set (body, "route", "neural");
+    setJsonProperty (body, "tempo", tempo);
+    setJsonProperty (body, "loop", loop);
+    setJsonProperty (body, "route", "neural");
 
-    auto model = object();
+    auto model = newJsonObject();
     if (music)
     {
-        set (model, "adapterId", juce::var());
-        set (model, "strength", 0);
+        setJsonProperty (model, "adapterId", juce::var());
+        setJsonProperty (model, "strength", 0);
     }
     else
     {
-        set (model, "adapterId", o.strength != 0.0 ? juce::var (o.adapterId) : juce::var());
-        set (model, "strength", o.strength);
+        setJsonProperty (model, "adapterId", o.strength != 0.0 ? juce::var (o.adapterId) : juce::var());
+        setJsonProperty (model, "strength", o.strength);
     }
-    set (body, "model", model);
+    setJsonProperty (body, "model", model);
 
-    auto output = object();
-    set (output, "sampleRate", 44100);
-    set (output, "bitDepth", "f32");
-    set (output, "channels", 2);
-    set (body, "output", output);
+    auto output = newJsonObject();
+    setJsonProperty (output, "sampleRate", 44100);
+    setJsonProperty (output, "bitDepth", "f32");
+    setJsonProperty (output, "channels", 2);
+    setJsonProperty (body, "output", output);
 
-    auto postprocess = object();
-    set (postprocess, "trim", text && !loop);
-    set (postprocess, "fade", true);
-    set (postprocess, "normalize", "peak");
-    set (postprocess, "pitchCorrect", text && o.pitchCorrect);
-    set (postprocess, "loopRepair", loop && o.loopRepair);
-    set (body, "postprocess", postprocess);
+    auto postprocess = newJsonObject();
+    setJsonProperty (postprocess, "trim", text && !loop);
+    setJsonProperty (postprocess, "fade", true);
+    setJsonProperty (postprocess, "normalize", "peak");
+    setJsonProperty (postprocess, "pitchCorrect", text && o.pitchCorrect);
+    setJsonProperty (postprocess, "loopRepair", loop && o.loopRepair);
+    setJsonProperty (body, "postprocess", postprocess);
 
     if (music)
-        set (body, "modelId", "small-music");
+        setJsonProperty (body, "modelId", "small-music");
 
     if (!text)
     {
         const auto input = audioInput (o, error);
         if (input.isVoid())
             return {};
-        set (body, "audioInput", input);
+        setJsonProperty (body, "audioInput", input);
         return body;
     }
 
     const auto tags = promptTags (o);
     if (!tags.isVoid())
-        set (body, "promptTags", tags);
+        setJsonProperty (body, "promptTags", tags);
 
-    set (body, "durationSec", loop ? o.beats * 60.0 / o.bpm : durationSec);
+    setJsonProperty (body, "durationSec", loop ? o.beats * 60.0 / o.bpm : durationSec);
     if (loop)
-        set (postprocess, "fixedLoopLength", true);
+        setJsonProperty (postprocess, "fixedLoopLength", true);
     return body;
 }
 } // namespace tonekiln

@@ -1,5 +1,7 @@
 #include "engine/LauncherProcess.h"
 
+#include "base/SpawnArguments.h"
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -7,7 +9,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
 
 extern char** environ;
 
@@ -79,14 +80,7 @@ void killAndReap (pid_t pid)
 
 pid_t spawn (const juce::StringArray& argv, int outputFd)
 {
-    std::vector<std::string> args;
-    for (const auto& a : argv)
-        args.push_back (a.toStdString());
-
-    std::vector<char*> pointers;
-    for (auto& a : args)
-        pointers.push_back (a.data());
-    pointers.push_back (nullptr);
+    const SpawnArguments arguments (argv);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init (&actions);
@@ -106,7 +100,7 @@ pid_t spawn (const juce::StringArray& argv, int outputFd)
     posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     pid_t pid = -1;
-    const int rc = ::posix_spawn (&pid, pointers[0], &actions, &attributes, pointers.data(), environ);
+    const int rc = ::posix_spawn (&pid, arguments.program(), &actions, &attributes, arguments.argv(), environ);
 
     posix_spawnattr_destroy (&attributes);
     posix_spawn_file_actions_destroy (&actions);

@@ -1,6 +1,8 @@
 #pragma once
 
-// The program's own text button: a plain or primary (accent) pill that draws itself without the look-and-feel.
+// The program's own text button. With a component id ("mode", "tool", ...) the look-and-feel draws the
+// face that id names, toggled state included; without one the button draws its own pill: the accent
+// for a primary button or one toggled on, else the plain button colour.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -9,7 +9,14 @@ namespace tonekiln::visual
 namespace
 {
 constexpr int checkIntervalMs = 5; // the longest a held event waits, well inside a frame
+
+void dispatchQueuedEvents (::Display* display)
+{
+    // The framework's own reader of the connection drains the whole queue.
+    if (XEventsQueued (display, QueuedAlready) > 0)
+        juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (ConnectionNumber (display));
 }
+} // namespace
 
 PendingInputDispatch::PendingInputDispatch()
 {
@@ -24,11 +31,16 @@ PendingInputDispatch::~PendingInputDispatch()
 
 void PendingInputDispatch::timerCallback()
 {
+    if (auto* display = juce::XWindowSystem::getInstance()->getDisplay())
+        dispatchQueuedEvents (display);
+}
+
+void takeDisplayEventsNow()
+{
     auto* display = juce::XWindowSystem::getInstance()->getDisplay();
     if (display == nullptr)
         return;
-    // The framework's own reader of the connection drains the whole queue.
-    if (XEventsQueued (display, QueuedAlready) > 0)
-        juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (ConnectionNumber (display));
+    XSync (display, False);
+    dispatchQueuedEvents (display);
 }
 } // namespace tonekiln::visual

@@ -20,4 +20,8 @@ public:
 private:
     void timerCallback() override;
 };
+
+/** Waits until the server has answered every request made so far (a change of the input focus among
+    them) and hands the framework the events that came with the answers, at once. */
+void takeDisplayEventsNow();
 } // namespace tonekiln::visual

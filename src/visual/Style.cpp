@@ -15,6 +15,26 @@ juce::Rectangle<float> halfPixelInset (const juce::Component& c)
             juce::jmax (0.0f, (float) c.getHeight() - 1.0f)};
 }
 
+/** The north-east arrow, which the program's fonts do not have (the framework falls back to no other font). */
+const juce::juce_wchar northEastArrow = 0x2197;
+
+/** A button text that ends in the north-east arrow: the text, then the "arrow" icon a font height high,
+    centred together in the area; the text alone is squeezed down to the minimum scale when short of room. */
+void drawTextWithTrailingArrow (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
+                                juce::Colour colour, float minimumScale)
+{
+    const auto label = text.dropLastCharacters (1).trimEnd();
+    const auto iconSize = std::round (g.getCurrentFont().getHeight());
+    const auto gap = label.isEmpty() ? 0.0f : 5.0f;
+    const auto room = juce::jmax (0.0f, area.getWidth() - iconSize - gap);
+    const auto textWidth = juce::jmin (room, std::ceil (g.getCurrentFont().getStringWidthFloat (label)));
+    const auto left = area.getCentreX() - (textWidth + gap + iconSize) / 2.0f;
+    g.drawFittedText (label, juce::Rectangle<float> (left, area.getY(), textWidth, area.getHeight()).toNearestInt(),
+                      juce::Justification::centred, 1, minimumScale);
+    drawNamedIcon (g, "arrow", {left + textWidth + gap, area.getCentreY() - iconSize / 2.0f, iconSize, iconSize},
+                   colour);
+}
+
 juce::String navIconFor (const juce::String& text)
 {
     if (text == "PLAY")
@@ -243,8 +263,11 @@ void Style::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, b
     else
     {
         const auto tool = id == "tool";
-        g.drawFittedText (t, r.reduced (tool ? 1.0f : 7.0f, 0.0f).toNearestInt(), juce::Justification::centred, 1,
-                          tool ? 0.8f : 0.7f);
+        const auto area = r.reduced (tool ? 1.0f : 7.0f, 0.0f);
+        if (t.getLastCharacter() == northEastArrow)
+            drawTextWithTrailingArrow (g, t, area, colour, tool ? 0.8f : 0.7f);
+        else
+            g.drawFittedText (t, area.toNearestInt(), juce::Justification::centred, 1, tool ? 0.8f : 0.7f);
     }
 }
 

@@ -245,9 +245,9 @@ TEST_F (GenerationView, sourceOperationsSendTheSourceAndTheRegionOnScreen)
     EXPECT_EQ (wb().getLiveOptions().operation, "variation");
     ASSERT_TRUE (tktest::answerFileDialog (take));
     ASSERT_TRUE (waitFor ([] (const SessionView& s) { return s.source.valid; }, 10000)) << session().notice;
-    tktest::pump (100);
-    EXPECT_EQ (button (juce::String::fromUTF8 ("take.wav  \xc2\xb7  Sound")).getButtonText(),
-               juce::String::fromUTF8 ("take.wav  \xc2\xb7  Sound"));
+    const auto takeButton = juce::String::fromUTF8 ("take.wav  \xc2\xb7  Sound");
+    EXPECT_TRUE (tktest::pumpUntil ([&] { return tktest::findButton (wb(), takeButton) != nullptr; }, 5000))
+        << "the source shows on its button";
     EXPECT_EQ (editor ("Duration in seconds").getText(), "3.00");
     EXPECT_TRUE (editor ("Duration in seconds").isReadOnly());
 
@@ -650,51 +650,69 @@ TEST_F (GenerationView, snapshotsOfPlayAndKilnInBothAppearances)
     generateAndWait();
     const auto take = env.root().getChildFile ("sources/Field take.wav");
     tktest::writeSineWav (take, 2, 3.0);
+    const auto snapshot = [&] (const juce::String& name)
+    {
+        tktest::flushMessages();
+        EXPECT_TRUE (tktest::saveSnapshot (wb(), name).existsAsFile()) << name;
+    };
 
     for (const auto* appearance : {"light", "dark"})
     {
+        const bool dark = juce::String (appearance) == "dark";
         tktest::click (button ("Settings"));
         ASSERT_TRUE (tktest::clickMenuItem ("Appearance"));
-        ASSERT_TRUE (tktest::clickMenuItem (juce::String (appearance) == "light" ? "Light" : "Dark"));
-        tktest::pump (200);
+        ASSERT_TRUE (tktest::clickMenuItem (dark ? "Dark" : "Light"));
+        ASSERT_TRUE (tktest::pumpUntil ([&] { return visual::isDarkAppearance() == dark; }, 3000));
         const auto suffix = juce::String ("-") + appearance;
 
         tktest::click (button ("PLAY"));
+        const auto backdropIsDark = [&] {
+            return wb().createComponentSnapshot ({20, 300, 10, 10}).getPixelAt (5, 5).getPerceivedBrightness() < 0.5f;
+        };
+        EXPECT_TRUE (tktest::pumpUntil ([&] { return backdropIsDark() == dark; }, 3000))
+            << "the backdrop is drawn in the " << appearance << " palette";
         tktest::click (button ("Loop"));
-        tktest::pump (200);
-        tktest::saveSnapshot (wb(), "generation-play-loop" + suffix);
+        EXPECT_TRUE (
+            tktest::pumpUntil ([&] { return tktest::findEditor (wb(), "Fixed loop tempo in BPM") != nullptr; }, 3000))
+            << "a loop shows its tempo";
+        snapshot ("generation-play-loop" + suffix);
         tktest::click (button ("Loop"));
 
         tktest::click (button ("ADVANCED +"));
-        tktest::pump (200);
-        tktest::saveSnapshot (wb(), "generation-play-advanced" + suffix);
+        ASSERT_TRUE (tktest::pumpUntil ([&] { return advancedPanel() != nullptr; }, 3000));
+        snapshot ("generation-play-advanced" + suffix);
         tktest::click (advancedPanel()->cancelButton);
 
         tktest::click (button ("KILN"));
         operation ("TEXT TO AUDIO", "text");
         replacePrompt ("warm felt piano chord\nwith tape hiss\nslow attack");
-        tktest::pump (200);
-        tktest::saveSnapshot (wb(), "generation-kiln-text" + suffix);
+        EXPECT_EQ (prompt().getText(), "warm felt piano chord\nwith tape hiss\nslow attack");
+        snapshot ("generation-kiln-text" + suffix);
 
         operation ("AUDIO TO AUDIO", "variation");
         tktest::click (button ("Open source WAV"));
         ASSERT_TRUE (tktest::answerFileDialog (take));
         ASSERT_TRUE (waitFor ([&] (const SessionView& s) { return s.source.valid && s.source.path == take; }, 10000));
-        tktest::pump (300);
-        tktest::saveSnapshot (wb(), "generation-kiln-variation" + suffix);
+        const auto sourceButton = juce::String::fromUTF8 ("Field take.wav  \xc2\xb7  Sound");
+        EXPECT_TRUE (tktest::pumpUntil ([&] { return tktest::findButton (wb(), sourceButton) != nullptr; }, 5000))
+            << "the source shows on its button";
+        snapshot ("generation-kiln-variation" + suffix);
 
-        for (const auto& [label, op] : std::initializer_list<std::pair<const char*, const char*>>{
-                 {"INPAINT", "inpaint"}, {"CONTINUE", "continue"}})
+        for (const auto& [label, op, editorTitle] :
+             std::initializer_list<std::tuple<const char*, const char*, const char*>>{
+                 {"INPAINT", "inpaint", "Inpaint editor; drag to select a region"},
+                 {"CONTINUE", "continue", "Continuation editor; drag End to extend"}})
         {
             operation (label, op);
-            tktest::pumpUntil ([&] { return regionEditor() != nullptr; }, 5000);
-            tktest::pump (300);
-            tktest::saveSnapshot (wb(), juce::String ("generation-kiln-") + op + suffix);
+            ASSERT_TRUE (tktest::pumpUntil (
+                [&] { return regionEditor() != nullptr && regionEditor()->getTitle() == editorTitle; }, 5000))
+                << op;
+            snapshot (juce::String ("generation-kiln-") + op + suffix);
         }
 
         tktest::click (button ("ADVANCED +"));
-        tktest::pump (200);
-        tktest::saveSnapshot (wb(), "generation-kiln-advanced" + suffix);
+        ASSERT_TRUE (tktest::pumpUntil ([&] { return advancedPanel() != nullptr; }, 3000));
+        snapshot ("generation-kiln-advanced" + suffix);
         tktest::click (advancedPanel()->cancelButton);
     }
 }

@@ -36,10 +36,29 @@ juce::String runTool (const juce::StringArray& args, int timeoutMs = 10000)
     return out;
 }
 
-juce::StringArray windowsNamed (const juce::String& name)
+/** Runs the tool again until its output holds the text (true) or the time runs out (false); the
+    output is the last run's. */
+bool toolSays (const juce::StringArray& args, const juce::String& text, juce::String& output, int timeoutMs = 20000)
 {
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    for (;;)
+    {
+        output = runTool (args);
+        if (output.contains (text))
+            return true;
+        if (juce::Time::getMillisecondCounterHiRes() > end)
+            return false;
+        juce::Thread::sleep (100);
+    }
+}
+
+/** The ids of the program's main window, waited for; empty when none opened within the time. */
+juce::StringArray programWindows()
+{
+    juce::String found;
     juce::StringArray ids;
-    ids.addLines (runTool ({"xdotool", "search", "--name", name}).trim());
+    if (toolSays ({"xdotool", "search", "--name", "^KORVEL 1\\.0\\.0$"}, "\n", found)) // one id a line
+        ids.addLines (found.trim());
     ids.removeEmptyStrings();
     return ids;
 }
@@ -125,13 +144,7 @@ TEST (Startup, windowOpensCentredAt1440x900OtherwiseAndClosingQuits)
         auto p = start (args, dir);
         ASSERT_NE (p, nullptr);
 
-        juce::StringArray ids;
-        for (int i = 0; i < 200 && ids.isEmpty(); ++i)
-        {
-            ids = windowsNamed ("^KORVEL 1\\.0\\.0$");
-            if (ids.isEmpty())
-                juce::Thread::sleep (100);
-        }
+        const auto ids = programWindows();
         ASSERT_FALSE (ids.isEmpty()) << "no window for: " << args.joinIntoString (" ");
 
         const auto geometry = runTool ({"xwininfo", "-id", ids[0]});
@@ -140,9 +153,10 @@ TEST (Startup, windowOpensCentredAt1440x900OtherwiseAndClosingQuits)
         EXPECT_TRUE (geometry.contains ("Absolute upper-left X:  240")) << geometry;
         EXPECT_TRUE (geometry.contains ("Absolute upper-left Y:  90")) << geometry;
 
-        juce::Thread::sleep (500);
-        const auto hints = runTool ({"xprop", "-id", ids[0], "WM_NORMAL_HINTS"});
-        EXPECT_TRUE (hints.contains ("program specified minimum size: 1280 by 800")) << hints;
+        juce::String hints;
+        EXPECT_TRUE (toolSays ({"xprop", "-id", ids[0], "WM_NORMAL_HINTS"},
+                               "program specified minimum size: 1280 by 800", hints))
+            << hints;
         EXPECT_TRUE (hints.contains ("program specified maximum size: 3840 by 2160")) << hints;
 
         EXPECT_TRUE (tktest::sendCloseRequest ((unsigned long) ids[0].getLargeIntValue()));
@@ -161,18 +175,11 @@ TEST (Startup, storedDarkAppearanceOpensDarkWithADarkTitleBar)
     auto p = start ({}, dir);
     ASSERT_NE (p, nullptr);
 
-    juce::StringArray ids;
-    for (int i = 0; i < 200 && ids.isEmpty(); ++i)
-    {
-        ids = windowsNamed ("^KORVEL 1\\.0\\.0$");
-        if (ids.isEmpty())
-            juce::Thread::sleep (100);
-    }
+    const auto ids = programWindows();
     ASSERT_FALSE (ids.isEmpty());
-    juce::Thread::sleep (500);
 
-    const auto variant = runTool ({"xprop", "-id", ids[0], "_GTK_THEME_VARIANT"});
-    EXPECT_TRUE (variant.contains ("\"dark\"")) << variant;
+    juce::String variant;
+    EXPECT_TRUE (toolSays ({"xprop", "-id", ids[0], "_GTK_THEME_VARIANT"}, "\"dark\"", variant)) << variant;
 
     EXPECT_TRUE (tktest::sendCloseRequest ((unsigned long) ids[0].getLargeIntValue()));
     const bool quit = p->waitForProcessToFinish (30000);
@@ -196,13 +203,10 @@ TEST (Startup, everyRoadOutSavesThePromptTypedJustBefore)
 
         // A first start writes its session half a second after the worker filled PLAY's example.
         const auto session = dir.child ("state/session.json");
-        juce::StringArray ids;
-        for (int i = 0; i < 300 && (ids.isEmpty() || !session.existsAsFile()); ++i)
-        {
-            ids = windowsNamed ("^KORVEL 1\\.0\\.0$");
-            juce::Thread::sleep (50);
-        }
+        const auto ids = programWindows();
         ASSERT_FALSE (ids.isEmpty()) << road;
+        for (int i = 0; i < 300 && !session.existsAsFile(); ++i)
+            juce::Thread::sleep (50);
         ASSERT_TRUE (session.existsAsFile()) << road;
 
         const auto typed = "a quiet rain on a tin roof, " + road;

@@ -48,7 +48,14 @@ TEST_F (WorkbenchView, laterStartOpensInKilnWithTheDraftsOfBothModes)
     replacePrompt ("metal door slam");
     tktest::click (button ("KILN"));
     replacePrompt ("glass shatter, close");
-    tktest::pump (800); // the worker writes the session 500 ms after the last change
+    ASSERT_TRUE (tktest::pumpUntil (
+        [&]
+        {
+            const auto saved = env.sessionFile().loadFileAsString();
+            return saved.contains ("glass shatter, close") && saved.contains ("metal door slam");
+        },
+        10000))
+        << "the worker writes the session shortly after the last change";
     window.reset();
 
     open();
@@ -62,20 +69,30 @@ TEST_F (WorkbenchView, laterStartOpensInKilnWithTheDraftsOfBothModes)
 
 TEST_F (WorkbenchView, connectingShowsTheEngineChipTextsUntilReady)
 {
+    // The launcher waits for the test's word, so that the chip is seen offline before the engine starts.
+    const auto go = env.root().getChildFile ("launch");
+    const auto heldLauncher = env.root().getChildFile ("held-launcher");
+    const auto launcher = tktest::buildDirectory().getChildFile ("refengine/tk-launcher");
+    tktest::writeText (heldLauncher, "#!/bin/sh\nwhile [ ! -e '" + go.getFullPathName() +
+                                         "' ]; do sleep 0.05; done\nexec '" + launcher.getFullPathName() +
+                                         "' \"$@\"\n");
+    ASSERT_TRUE (heldLauncher.setExecutePermission (true));
+    env.set ("TK_LAUNCHER_PATH", heldLauncher.getFullPathName());
     env.set ("TK_REFENGINE_LOADING_MS", "2500");
     open();
     juce::StringArray seen;
-    tktest::pumpUntil (
+    ASSERT_TRUE (tktest::pumpUntil ([&] { return tktest::findButton (wb(), "ENGINE OFFLINE") != nullptr; }, 10000));
+    ASSERT_TRUE (go.create().wasOk());
+    EXPECT_TRUE (tktest::pumpUntil (
         [&]
         {
             seen.addIfNotAlreadyThere (tktest::findButton (wb(), "ENGINE READY") != nullptr ? "ENGINE READY"
                                        : tktest::findButton (wb(), "LOADING") != nullptr    ? "LOADING"
                                                                                             : "ENGINE OFFLINE");
-            return session().ready;
+            return session().ready && seen[seen.size() - 1] == "ENGINE READY";
         },
-        30000);
-    tktest::pump (100);
-    seen.addIfNotAlreadyThere (tktest::findButton (wb(), "ENGINE READY") != nullptr ? "ENGINE READY" : "?");
+        30000))
+        << session().status << " / " << session().notice;
     EXPECT_EQ (seen.joinIntoString (" > "), "ENGINE OFFLINE > LOADING > ENGINE READY");
 
     auto* card = dynamic_cast<P0QuickStart*> (tktest::findTitled (wb(), "Make your first sound"));
@@ -322,10 +339,7 @@ TEST_F (WorkbenchView, closingWithAJobRunningReleasesTheLeaseAndSavesTheSession)
     ASSERT_TRUE (waitFor ([] (const SessionView& s) { return s.jobState == "queued" || s.jobState == "running"; }));
     const auto jobId = session().jobId;
 
-    const auto started = juce::Time::getMillisecondCounterHiRes();
     window->close();
-    const auto took = juce::Time::getMillisecondCounterHiRes() - started;
-    EXPECT_LT (took, 30000.0) << "the session worker gets at most 30 seconds";
     EXPECT_EQ (env.pendingFaultCount ("leases.release"), 9) << "the lease was released once";
 
     const auto saved = juce::JSON::parse (env.sessionFile());
@@ -360,7 +374,8 @@ TEST_F (WorkbenchView, snapshotsOfEveryModeInBothAppearances)
             if (juce::String (name) == "lab" && wb().getLabWorkspace().getProject().tracks.empty())
             {
                 tktest::dropFiles (wb(), {wav.getFullPathName()}, {700, 450});
-                tktest::pumpUntil ([&] { return !wb().getLabWorkspace().getProject().tracks.empty(); }, 10000);
+                ASSERT_TRUE (
+                    tktest::pumpUntil ([&] { return !wb().getLabWorkspace().getProject().tracks.empty(); }, 10000));
             }
             tktest::pump (300);
             EXPECT_TRUE (

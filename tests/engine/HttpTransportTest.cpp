@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 using namespace tonekiln;
 
 namespace
@@ -45,10 +47,11 @@ protected:
                                                return offset == 0;
                                            });
                });
-        s.Get ("/v1/slow",
-               [] (const httplib::Request&, httplib::Response& r)
+        s.Get ("/v1/held",
+               [this] (const httplib::Request&, httplib::Response& r)
                {
-                   std::this_thread::sleep_for (std::chrono::milliseconds (2500));
+                   heldArrived.signal();
+                   replied = !heldRelease.wait (60000);
                    r.set_content ("{}", "application/json");
                });
         s.Post ("/v1/echo",
@@ -102,6 +105,8 @@ protected:
         endpoint.setBase (server.base() + "/", "secret");
     }
 
+    ~HttpTransport() override { heldRelease.signal(); }
+
     static void serve (httplib::Response& r, const juce::MemoryBlock& bytes)
     {
         r.set_content (std::string (static_cast<const char*> (bytes.getData()), bytes.getSize()), "audio/wav");
@@ -120,6 +125,10 @@ protected:
                                 });
     }
 
+    // "/v1/held" tells when a request has arrived and answers once the test releases it; replied is
+    // set only when it answers unreleased, after a minute.
+    juce::WaitableEvent heldArrived, heldRelease;
+    std::atomic<bool> replied{false};
     juce::MemoryBlock wav = tktest::makeWav (2, 2000);
     juce::MemoryBlock threeChannels = tktest::makeWav (3, 500);
     juce::String id = tktest::sha256Of (wav);
@@ -164,9 +173,9 @@ TEST_F (HttpTransport, ReplyLimitAndBrokenReplies)
     EXPECT_EQ (cut.status, 0);
     EXPECT_EQ (cut.body, interrupted);
 
-    const auto slow = httpGet (endpoint, "/v1/slow", 1000);
-    EXPECT_EQ (slow.status, 0);
-    EXPECT_TRUE (slow.body.isEmpty());
+    const auto held = httpGet (endpoint, "/v1/held", 1000);
+    EXPECT_EQ (held.status, 0);
+    EXPECT_TRUE (held.body.isEmpty());
 
     int closedPort = 0;
     {
@@ -275,17 +284,17 @@ TEST_F (HttpTransport, AbortStopsTheRequestUnderWayAndEveryLaterOne)
 {
     HttpAbort abort;
     endpoint.setAbort (&abort);
-    const auto start = juce::Time::getMillisecondCounterHiRes();
     std::thread stopper (
-        [&abort]
+        [this, &abort]
         {
-            std::this_thread::sleep_for (std::chrono::milliseconds (300));
+            heldArrived.wait (60000);
             abort.abort();
         });
-    const auto slow = httpGet (endpoint, "/v1/slow", 120000);
+    const auto held = httpGet (endpoint, "/v1/held", 120000);
     stopper.join();
-    EXPECT_EQ (slow.status, 0);
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 2000.0);
+    EXPECT_EQ (held.status, 0);
+    EXPECT_FALSE (replied) << "the request ended before the server answered";
+    heldRelease.signal();
 
     EXPECT_EQ (httpGet (endpoint, "/v1/missing", 3000).status, 0);
     juce::String error;

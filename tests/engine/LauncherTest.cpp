@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sys/stat.h>
 
 using namespace tonekiln;
@@ -25,9 +26,15 @@ void writeRuntimeFile (const juce::File& file, const juce::String& launcher)
                                  "\",\"stateDirectory\":\"/tmp/s\",\"libraryRoot\":\"/tmp/l\"}");
 }
 
-double elapsedSince (double start)
+/** The process id a script wrote into the file; 0 when none. */
+pid_t writtenPid (const juce::File& file)
 {
-    return juce::Time::getMillisecondCounterHiRes() - start;
+    return (pid_t) file.loadFileAsString().trim().getIntValue();
+}
+
+bool running (pid_t pid)
+{
+    return pid > 0 && ::kill (pid, 0) == 0;
 }
 } // namespace
 
@@ -155,33 +162,47 @@ TEST (Launcher, RunsWithItsCommandLineAndReadsTheReply)
 
 TEST (Launcher, HangingOrChattyLaunchersAreKilled)
 {
+    // Each launcher writes its process id and would then outlast any test; the start returns only
+    // once it is killed and reaped.
     tktest::TempFolder folder;
-    const auto hanging = script (folder, "hanging", "exec sleep 30");
+    const auto pidFile = folder.child ("pid");
+    const auto hanging = script (folder, "hanging", "echo $$ > \"" + pidFile.getFullPathName() + "\"\nexec sleep 600");
 
-    auto start = juce::Time::getMillisecondCounterHiRes();
     EXPECT_EQ (startEngine ({hanging, 1}, clientId, {}, 300).failure, EngineStartFailure::timeOut);
-    EXPECT_LT (elapsedSince (start), 2000.0);
+    EXPECT_GT (writtenPid (pidFile), 0);
+    EXPECT_FALSE (running (writtenPid (pidFile))) << "killed at the time limit";
 
-    start = juce::Time::getMillisecondCounterHiRes();
-    const auto cancelAt = start + 200.0;
-    const auto result = startEngine ({hanging, 1}, clientId,
-                                     [cancelAt] { return juce::Time::getMillisecondCounterHiRes() > cancelAt; });
+    pidFile.deleteFile();
+    int checks = 0;
+    const auto result =
+        startEngine ({hanging, 1}, clientId, [&checks, &pidFile] { return pidFile.existsAsFile() && ++checks == 3; });
     EXPECT_EQ (result.failure, EngineStartFailure::cancelled);
-    EXPECT_LT (elapsedSince (start), 1000.0);
+    EXPECT_EQ (checks, 3);
+    EXPECT_FALSE (running (writtenPid (pidFile))) << "killed when cancelled";
 
-    const auto chatty = script (folder, "chatty", "head -c 70000 /dev/zero | tr '\\000' x\nexec sleep 30");
-    start = juce::Time::getMillisecondCounterHiRes();
+    pidFile.deleteFile();
+    const auto chatty = script (folder, "chatty",
+                                "echo $$ > \"" + pidFile.getFullPathName() +
+                                    "\"\nhead -c 70000 /dev/zero | tr '\\000' x\nexec sleep 600");
     EXPECT_EQ (startEngine ({chatty, 1}, clientId, {}).failure, EngineStartFailure::badReply);
-    EXPECT_LT (elapsedSince (start), 5000.0);
+    EXPECT_FALSE (running (writtenPid (pidFile))) << "killed past the output cap";
 }
 
 TEST (Launcher, ADaemonHoldingTheOutputDoesNotBlock)
 {
+    // The daemon keeps the launcher's output open far longer than any test; the start returns while
+    // it still runs.
     tktest::TempFolder folder;
+    const auto daemonPid = folder.child ("daemon");
     const auto launcher = script (folder, "launcher",
-                                  "sleep 8 &\n"
-                                  "echo '{\"protocolVersion\":1,\"discovery\":\"/run/d.json\"}'");
-    const auto start = juce::Time::getMillisecondCounterHiRes();
+                                  "sleep 600 &\n"
+                                  "echo $! > \"" +
+                                      daemonPid.getFullPathName() +
+                                      "\"\n"
+                                      "echo '{\"protocolVersion\":1,\"discovery\":\"/run/d.json\"}'");
     EXPECT_TRUE (startEngine ({launcher, 1}, clientId, {}).ok);
-    EXPECT_LT (elapsedSince (start), 4000.0);
+    const auto daemon = writtenPid (daemonPid);
+    EXPECT_TRUE (running (daemon)) << "the daemon still holds the output";
+    if (daemon > 0)
+        ::kill (daemon, SIGKILL);
 }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <list>
 #include <thread>
 
@@ -19,6 +20,28 @@ using namespace tonekiln;
 
 namespace
 {
+/** Checks the condition every 10 ms until it holds (true) or the time runs out (false). */
+bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 30000)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    while (!condition())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > end)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+    return true;
+}
+
+/** True when no process has the id, or only a zombie that waits for its parent. */
+bool processGone (int pid)
+{
+    if (::kill (pid, 0) != 0)
+        return true;
+    const auto stat = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
+    return stat.fromLastOccurrenceOf (")", false, false).trim().startsWithChar ('Z');
+}
+
 juce::File refengineExecutable (const juce::String& name)
 {
     const auto exe = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
@@ -66,14 +89,17 @@ protected:
         stopEngine();
     }
 
-    /** Ends the engine this test's launcher started, by the pid its discovery record names. */
+    /** Ends the engine this test's launcher started, by the pid its discovery record names, and waits
+        until it has gone. */
     void stopEngine()
     {
         for (const auto& record : folder.child ("discovery").findChildFiles (juce::File::findFiles, false, "*.json"))
         {
             const auto pid = (int) juce::JSON::parse (record.loadFileAsString()).getProperty ("pid", 0);
-            if (pid > 1)
-                ::kill (pid, SIGTERM);
+            if (pid > 1 && ::kill (pid, SIGTERM) == 0)
+            {
+                EXPECT_TRUE (waitUntil ([pid] { return processGone (pid); })) << "engine " << pid << " stays";
+            }
         }
     }
 
@@ -594,13 +620,13 @@ TEST_F (RefEngineTest, LauncherAndDiscoveryFaults)
         EXPECT_EQ (client->state.notice, unavailable);
     }
 
-    // A hanging launcher is killed as soon as the worker is asked to stop.
+    // A hanging launcher is killed as soon as the worker is asked to stop: here at the third check.
     tktest::ScopedEnv fault ("TK_REFENGINE_LAUNCHER_FAULT", "hang");
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    const auto result = startEngine (findLauncher(), "0123456789abcdef0123456789abcdef",
-                                     [start] { return juce::Time::getMillisecondCounterHiRes() > start + 300.0; });
+    int checks = 0;
+    const auto result =
+        startEngine (findLauncher(), "0123456789abcdef0123456789abcdef", [&checks] { return ++checks == 3; });
     EXPECT_EQ (result.failure, EngineStartFailure::cancelled);
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1500.0);
+    EXPECT_EQ (checks, 3);
 }
 
 TEST_F (RefEngineTest, AStoppedEngineIsLostWithItsJob)
@@ -612,7 +638,6 @@ TEST_F (RefEngineTest, AStoppedEngineIsLostWithItsJob)
     ASSERT_TRUE (client->state.jobActive);
 
     stopEngine();
-    std::this_thread::sleep_for (std::chrono::milliseconds (500));
     client->checkHealth();
     EXPECT_FALSE (client->state.connected);
     EXPECT_EQ (client->state.status, "Engine disconnected");

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <atomic>
+#include <functional>
 #include <thread>
 
 using namespace tktest;
@@ -38,6 +40,25 @@ bool audioMatchesId (const EngineProcess& engine, const juce::String& id, double
     if (durationSec != nullptr)
         *durationSec = (double) reader->lengthInSamples / reader->sampleRate;
     return true;
+}
+
+/** Checks the condition every 10 ms until it holds (true) or the time runs out (false). */
+bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 30000)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    while (!condition())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > end)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+    return true;
+}
+
+juce::String healthStatus (const EngineProcess& engine)
+{
+    const auto result = engine.get ("/v1/health");
+    return result ? parseJson (result->body)["status"].toString() : juce::String();
 }
 
 void writeStereoWav (const juce::File& file, double seconds)
@@ -139,15 +160,23 @@ TEST_F (EngineContract, HealthAndModelsDescribeAReadyEngine)
 
 TEST_F (EngineContract, LoadingPhaseRefusesWorkUntilReady)
 {
+    // The phase runs on the engine's own clock from its start. A refusal followed by a "loading"
+    // health came inside it; when the engine took longer than the phase to answer, a longer one is tried.
     engine.reset();
-    EngineProcess loading (folder.path(), {"--loading-ms", "700"});
-    ASSERT_TRUE (loading.takeLease());
-    EXPECT_EQ (parseJson (loading.get ("/v1/health")->body)["status"].toString(), "loading");
-    const auto refused = loading.post ("/v1/jobs", textRequest ("kick", "kick", 1, 1, 0.3));
-    EXPECT_EQ (refused->status, 503);
-    EXPECT_EQ (codeOf (refused), "BACKEND_UNAVAILABLE");
-    std::this_thread::sleep_for (std::chrono::milliseconds (800));
-    EXPECT_EQ (parseJson (loading.get ("/v1/health")->body)["status"].toString(), "ok");
+    for (const auto* loadingMs : {"1000", "4000", "16000"})
+    {
+        EngineProcess loading (folder.path(), {"--loading-ms", loadingMs});
+        ASSERT_TRUE (loading.takeLease());
+        const auto refused = loading.post ("/v1/jobs", textRequest ("kick", "kick", 1, 1, 0.3));
+        if (healthStatus (loading) != "loading")
+            continue;
+        EXPECT_EQ (refused->status, 503);
+        EXPECT_EQ (codeOf (refused), "BACKEND_UNAVAILABLE");
+        EXPECT_TRUE (waitUntil ([&] { return healthStatus (loading) == "ok"; }));
+        EXPECT_EQ (loading.post ("/v1/jobs", textRequest ("kick", "kick", 1, 1, 0.3))->status, 202);
+        return;
+    }
+    FAIL() << "the engine never answered within its loading phase";
 }
 
 TEST_F (EngineContract, LeasesRenewReplaceAndRelease)
@@ -203,7 +232,9 @@ TEST_F (EngineContract, ExpiredLeaseIsRefusedUntilANewOneIsTaken)
     engine.reset();
     EngineProcess shortLived (folder.path(), {"--lease-ttl-ms", "300"});
     ASSERT_TRUE (shortLived.takeLease());
-    std::this_thread::sleep_for (std::chrono::milliseconds (400));
+    // A guarded route checks the lease without renewing it.
+    const auto cancelPath = std::string ("/v1/jobs/job_none/cancel");
+    ASSERT_TRUE (waitUntil ([&] { return shortLived.post (cancelPath, std::string ("{}"))->status == 410; }));
     const std::string clientBody = "{\"clientId\":\"0123456789abcdef0123456789abcdef\",\"client\":\"tonekiln\"}";
     const auto heartbeat =
         shortLived.post ("/v1/clients/leases/" + shortLived.leaseId.toStdString() + "/heartbeat", clientBody);
@@ -526,21 +557,37 @@ TEST_F (EngineContract, InjectedFaultsMisbehaveForTheNextRequestsOnly)
                    ->status,
                410);
 
-    ASSERT_TRUE (engine->inject (R"({"route":"models","delayMs":300})"));
-    const auto before = juce::Time::getMillisecondCounterHiRes();
-    EXPECT_EQ (engine->get ("/v1/models")->status, 200);
-    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - before, 290.0);
-
     EXPECT_FALSE (engine->inject (R"({"route":"nowhere"})"));
+
+    // A delayed request waits while later ones are answered, until the engine stops.
+    ASSERT_TRUE (engine->inject (R"({"route":"models","delayMs":600000})"));
+    std::atomic<bool> delayedEnded{false};
+    std::thread delayed (
+        [&]
+        {
+            engine->client (600)->Get ("/v1/models", engine->headers());
+            delayedEnded = true;
+        });
+    const auto faultsLeft = [&] { return parseJson (engine->get ("/_control/faults")->body)["faults"].size(); };
+    EXPECT_TRUE (waitUntil ([&] { return faultsLeft() == 0; })) << "the delayed request took its fault";
+    EXPECT_EQ (engine->get ("/v1/models")->status, 200);
+    EXPECT_FALSE (delayedEnded);
+    engine->stop();
+    delayed.join();
 }
 
 TEST_F (EngineContract, IdleEngineExitsOnlyWhenAskedAndOnlyWithoutLeases)
 {
     engine.reset();
-    EngineProcess idle (folder.path(), {"--idle-exit-sec", "1", "--lease-ttl-ms", "1500"});
+    EngineProcess idle (folder.path(), {"--idle-exit-sec", "1", "--lease-ttl-ms", "600000"});
     ASSERT_TRUE (idle.takeLease());
-    EXPECT_FALSE (idle.exitsWithin (1200)) << "a live lease keeps it up";
-    EXPECT_TRUE (idle.exitsWithin (4000));
+    // Only an exit is seen, so the check waits for well over the idle time: a slower machine can
+    // make it pass wrongly, never fail wrongly.
+    EXPECT_FALSE (idle.exitsWithin (2500)) << "a live lease keeps it up";
+    ASSERT_TRUE (idle.inject (R"({"route":"leases.heartbeat","expireLeases":true})"));
+    idle.post ("/v1/clients/leases/" + idle.leaseId.toStdString() + "/heartbeat",
+               std::string ("{\"clientId\":\"0123456789abcdef0123456789abcdef\",\"client\":\"tonekiln\"}"));
+    EXPECT_TRUE (idle.exitsWithin (60000)) << "an expired lease lets it go";
 }
 
 TEST_F (EngineContract, TheApplicationsHttpStackIsServed)

@@ -2,6 +2,7 @@
 
 #include "base/HexIds.h"
 #include "base/JsonWriter.h"
+#include "base/SpawnArguments.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -26,28 +27,24 @@ EngineProcess::EngineProcess (const juce::File& folder, const juce::StringArray&
 {
     const auto handoff = folder.getChildFile ("handoff.json");
     handoff.deleteFile();
-    std::vector<std::string> arguments{refengineBinary().getFullPathName().toStdString(),
-                                       "--handoff",
-                                       handoff.getFullPathName().toStdString(),
-                                       "--data-dir",
-                                       folder.getChildFile ("data").getFullPathName().toStdString(),
-                                       "--loading-ms",
-                                       "0",
-                                       "--variant-delay-ms",
-                                       "0",
-                                       "--faults"};
-    for (const auto& option : extra)
-        arguments.push_back (option.toStdString());
-    std::vector<char*> argv;
-    for (auto& argument : arguments)
-        argv.push_back (argument.data());
-    argv.push_back (nullptr);
+    juce::StringArray all{refengineBinary().getFullPathName(),
+                          "--handoff",
+                          handoff.getFullPathName(),
+                          "--data-dir",
+                          folder.getChildFile ("data").getFullPathName(),
+                          "--loading-ms",
+                          "0",
+                          "--variant-delay-ms",
+                          "0",
+                          "--faults"};
+    all.addArray (extra);
+    const tonekiln::SpawnArguments arguments (all);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init (&actions);
     const auto log = folder.getChildFile ("engine.log").getFullPathName().toStdString();
     posix_spawn_file_actions_addopen (&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    if (posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+    if (posix_spawn (&pid, arguments.program(), &actions, nullptr, arguments.argv(), environ) != 0)
         pid = -1;
     posix_spawn_file_actions_destroy (&actions);
 

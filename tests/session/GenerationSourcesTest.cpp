@@ -154,8 +154,9 @@ TEST (GenerationSources, PrivateCopyIsWrittenOnceAndMendedWhenDamaged)
     const auto copy = privateSourceCopy (folder.child ("state"), source.sha256);
     EXPECT_EQ (copy, folder.child ("state").getChildFile ("sources").getChildFile (source.sha256 + ".wav"));
     EXPECT_TRUE (storePrivateSourceCopy (copy, bytes, "folder", "write").isEmpty());
+    // Dated an hour back, so that a rewrite would show.
+    ASSERT_TRUE (copy.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1)));
     const auto firstWrite = copy.getLastModificationTime();
-    juce::Thread::sleep (20);
     EXPECT_TRUE (storePrivateSourceCopy (copy, bytes, "folder", "write").isEmpty());
     EXPECT_EQ (copy.getLastModificationTime(), firstWrite) << "an intact copy is kept as it is";
 

@@ -1,5 +1,6 @@
 #include "support/ViewHarness.h"
 
+#include "support/DisplayWindows.h"
 #include "support/XdndSource.h"
 
 #include "engine/DiscoveryRecord.h"
@@ -245,6 +246,11 @@ bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
         pump (10);
     }
     return condition();
+}
+
+bool focusLeavesProgram (int timeoutMs)
+{
+    return giveDisplayFocusAway() && pumpUntil ([] { return !juce::Process::isForegroundProcess(); }, timeoutMs);
 }
 
 bool flushMessages (int timeoutMs)

@@ -259,6 +259,10 @@ bool pressKeyOn (juce::Component& target, const juce::KeyPress& key);
     editor is deleted on the way. */
 void typeInto (juce::TextEditor& editor, const juce::String& text);
 
+/** Takes the display's input focus from every window of this program, as another program coming to the
+    front does, and waits until the program has seen it go. False when it did not. */
+bool focusLeavesProgram (int timeoutMs = 5000);
+
 /** Drags with the display's real pointer (XTest, through xdotool): presses the left button at the
     first screen point, moves through the others with a pause at each and releases at the last
     (or holds the button for realPointerRelease). The message loop runs meanwhile; false when the

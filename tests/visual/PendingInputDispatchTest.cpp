@@ -3,21 +3,36 @@
 #include "visual/PendingInputDispatch.h"
 
 #include <gtest/gtest.h>
+
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <poll.h>
+
+#include <functional>
 
 namespace
 {
 class ClickTarget : public juce::Component
 {
 public:
+    void paint (juce::Graphics&) override { ++paints; }
     void mouseDown (const juce::MouseEvent&) override { ++downs; }
     void mouseUp (const juce::MouseEvent&) override { ++ups; }
-    int downs = 0, ups = 0;
+    int paints = 0, downs = 0, ups = 0;
 };
 
-void pump (int milliseconds)
+/** Runs the message loop until the condition holds (true) or the time runs out (false). */
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 10000)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    while (!condition())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > end)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+    return true;
 }
 } // namespace
 
@@ -28,15 +43,12 @@ TEST (PendingInputDispatch, aClickReadIntoXlibsQueueByARoundTripStillArrives)
     target.setBounds (100, 100, 200, 150);
     target.addToDesktop (0);
     target.setVisible (true);
-    const auto end = juce::Time::getMillisecondCounter() + 5000;
-    while (!target.isShowing() || target.getPeer() == nullptr)
-    {
-        ASSERT_LT (juce::Time::getMillisecondCounter(), end);
-        pump (10);
-    }
-    pump (200);
+    ASSERT_TRUE (pumpUntil ([&] { return target.isShowing() && target.getPeer() != nullptr && target.paints > 0; }))
+        << "the window is mapped and drawn";
 
     // The click is made while the message loop stands still, so its events wait on the socket.
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    ASSERT_NE (display, nullptr);
     const auto centre = target.getScreenBounds().getCentre();
     juce::ChildProcess xdotool;
     ASSERT_TRUE (xdotool.start (
@@ -44,11 +56,11 @@ TEST (PendingInputDispatch, aClickReadIntoXlibsQueueByARoundTripStillArrives)
         << "needs xdotool";
     ASSERT_TRUE (xdotool.waitForProcessToFinish (10000));
     ASSERT_EQ (xdotool.getExitCode(), 0u);
-    juce::Thread::sleep (100);
+    pollfd connection{ConnectionNumber (display), POLLIN, 0};
+    ASSERT_EQ (::poll (&connection, 1, 10000), 1) << "the click's events reach the socket";
 
     // A pointer query waits for its reply and so reads the click's events into Xlib's queue.
     EXPECT_EQ (juce::Desktop::getMousePosition(), centre);
-    pump (300);
-    EXPECT_EQ (target.downs, 1);
-    EXPECT_EQ (target.ups, 1);
+    EXPECT_TRUE (pumpUntil ([&] { return target.downs == 1 && target.ups == 1; }))
+        << target.downs << " presses and " << target.ups << " releases";
 }

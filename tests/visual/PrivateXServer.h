@@ -61,9 +61,17 @@ public:
         else
             ::setenv ("DISPLAY", previousDisplay.c_str(), 1);
 
-        if (pid > 0)
+        // The server checks for a termination signal just before it sleeps; one that lands between
+        // that check and the sleep waits for its next timer, minutes away. So the signal is sent
+        // again until the server has gone.
+        for (int attempt = 0; pid > 0 && attempt < 500 && ::waitpid (pid, nullptr, WNOHANG) == 0; ++attempt)
         {
             ::kill (pid, SIGTERM);
+            ::usleep (20000);
+        }
+        if (pid > 0 && ::waitpid (pid, nullptr, WNOHANG) == 0)
+        {
+            ::kill (pid, SIGKILL);
             ::waitpid (pid, nullptr, 0);
         }
     }

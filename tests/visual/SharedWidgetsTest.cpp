@@ -2,6 +2,7 @@
 #include "visual/Appearance.h"
 #include "visual/P0Button.h"
 #include "visual/SeekBar.h"
+#include "visual/Style.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,34 @@ TEST (P0Button, PrimaryAndPlainFacesInBothAppearances)
                     12);
             }
         }
+    }
+    visual::setAppearance (visual::lightAppearance);
+}
+
+TEST (P0Button, TheToggleStateShowsAndAComponentIdChoosesTheLookAndFeelsFace)
+{
+    visual::Style style;
+    for (const auto appearance : {visual::lightAppearance, visual::darkAppearance})
+    {
+        visual::setAppearance (appearance);
+        style.applyPalette();
+        const auto& p = visual::currentPalette();
+        for (const juce::String id : {"", "mode"})
+            for (const auto on : {false, true})
+            {
+                P0Button button ("EQ ON", false);
+                button.setComponentID (id);
+                button.setToggleState (on, juce::dontSendNotification);
+                button.setBounds (0, 0, 96, 30);
+                tktest::PaperBackdrop backdrop (button);
+                backdrop.setLookAndFeel (&style);
+                const auto image = tktest::snapshot (backdrop);
+                backdrop.setLookAndFeel (nullptr);
+                // Off, the button's own pill is opaque; the look-and-feel's face lays the colour over the paper.
+                const auto off = id.isEmpty() ? p.button.withAlpha (1.0f) : p.paper.overlaidWith (p.button);
+                EXPECT_LE (tktest::channelDistance (image.getPixelAt (8, 15), on ? p.accent : off), 2)
+                    << "id \"" << id << "\" on " << on << " appearance " << appearance;
+            }
     }
     visual::setAppearance (visual::lightAppearance);
 }

@@ -155,6 +155,32 @@ TEST_P (StyleFixture, FacesFollowTheirIds)
     EXPECT_EQ (tktest::hex (render (*mute).getPixelAt (12, 5)), "FFE9E7E2");
 }
 
+TEST_P (StyleFixture, ATrailingNorthEastArrowIsDrawnAsTheArrowIcon)
+{
+    // The fonts have no such glyph: drawn as text it would be an empty box, hollow at its centre. The icon's
+    // diagonal runs through its centre; the text before it stays text.
+    for (const auto* text : {"\xe2\x86\x97", "OPEN CHANNEL SETTINGS \xe2\x86\x97"})
+    {
+        juce::TextButton button (juce::String::fromUTF8 (text));
+        button.setComponentID ("dark");
+        button.setBounds (0, 0, 260, 30);
+        const auto image = render (button);
+        const auto ink = juce::Colour (0xFFDDDDDA);
+        const auto label = juce::String::fromUTF8 (text).dropLastCharacters (1).trimEnd();
+        const auto font = uiFont (11.5f);
+        const auto iconSize = std::round (font.getHeight());
+        const auto gap = label.isEmpty() ? 0.0f : 5.0f;
+        const auto textWidth = std::ceil (font.getStringWidthFloat (label));
+        const auto iconLeft = 130.0f - (textWidth + gap + iconSize) / 2.0f + textWidth + gap;
+        const auto centre = juce::Point<float> (iconLeft + iconSize / 2.0f, 15.0f).roundToInt();
+        EXPECT_LE (tktest::closestInArea (image, {centre.x - 1, centre.y - 1, 3, 3}, ink), 60) << text;
+        if (label.isNotEmpty())
+            EXPECT_LE (tktest::closestInArea (image, {(int) (iconLeft - gap - textWidth), 8, (int) textWidth, 14}, ink),
+                       30)
+                << "the text before it";
+    }
+}
+
 TEST_P (StyleFixture, ComboSliderAndMenuFaces)
 {
     const auto& p = palette();

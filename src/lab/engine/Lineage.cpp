@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/JsonObjects.h"
 #include "base/JsonValues.h"
 #include "lab/model/PitchTimeEntry.h"
 
@@ -9,16 +10,6 @@ namespace tonekiln::lab
 {
 namespace
 {
-juce::var object()
-{
-    return juce::var (new juce::DynamicObject());
-}
-
-void set (juce::var& target, const char* key, const juce::var& value)
-{
-    target.getDynamicObject()->setProperty (key, value);
-}
-
 /** A Library artifact id counts only for sounds that were kept there (or that say nothing about it). */
 juce::var artifactIdOf (const Asset& asset)
 {
@@ -34,13 +25,13 @@ juce::var artifactIdOf (const Asset& asset)
 
 juce::var fadeStep (const char* op, juce::int64 frames, const Clip& clip, int projectRate)
 {
-    auto params = object();
-    set (params, "ms", projectRate > 0 ? (double) frames * 1000.0 / (double) projectRate : 0.0);
-    set (params, "curve", clip.fadeCurve);
+    auto params = newJsonObject();
+    setJsonProperty (params, "ms", projectRate > 0 ? (double) frames * 1000.0 / (double) projectRate : 0.0);
+    setJsonProperty (params, "curve", clip.fadeCurve);
 
-    auto step = object();
-    set (step, "op", op);
-    set (step, "params", params);
+    auto step = newJsonObject();
+    setJsonProperty (step, "op", op);
+    setJsonProperty (step, "params", params);
     return step;
 }
 
@@ -51,30 +42,30 @@ juce::var processingOf (const Clip& clip, int projectRate)
 
     if (settings && clipHasActivePitchTime (clip))
     {
-        auto params = object();
-        set (params, "semitones", settings->pitchSemitones);
-        set (params, "cents", settings->pitchCents);
-        set (params, "timeRatio", settings->timeRatio);
+        auto params = newJsonObject();
+        setJsonProperty (params, "semitones", settings->pitchSemitones);
+        setJsonProperty (params, "cents", settings->pitchCents);
+        setJsonProperty (params, "timeRatio", settings->timeRatio);
         if (settings->targetFrames > 0)
-            set (params, "targetFrames", settings->targetFrames);
+            setJsonProperty (params, "targetFrames", settings->targetFrames);
         if (settings->followTempo)
         {
-            set (params, "followTempo", true);
-            set (params, "sourceBpm", settings->sourceBpm);
+            setJsonProperty (params, "followTempo", true);
+            setJsonProperty (params, "sourceBpm", settings->sourceBpm);
         }
-        set (params, "algorithm", pitchTimeAlgorithmId);
-        set (params, "processedSha256", settings->processedSha256);
+        setJsonProperty (params, "algorithm", pitchTimeAlgorithmId);
+        setJsonProperty (params, "processedSha256", settings->processedSha256);
 
-        auto step = object();
-        set (step, "op", "pitch_time");
-        set (step, "params", params);
+        auto step = newJsonObject();
+        setJsonProperty (step, "op", "pitch_time");
+        setJsonProperty (step, "params", params);
         steps.add (step);
     }
 
     if (settings && settings->reverse)
     {
-        auto step = object();
-        set (step, "op", "reverse");
+        auto step = newJsonObject();
+        setJsonProperty (step, "op", "reverse");
         steps.add (step);
     }
 
@@ -111,26 +102,26 @@ juce::var lineageJson (const Project& project)
             if (asset == nullptr)
                 continue;
 
-            auto source = object();
-            set (source, "artifactId", artifactIdOf (*asset));
-            set (source, "sha256", asset->sha256);
-            set (source, "name", asset->sourceName.isNotEmpty() ? asset->sourceName : track.name);
-            set (source, "lane", (int) lane);
-            set (source, "sourceStartSec", secondsAt (clip.sourceInFrame, asset->sampleRate));
-            set (source, "sourceEndSec", secondsAt (clip.sourceOutFrame, asset->sampleRate));
-            set (source, "timelineSec", secondsAt (clip.timelineStartFrame, project.projectSampleRate));
-            set (source, "gainDb", clip.gainDb + track.gainDb);
-            set (source, "pan", track.pan);
-            set (source, "processing", processingOf (clip, project.projectSampleRate));
+            auto source = newJsonObject();
+            setJsonProperty (source, "artifactId", artifactIdOf (*asset));
+            setJsonProperty (source, "sha256", asset->sha256);
+            setJsonProperty (source, "name", asset->sourceName.isNotEmpty() ? asset->sourceName : track.name);
+            setJsonProperty (source, "lane", (int) lane);
+            setJsonProperty (source, "sourceStartSec", secondsAt (clip.sourceInFrame, asset->sampleRate));
+            setJsonProperty (source, "sourceEndSec", secondsAt (clip.sourceOutFrame, asset->sampleRate));
+            setJsonProperty (source, "timelineSec", secondsAt (clip.timelineStartFrame, project.projectSampleRate));
+            setJsonProperty (source, "gainDb", clip.gainDb + track.gainDb);
+            setJsonProperty (source, "pan", track.pan);
+            setJsonProperty (source, "processing", processingOf (clip, project.projectSampleRate));
             sources.add (source);
         }
     }
 
-    auto lineage = object();
-    set (lineage, "kind", "lab_bounce");
-    set (lineage, "projectId", project.projectId);
-    set (lineage, "projectRevision", project.revision);
-    set (lineage, "sources", sources);
+    auto lineage = newJsonObject();
+    setJsonProperty (lineage, "kind", "lab_bounce");
+    setJsonProperty (lineage, "projectId", project.projectId);
+    setJsonProperty (lineage, "projectRevision", project.revision);
+    setJsonProperty (lineage, "sources", sources);
     return lineage;
 }
 } // namespace tonekiln::lab

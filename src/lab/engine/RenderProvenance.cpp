@@ -1,5 +1,6 @@
 #include "RenderProvenance.h"
 
+#include "base/JsonObjects.h"
 #include "base/JsonReader.h"
 
 #include "Lineage.h"
@@ -10,45 +11,35 @@ namespace tonekiln::lab
 {
 namespace
 {
-juce::var object()
-{
-    return juce::var (new juce::DynamicObject());
-}
-
-void set (juce::var& target, const char* key, const juce::var& value)
-{
-    target.getDynamicObject()->setProperty (key, value);
-}
-
 juce::var mixJson (const Project& frozen, bool usesEffectNodes)
 {
-    auto mix = object();
+    auto mix = newJsonObject();
     if (frozen.masterGainDb != 0.0)
-        set (mix, "masterGainDb", frozen.masterGainDb);
+        setJsonProperty (mix, "masterGainDb", frozen.masterGainDb);
 
     if (usesEffectNodes)
     {
-        auto effects = object();
+        auto effects = newJsonObject();
         for (const auto& track : frozen.tracks)
         {
             if (track.inserts.empty() && !track.channelEq.on)
                 continue;
 
             // Keyed by the track's id: names need not be unique.
-            auto entry = object();
-            set (entry, "trackName", track.name);
-            set (entry, "inserts", insertNamesJson (track.inserts));
-            set (entry, "channelEq", track.channelEq.on);
+            auto entry = newJsonObject();
+            setJsonProperty (entry, "trackName", track.name);
+            setJsonProperty (entry, "inserts", insertNamesJson (track.inserts));
+            setJsonProperty (entry, "channelEq", track.channelEq.on);
             effects.getDynamicObject()->setProperty (track.trackId, entry);
         }
 
         if (!frozen.masterInserts.empty())
-            set (effects, "MASTER", insertNamesJson (frozen.masterInserts));
+            setJsonProperty (effects, "MASTER", insertNamesJson (frozen.masterInserts));
         if (frozen.masterEq.on)
-            set (effects, "masterChannelEq", true);
+            setJsonProperty (effects, "masterChannelEq", true);
 
-        set (mix, "effects", effects);
-        set (mix, "effectsPath", "lab-fx-1");
+        setJsonProperty (mix, "effects", effects);
+        setJsonProperty (mix, "effectsPath", "lab-fx-1");
     }
 
     return mix;
@@ -71,36 +62,36 @@ juce::var insertNamesJson (const std::vector<EffectInstance>& inserts)
 juce::var renderProvenanceJson (const Project& frozen, bool usesEffectNodes, const BounceResult& result,
                                 juce::int64 startFrame)
 {
-    auto output = object();
-    set (output, "file", result.file.getFileName());
-    set (output, "sha256", result.sha256);
-    set (output, "format", "wav-float32");
-    set (output, "sampleRate", frozen.projectSampleRate);
-    set (output, "channels", 2);
-    set (output, "frames", result.frames);
-    set (output, "startFrame", startFrame);
+    auto output = newJsonObject();
+    setJsonProperty (output, "file", result.file.getFileName());
+    setJsonProperty (output, "sha256", result.sha256);
+    setJsonProperty (output, "format", "wav-float32");
+    setJsonProperty (output, "sampleRate", frozen.projectSampleRate);
+    setJsonProperty (output, "channels", 2);
+    setJsonProperty (output, "frames", result.frames);
+    setJsonProperty (output, "startFrame", startFrame);
     if (result.tailFrames > 0)
-        set (output, "tailFrames", result.tailFrames);
-    set (output, "peak", (double) result.peak);
-    set (output, "oversAboveFullScale", result.peak > 1.0f);
+        setJsonProperty (output, "tailFrames", result.tailFrames);
+    setJsonProperty (output, "peak", (double) result.peak);
+    setJsonProperty (output, "oversAboveFullScale", result.peak > 1.0f);
 
-    auto project = object();
-    set (project, "projectId", frozen.projectId);
-    set (project, "title", frozen.title);
-    set (project, "revision", frozen.revision);
+    auto project = newJsonObject();
+    setJsonProperty (project, "projectId", frozen.projectId);
+    setJsonProperty (project, "title", frozen.title);
+    setJsonProperty (project, "revision", frozen.revision);
 
-    auto record = object();
-    set (record, "schema", renderProvenanceSchema);
-    set (record, "createdAt", nowIso8601());
-    set (record, "mixer", "lab-mix-1");
-    set (record, "output", output);
-    set (record, "project", project);
-    set (record, "policy",
-         "Offline render of a frozen project revision. Monitor volume excluded. No normalisation, "
-         "limiting, dither or model call. Sources unchanged.");
-    set (record, "lineage", lineageJson (frozen));
+    auto record = newJsonObject();
+    setJsonProperty (record, "schema", renderProvenanceSchema);
+    setJsonProperty (record, "createdAt", nowIso8601());
+    setJsonProperty (record, "mixer", "lab-mix-1");
+    setJsonProperty (record, "output", output);
+    setJsonProperty (record, "project", project);
+    setJsonProperty (record, "policy",
+                     "Offline render of a frozen project revision. Monitor volume excluded. No normalisation, "
+                     "limiting, dither or model call. Sources unchanged.");
+    setJsonProperty (record, "lineage", lineageJson (frozen));
     if (frozen.masterGainDb != 0.0 || usesEffectNodes)
-        set (record, "mix", mixJson (frozen, usesEffectNodes));
+        setJsonProperty (record, "mix", mixJson (frozen, usesEffectNodes));
     return record;
 }
 

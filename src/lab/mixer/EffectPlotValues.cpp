@@ -3,11 +3,22 @@
 #include "lab/effects/KernelValues.h"
 #include "lab/mixer/ParamValueText.h"
 
+#include <cmath>
+
 namespace tonekiln::lab
 {
 EffectPlotValues::EffectPlotValues (const juce::String& kind, std::vector<float> values)
     : kindSpec (findEffectSpec (kind)), list (std::move (values))
 {
+    if (kindSpec == nullptr)
+        return;
+    // Choices and toggles keep a fraction, which the plots read as the kernels do.
+    for (size_t i = 0; i < list.size() && i < kindSpec->params.size(); ++i)
+    {
+        const auto& param = kindSpec->params[i];
+        if (!std::isfinite (list[i]) || param.kind == ParamKind::Continuous)
+            list[i] = param.sanitize (list[i]);
+    }
 }
 
 float EffectPlotValues::value (juce::StringRef key) const noexcept

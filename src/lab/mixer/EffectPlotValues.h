@@ -1,6 +1,7 @@
 #pragma once
 
-// The parameter values an effect plot shows, read by key through the kind's catalogue entry.
+// The parameter values an effect's views show, read by key through the kind's catalogue entry: whatever
+// the project holds, a value that is not a number is the default and a continuous one lies in its range.
 
 #include "lab/effects/EffectCatalogue.h"
 

@@ -63,6 +63,22 @@ ChannelEq eqWithBandsReset (const ChannelEq& eq)
     return reset;
 }
 
+ChannelEq eqWithBandsInLimits (const ChannelEq& eq)
+{
+    const auto limited = [] (double value, double fallback, double low, double high)
+    { return std::isnan (value) ? fallback : juce::jlimit (low, high, value); };
+    auto shown = eq;
+    const auto defaults = ChannelEq::defaultBands();
+    for (size_t i = 0; i < shown.bands.size(); ++i)
+    {
+        auto& band = shown.bands[i];
+        band.frequencyHz = limited (band.frequencyHz, defaults[i].frequencyHz, 20.0, 20000.0);
+        band.gainDb = limited (band.gainDb, defaults[i].gainDb, -24.0, 24.0);
+        band.q = limited (band.q, defaults[i].q, 0.1, 18.0);
+    }
+    return shown;
+}
+
 int eqWheelBand (const EqPlotMapping& mapping, const ChannelEq& eq, juce::Point<float> point, int selectedBand)
 {
     const auto band = mapping.bandAt (eq, point);

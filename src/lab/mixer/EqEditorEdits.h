@@ -29,6 +29,10 @@ ChannelEq eqWithBandValue (const ChannelEq& eq, int band, EqBandField field, dou
 /** RESET: every band back to its default frequency and Q at 0 dB. */
 ChannelEq eqWithBandsReset (const ChannelEq& eq);
 
+/** The EQ as the views show it, whatever the project holds: every band within 20 .. 20000 Hz,
+    -24 .. +24 dB and Q 0.1 .. 18, a value that is not a number at the band's default. */
+ChannelEq eqWithBandsInLimits (const ChannelEq& eq);
+
 /** The band a wheel step at point changes: the band under it, else the selected band while the
     point lies in the plot, else -1 (the wheel does nothing). */
 int eqWheelBand (const EqPlotMapping& mapping, const ChannelEq& eq, juce::Point<float> point, int selectedBand);

@@ -3,15 +3,18 @@
 #include "lab/mixer/FaderLaw.h"
 #include "lab/mixer/TextMarks.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tonekiln::lab
 {
 juce::String gainDbText (double dB)
 {
-    if (isSilentDb (dB))
+    // Not a number reads as the silence its fader shows; above the highest gain a track holds, that gain.
+    if (isSilentDb (dB) || std::isnan (dB))
         return "-" + infinitySign() + " dB";
-    return (dB > 0.0 ? "+" : "") + juce::String (dB + 0.0, 1) + " dB"; // + 0.0 turns -0 into 0
+    const auto shown = std::min (dB, gainTextTopDb);
+    return (shown > 0.0 ? "+" : "") + juce::String (shown + 0.0, 1) + " dB"; // + 0.0 turns -0 into 0
 }
 
 std::optional<double> typedGainDb (const juce::String& text)

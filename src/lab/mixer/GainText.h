@@ -8,7 +8,11 @@
 
 namespace tonekiln::lab
 {
-/** "-∞ dB" for silence (-119 dB or lower), else "+" above 0, the gain with one decimal and " dB". */
+/** The highest gain the text shows: the highest a track holds. */
+inline constexpr double gainTextTopDb = 48.0;
+
+/** "-∞ dB" for silence (-119 dB or lower), else "+" above 0, the gain with one decimal and " dB". A
+    value that is not a number reads as silence; one above +48 dB as +48.0 dB. */
 juce::String gainDbText (double dB);
 
 /** A typed gain: "d", "b", "+" and blanks are dropped; "-inf", "inf" or "∞" mean silence (-120);

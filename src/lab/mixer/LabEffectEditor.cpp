@@ -189,13 +189,13 @@ void LabEffectEditor::refresh()
         auto* control = controls[i].get();
         if (control == nullptr)
             continue;
-        if (!control->isDragging() && i < insert->parameters.size())
-            control->setValue (insert->parameters[i]);
+        if (!control->isDragging() && i < values.values().size())
+            control->setValue (control->getParameter().sanitize (values.values()[i]));
         if (const auto note = effectControlNote (values, control->getParameter().key, tempo))
             control->setNote (note->dimmed, note->note);
     }
 
-    plot.setState (insert->parameters, insert->bypass, host.project().projectSampleRate, tempo);
+    plot.setState (values.values(), insert->bypass, host.project().projectSampleRate, tempo);
 
     onButton.setButtonText (insert->bypass ? "BYPASSED" : "ON");
     onButton.setToggleState (!insert->bypass, juce::dontSendNotification);

@@ -97,7 +97,7 @@ void LabEqEditor::refresh()
     if (current == nullptr)
         return;
     if (!dragging)
-        eq = *current;
+        eq = eqWithBandsInLimits (*current);
     sampleRate = project.projectSampleRate;
     showValues();
     repaint();

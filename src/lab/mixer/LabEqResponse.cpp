@@ -1,5 +1,6 @@
 #include "lab/mixer/LabEqResponse.h"
 
+#include "lab/mixer/EqEditorEdits.h"
 #include "lab/mixer/EqResponseCurve.h"
 #include "visual/Appearance.h"
 #include "visual/Fonts.h"
@@ -16,9 +17,10 @@ const juce::Colour curveOff{0xFF6C7171};
 const juce::Colour handleFill{0xFFE9E7E2};
 } // namespace
 
-void drawEqResponse (juce::Graphics& g, juce::Rectangle<float> plot, const ChannelEq& eq, double sampleRate,
+void drawEqResponse (juce::Graphics& g, juce::Rectangle<float> plot, const ChannelEq& stored, double sampleRate,
                      double rangeDb, bool large, int selectedBand)
 {
+    const auto eq = eqWithBandsInLimits (stored);
     const auto accent = visual::currentPalette().accent;
     const EqPlotMapping mapping (plot, large, rangeDb);
     const auto area = mapping.responseArea();

@@ -1,5 +1,7 @@
 #include "lab/mixer/LabInlineEntry.h"
 
+#include "visual/Appearance.h"
+
 namespace tonekiln::lab
 {
 namespace
@@ -33,6 +35,8 @@ void LabInlineEntry::open (juce::Rectangle<int> bounds, const juce::Font& font, 
     auto* opened = box.get();
     opened->setTitle ("Value");
     opened->setFont (font);
+    // Text keeps the colour it was inserted with: the palette's ink, before the prefilled value goes in.
+    opened->setColour (juce::TextEditor::textColourId, visual::currentPalette().ink);
     opened->setText (text, false);
     opened->setBounds (bounds);
     opened->onReturnKey = [this, opened, onReturn]

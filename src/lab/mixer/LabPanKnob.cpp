@@ -17,9 +17,11 @@ LabPanKnob::LabPanKnob()
 
 void LabPanKnob::setValue (double pan)
 {
-    if (value == pan)
+    // Shown within its travel whatever the project holds.
+    const auto shown = std::isnan (pan) ? 0.0 : juce::jlimit (-1.0, 1.0, pan);
+    if (value == shown)
         return;
-    value = pan;
+    value = shown;
     repaint();
 }
 

@@ -41,6 +41,7 @@
 #include "lab/workspace/LabWorkspaceHost.h"
 #include "lab/workspace/PitchTimeRequest.h"
 #include "lab/workspace/SourceItem.h"
+#include "visual/FocusKeeper.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -65,8 +66,39 @@ class LabWorkspace : public juce::Component,
                      private juce::Timer
 {
 public:
+    /** What the LAB's floating windows share: a resizable document window beside the LAB in the
+        workspace's look-and-feel, the native title bar in the appearance, and a place in the stack
+        changed without a new native window: kept above the LAB while the program is in front,
+        and raised to the front. */
+    class FloatingWindow : public juce::DocumentWindow
+    {
+    public:
+        FloatingWindow (LabWorkspace& owner, const juce::String& title, int minimumWidth, int minimumHeight);
+        ~FloatingWindow() override;
+
+        void visibilityChanged() override;
+
+        /** Asks the window manager to keep the window above the others, or no longer; a hidden window
+            takes the state when it is shown again. */
+        void keepAbove (bool above);
+        bool isKeptAbove() const noexcept { return keptAbove; }
+
+        /** Shows the window where it stood when it was hidden. */
+        void showInPlace();
+
+        /** Shows the window where it stood, at the top of the stack with the keyboard focus. */
+        void bringToFront();
+
+    protected:
+        LabWorkspace& owner;
+
+    private:
+        bool keptAbove = true; // the state the native window is made with
+        bool aboveDue = false;
+    };
+
     /** The Channel Settings window: shows the workspace's Channel Settings content without owning it. */
-    class ChannelWindow : public juce::DocumentWindow
+    class ChannelWindow : public FloatingWindow
     {
     public:
         explicit ChannelWindow (LabWorkspace& owner);
@@ -74,14 +106,10 @@ public:
 
         void closeButtonPressed() override;
         bool keyPressed (const juce::KeyPress& key) override;
-        void visibilityChanged() override;
-
-    private:
-        LabWorkspace& owner;
     };
 
     /** The window of one insert effect; it owns the editor it shows. */
-    class EffectWindow : public juce::DocumentWindow
+    class EffectWindow : public FloatingWindow
     {
     public:
         EffectWindow (LabWorkspace& owner, const juce::String& insertId);
@@ -89,14 +117,12 @@ public:
 
         void closeButtonPressed() override;
         bool keyPressed (const juce::KeyPress& key) override;
-        void visibilityChanged() override;
 
         LabEffectEditor& getEditor() noexcept { return *editor; }
         const juce::String& getInsertId() const noexcept { return insertId; }
 
     private:
         std::unique_ptr<LabEffectEditor> editor;
-        LabWorkspace& owner;
         const juce::String insertId;
     };
 
@@ -498,7 +524,6 @@ private:
     void updateControls();
     /** Writes the recovery journal of a dirty project that has a folder; false with the error on failure. */
     bool writeJournal (juce::String& error);
-    void keepFloatingWindowsOnTop();
     void followTransport();
     /** The seek bar's position from the playhead; repaints it only when it moved by more than 0.0001. */
     void updateSeekBar();
@@ -607,6 +632,15 @@ private:
 
     // Floating windows
     void openChannelSettings();
+    /** Asks the window manager to keep the floating windows above the LAB exactly while the program is in
+        front. */
+    void keepFloatingWindowsOnTop();
+    /** Hides the effect windows while the effect browser is open over the LAB, which they would cover, and
+        shows them again in their places. */
+    void setEffectWindowsAside (bool aside);
+    /** After a floating window that held the keys closes: they go to Channel Settings when it shows, else to
+        the LAB (the nearest component around the workspace that takes them). */
+    void returnKeysToLab();
     void updateEffectWindowTitle (const juce::String& insertId);
     /** Takes the window out of the map, hides it and deletes it after the current message. */
     void retireEffectWindow (std::map<juce::String, std::unique_ptr<EffectWindow>>::iterator entry);
@@ -687,12 +721,14 @@ private:
     juce::TextButton inspectorButton{"INSPECTOR"};
     bool inspectorVisible = false;
     juce::String fxBrowserChannel;
+    juce::WeakReference<juce::Component> focusBeforeFxBrowser; // over the LAB, the focus it returns to
     double journalDueMs = 0.0;
     std::unique_ptr<ChannelWindow> channelWindow;
     std::map<juce::String, std::unique_ptr<EffectWindow>> effectWindows;
     std::vector<std::unique_ptr<EffectWindow>> closedEffectWindows; // hidden, deleted by a posted message
     std::map<juce::String, juce::Rectangle<int>> effectWindowBounds;
     Shade shade;
+    visual::FocusKeeper focusKeeper;
 
     LabLayout layout; // the rectangles of the last layout, read by the paint
     juce::String statusText;

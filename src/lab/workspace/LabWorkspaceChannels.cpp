@@ -217,8 +217,8 @@ void LabWorkspace::openChannel (const juce::String& channelId, const juce::Strin
     channelSettings.toFront (true);
     channelSettings.startMeters();
     updateChannelWindowTitle();
-    channelWindow->toFront (true);
-    channelSettings.grabKeyboardFocus();
+    channelWindow->bringToFront();
+    focusKeeper.keep (channelSettings);
 
     if (project.locateEffect (insertId) != nullptr)
         openEffectWindow (insertId);
@@ -233,22 +233,29 @@ void LabWorkspace::openChannelSettingsFor (const juce::String& channelId)
 void LabWorkspace::openEffectBrowser (const juce::String& channelId)
 {
     fxBrowserChannel = channelId;
-    if (channelWindow != nullptr && channelWindow->isShowing())
+    const auto insideChannelSettings = channelWindow != nullptr && channelWindow->isShowing();
+    if (insideChannelSettings)
     {
         channelSettings.addChildComponent (fxBrowser);
-        channelWindow->toFront (false);
         placeFxBrowser();
+        // Effect windows opened later stand above Channel Settings.
+        channelWindow->bringToFront();
     }
     else
     {
+        if (!fxBrowser.isVisible())
+            focusBeforeFxBrowser = juce::Component::getCurrentlyFocusedComponent();
+        setEffectWindowsAside (true);
         addChildComponent (fxBrowser);
         shade.setVisible (true);
         resized();
         shade.toFront (false);
+        getTopLevelComponent()->toFront (true);
     }
     const auto heading = "ADD EFFECT" + dotSeparator() + channelDisplayName (project, channelId, true);
     fxBrowser.setTitle (heading);
     fxBrowser.open (heading);
+    focusKeeper.keep (fxBrowser.searchField());
 }
 
 void LabWorkspace::placeFxBrowser()
@@ -261,10 +268,20 @@ void LabWorkspace::placeFxBrowser()
 
 void LabWorkspace::closeFxBrowser()
 {
+    const auto wasOverLab = fxBrowser.isVisible() && fxBrowser.getParentComponent() == this;
     fxBrowser.setVisible (false);
     shade.setVisible (false);
+    if (wasOverLab)
+    {
+        setEffectWindowsAside (false);
+        if (auto* previous = focusBeforeFxBrowser.get(); previous != nullptr && previous->isShowing())
+            focusKeeper.keep (*previous);
+        else
+            getTopLevelComponent()->toFront (true);
+        focusBeforeFxBrowser = nullptr;
+    }
     if (channelWindow != nullptr && channelWindow->isShowing())
-        channelSettings.grabKeyboardFocus();
+        focusKeeper.keep (channelSettings);
 }
 
 void LabWorkspace::pickFromFxBrowser (const juce::String& kind)

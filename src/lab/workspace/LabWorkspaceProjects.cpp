@@ -205,6 +205,13 @@ void LabWorkspace::showDialog (std::unique_ptr<juce::AlertWindow> window,
                                   onResult (result, *dynamic_cast<juce::AlertWindow*> (shown.getComponent()));
                               }),
                           true);
+    // A dialog with a field takes the keys there, its prefilled text selected to be typed over.
+    for (auto* child : raw->getChildren())
+        if (auto* field = dynamic_cast<juce::TextEditor*> (child))
+        {
+            focusKeeper.keep (*field);
+            break;
+        }
 }
 
 void LabWorkspace::closeDialogs()
@@ -341,6 +348,8 @@ void LabWorkspace::showNameDialog (const juce::String& title, const juce::String
                                    std::function<void (const juce::String& name)> onAccept)
 {
     auto window = std::make_unique<juce::AlertWindow> (title, juce::String(), juce::MessageBoxIconType::NoIcon, this);
+    // The field takes its colours and font from the look-and-feel as the name goes in.
+    window->setLookAndFeel (&getLookAndFeel());
     window->addTextEditor ("name", currentName);
     window->addButton ("Rename", 1, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));

@@ -129,20 +129,6 @@ void LabWorkspace::timerCallback()
     endOutgoingDragAfterRelease();
 }
 
-void LabWorkspace::keepFloatingWindowsOnTop()
-{
-    const auto inFront = juce::Process::isForegroundProcess();
-    const auto keep = [inFront] (juce::DocumentWindow& window)
-    {
-        if (window.isAlwaysOnTop() != inFront)
-            window.setAlwaysOnTop (inFront);
-    };
-    if (channelWindow != nullptr && channelWindow->isVisible())
-        keep (*channelWindow);
-    for (auto& entry : effectWindows)
-        keep (*entry.second);
-}
-
 void LabWorkspace::followTransport()
 {
     auto& clock = engine.getClock();

@@ -67,6 +67,8 @@ void LabWorkspace::typePan (const juce::String& trackId)
         return;
     auto window = std::make_unique<juce::AlertWindow> ("Pan", "C (centre), L 1-100, R 1-100, or -100 to 100",
                                                        juce::MessageBoxIconType::NoIcon, this);
+    // The field takes its colours and font from the look-and-feel as the pan goes in.
+    window->setLookAndFeel (&getLookAndFeel());
     window->addTextEditor ("pan", panText (track->pan));
     window->addButton ("Set", 1, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));

@@ -1,5 +1,6 @@
-// The LAB's floating windows: Channel Settings, one window per open insert effect with the bounds
-// remembered per effect kind, and the Shade behind the effect browser.
+// The LAB's floating windows: what they share (a place in the stack changed without a new native window),
+// Channel Settings, one window per open insert effect with the bounds remembered per effect kind, and the
+// Shade behind the effect browser.
 #include "lab/workspace/LabWorkspace.h"
 
 #include "lab/effects/EffectCatalogue.h"
@@ -7,6 +8,7 @@
 #include "lab/workspace/LabKeyMap.h"
 #include "visual/Appearance.h"
 #include "visual/TitleBarAppearance.h"
+#include "visual/WindowStacking.h"
 
 namespace tonekiln::lab
 {
@@ -19,22 +21,75 @@ juce::Rectangle<int> userAreaFor (juce::Rectangle<int> area)
     return display != nullptr ? display->userArea : area;
 }
 
-void setUpFloatingWindow (juce::DocumentWindow& window, juce::LookAndFeel& lookAndFeel, int minWidth, int minHeight)
+void* nativeHandleOf (juce::Component& window)
 {
-    window.setUsingNativeTitleBar (true);
-    window.setResizable (true, false);
-    window.setResizeLimits (minWidth, minHeight, 6000, 4000);
-    window.setLookAndFeel (&lookAndFeel);
+    auto* peer = window.getPeer();
+    return peer != nullptr ? peer->getNativeHandle() : nullptr;
 }
 } // namespace
 
 //==============================================================================
-LabWorkspace::ChannelWindow::ChannelWindow (LabWorkspace& workspace)
-    : juce::DocumentWindow ("Channel Settings", visual::currentPalette().paper, juce::DocumentWindow::closeButton,
-                            true),
+LabWorkspace::FloatingWindow::FloatingWindow (LabWorkspace& workspace, const juce::String& title, int minimumWidth,
+                                              int minimumHeight)
+    : juce::DocumentWindow (title, visual::currentPalette().paper, juce::DocumentWindow::closeButton, false),
       owner (workspace)
 {
-    setUpFloatingWindow (*this, owner.getLookAndFeel(), 940, 600);
+    // On top among the program's own windows for good, so that the framework routes the pointer as the
+    // window manager stacks them; the window manager is asked to keep them above only while the program
+    // is in front. Set before the native window exists: afterwards the framework would replace it.
+    setAlwaysOnTop (true);
+    setUsingNativeTitleBar (true);
+    setResizable (true, false);
+    setResizeLimits (minimumWidth, minimumHeight, 6000, 4000);
+    setLookAndFeel (&owner.getLookAndFeel());
+    addToDesktop();
+}
+
+LabWorkspace::FloatingWindow::~FloatingWindow()
+{
+    clearContentComponent();
+    setLookAndFeel (nullptr);
+}
+
+void LabWorkspace::FloatingWindow::visibilityChanged()
+{
+    juce::DocumentWindow::visibilityChanged();
+    visual::applyNativeTitleBar (*this);
+    // Hidden, the window left the window manager's care and its state with it: the next keepAbove asks
+    // again, once the window manager has it back.
+    if (isVisible())
+        aboveDue = true;
+}
+
+void LabWorkspace::FloatingWindow::keepAbove (bool above)
+{
+    if (above == keptAbove && !aboveDue)
+        return;
+    keptAbove = above;
+    aboveDue = false;
+    visual::setKeptAbove (nativeHandleOf (*this), above);
+}
+
+void LabWorkspace::FloatingWindow::showInPlace()
+{
+    if (isVisible())
+        return;
+    // A window manager places a window shown again anew unless it is asked for the place it has.
+    visual::keepPlaceWhenShown (nativeHandleOf (*this));
+    setVisible (true);
+}
+
+void LabWorkspace::FloatingWindow::bringToFront()
+{
+    showInPlace();
+    visual::raiseWindow (nativeHandleOf (*this));
+    toFront (true);
+}
+
+//==============================================================================
+LabWorkspace::ChannelWindow::ChannelWindow (LabWorkspace& workspace)
+    : FloatingWindow (workspace, "Channel Settings", 940, 600)
+{
     setContentNonOwned (&owner.channelSettings, false);
 
     const auto lab = owner.getScreenBounds();
@@ -48,7 +103,6 @@ LabWorkspace::ChannelWindow::ChannelWindow (LabWorkspace& workspace)
 LabWorkspace::ChannelWindow::~ChannelWindow()
 {
     clearContentComponent();
-    setLookAndFeel (nullptr);
 }
 
 void LabWorkspace::ChannelWindow::closeButtonPressed()
@@ -61,18 +115,11 @@ bool LabWorkspace::ChannelWindow::keyPressed (const juce::KeyPress& key)
     return owner.forwardWindowKey (key);
 }
 
-void LabWorkspace::ChannelWindow::visibilityChanged()
-{
-    juce::DocumentWindow::visibilityChanged();
-    visual::applyNativeTitleBar (*this);
-}
-
 //==============================================================================
 LabWorkspace::EffectWindow::EffectWindow (LabWorkspace& workspace, const juce::String& insert)
-    : juce::DocumentWindow ("Effect", visual::currentPalette().paper, juce::DocumentWindow::closeButton, true),
-      editor (std::make_unique<LabEffectEditor> (workspace.channelCallbacks)), owner (workspace), insertId (insert)
+    : FloatingWindow (workspace, "Effect", 720, 500),
+      editor (std::make_unique<LabEffectEditor> (workspace.channelCallbacks)), insertId (insert)
 {
-    setUpFloatingWindow (*this, owner.getLookAndFeel(), 720, 500);
     setContentNonOwned (editor.get(), false);
     editor->setInsert (insertId);
 }
@@ -80,7 +127,6 @@ LabWorkspace::EffectWindow::EffectWindow (LabWorkspace& workspace, const juce::S
 LabWorkspace::EffectWindow::~EffectWindow()
 {
     clearContentComponent();
-    setLookAndFeel (nullptr);
 }
 
 void LabWorkspace::EffectWindow::closeButtonPressed()
@@ -102,12 +148,6 @@ bool LabWorkspace::EffectWindow::keyPressed (const juce::KeyPress& key)
         return true;
     }
     return owner.forwardWindowKey (key);
-}
-
-void LabWorkspace::EffectWindow::visibilityChanged()
-{
-    juce::DocumentWindow::visibilityChanged();
-    visual::applyNativeTitleBar (*this);
 }
 
 //==============================================================================
@@ -138,11 +178,29 @@ juce::Array<juce::DocumentWindow*> LabWorkspace::floatingWindows() const
     return windows;
 }
 
+void LabWorkspace::keepFloatingWindowsOnTop()
+{
+    const auto above = juce::Process::isForegroundProcess();
+    if (channelWindow != nullptr && channelWindow->isVisible())
+        channelWindow->keepAbove (above);
+    for (auto& entry : effectWindows)
+        entry.second->keepAbove (above);
+}
+
+void LabWorkspace::setEffectWindowsAside (bool aside)
+{
+    for (auto& entry : effectWindows)
+        if (aside)
+            entry.second->setVisible (false);
+        else
+            entry.second->showInPlace();
+}
+
 void LabWorkspace::openChannelSettings()
 {
     if (channelWindow == nullptr)
         channelWindow = std::make_unique<ChannelWindow> (*this);
-    channelWindow->setVisible (true);
+    channelWindow->showInPlace();
 }
 
 void LabWorkspace::closeChannelSettings()
@@ -152,10 +210,28 @@ void LabWorkspace::closeChannelSettings()
         fxBrowser.setVisible (false);
         addChildComponent (fxBrowser);
     }
+    const auto heldKeys = channelWindow != nullptr && channelWindow->hasKeyboardFocus (true);
     channelSettings.setVisible (false);
     if (channelWindow != nullptr)
         channelWindow->setVisible (false);
     updateControls();
+    if (heldKeys)
+        returnKeysToLab();
+}
+
+void LabWorkspace::returnKeysToLab()
+{
+    if (channelSettings.isShowing())
+    {
+        focusKeeper.keep (channelSettings);
+        return;
+    }
+    for (auto* c = getParentComponent(); c != nullptr; c = c->getParentComponent())
+        if (c->getWantsKeyboardFocus())
+        {
+            focusKeeper.keep (*c);
+            return;
+        }
 }
 
 void LabWorkspace::updateChannelWindowTitle()
@@ -201,8 +277,7 @@ void LabWorkspace::openEffectWindow (const juce::String& insertId)
     }
 
     updateEffectWindowTitle (insertId);
-    window->setVisible (true);
-    window->toFront (true);
+    window->bringToFront();
 }
 
 void LabWorkspace::updateEffectWindowTitle (const juce::String& insertId)
@@ -248,8 +323,11 @@ void LabWorkspace::retireEffectWindow (std::map<juce::String, std::unique_ptr<Ef
 {
     auto window = std::move (entry->second);
     effectWindows.erase (entry);
+    const auto heldKeys = window->hasKeyboardFocus (true);
     window->setVisible (false);
     closedEffectWindows.push_back (std::move (window));
+    if (heldKeys)
+        returnKeysToLab();
     juce::MessageManager::callAsync (
         [safe = juce::Component::SafePointer<LabWorkspace> (this)]
         {

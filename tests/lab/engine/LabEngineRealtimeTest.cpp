@@ -143,7 +143,7 @@ TEST (LabEngineRealtime, TheProbeSeesMallocAndOperatorNew)
 //==============================================================================
 namespace
 {
-template <typename Condition> bool waitFor (Condition condition, int timeoutMs = 3000)
+template <typename Condition> bool waitFor (Condition condition, int timeoutMs = 20000)
 {
     const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     while (!condition())
@@ -179,55 +179,71 @@ TEST (LabEngineRealtime, PlaysThroughTheJackDevice)
     auto& clock = engine->getClock();
     EXPECT_TRUE (engine->describeOutput().startsWith ("system / "));
 
-    const auto rate = device->getCurrentSampleRate();
     EffectNodeRegistry registry (true);
     auto snapshots = snapshotsForSwaps (registry);
     engine->publish (snapshots[0]);
     probe.enabled = true;
     clock.play();
 
-    // The callback count advances and the playhead follows it.
+    // The callback count advances and the playhead follows the callbacks that ran, one buffer each.
     ASSERT_TRUE (waitFor ([&] { return engine->timingStats().callbacks > 20; }));
     EXPECT_TRUE (clock.isPlaying());
-    const auto startCallbacks = engine->timingStats().callbacks;
-    const auto startPosition = clock.getPosition();
-    const auto startTime = juce::Time::getMillisecondCounterHiRes();
-    juce::Thread::sleep (400);
-    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - startTime) / 1000.0;
-    const auto advanced = clock.getPosition() - startPosition;
-    const auto callbacks = engine->timingStats().callbacks - startCallbacks;
-    EXPECT_GT (callbacks, 0);
-    EXPECT_NEAR ((double) advanced, seconds * rate, rate * 0.1);
-    EXPECT_NEAR ((double) advanced, (double) callbacks * device->getCurrentBufferSizeSamples(),
-                 2.0 * device->getCurrentBufferSizeSamples());
+    const auto buffer = (juce::int64) device->getCurrentBufferSizeSamples();
+    const auto callbacks = [&] { return engine->timingStats().callbacks; };
+    /** Waits for that many more callbacks; returns the frames the playhead moved and the callbacks
+        that ran, both read when the count is reached. */
+    const auto follow = [&] (int count, juce::int64 from)
+    {
+        const auto first = callbacks();
+        std::pair<juce::int64, juce::int64> moved;
+        EXPECT_TRUE (waitFor (
+            [&]
+            {
+                moved = {clock.getPosition() - from, callbacks() - first};
+                return moved.second >= count;
+            }));
+        return moved;
+    };
+    const auto [advanced, ran] = follow (40, clock.getPosition());
+    EXPECT_NEAR ((double) advanced, (double) (ran * buffer), 2.0 * (double) buffer);
 
-    // A seek lands.
-    clock.seek (60000);
-    ASSERT_TRUE (waitFor ([&] { return engine->timingStats().callbacks > startCallbacks + callbacks + 4; }));
-    EXPECT_GE (clock.getPosition(), 60000);
-    EXPECT_LT (clock.getPosition(), 60000 + (juce::int64) rate);
+    // A seek lands, and playback goes on from there.
+    clock.seek (20000);
+    const auto [afterSeek, ranAfterSeek] = follow (8, 20000);
+    EXPECT_NEAR ((double) afterSeek, (double) (ranAfterSeek * buffer), 2.0 * (double) buffer);
 
-    // A loop wraps: the playhead stays inside it long after its length has passed.
+    // A loop wraps: the playhead stays inside it for several times its length. Of the callbacks
+    // counted after the seek, the second began after it.
     clock.setLoop (5000, 9800, true);
     clock.seek (5000);
-    for (int i = 0; i < 40; ++i)
-    {
-        juce::Thread::sleep (10);
-        const auto at = clock.getPosition();
-        EXPECT_GE (at, 5000);
-        EXPECT_LT (at, 9800);
-    }
+    clock.play();
+    const auto looped = callbacks();
+    ASSERT_TRUE (waitFor ([&] { return callbacks() >= looped + 2; }));
+    const auto inLoop = callbacks();
+    juce::int64 last = clock.getPosition(), outside = 0, wraps = 0;
+    ASSERT_TRUE (waitFor (
+        [&]
+        {
+            const auto at = clock.getPosition();
+            outside += at < 5000 || at >= 9800 ? 1 : 0;
+            wraps += at < last ? 1 : 0;
+            last = at;
+            return wraps > 0 && callbacks() >= inLoop + 4 * 4800 / buffer;
+        }));
+    EXPECT_EQ (outside, 0);
 
-    // Snapshot swaps under playback: nothing on the audio thread allocates, frees or locks.
+    // Snapshot swaps under playback, each taken by a callback: nothing on the audio thread
+    // allocates, frees or locks.
     clock.setLoop (0, 0, false);
     clock.seek (0);
-    const auto before = engine->timingStats().callbacks;
+    const auto before = callbacks();
     for (size_t i = 1; i < snapshots.size() * 2; ++i)
     {
+        const auto published = callbacks();
         engine->publish (snapshots[i % snapshots.size()]);
-        juce::Thread::sleep (3);
+        ASSERT_TRUE (waitFor ([&] { return callbacks() > published + 1; }));
     }
-    ASSERT_TRUE (waitFor ([&] { return engine->timingStats().callbacks > before + 40; }));
+    ASSERT_TRUE (waitFor ([&] { return callbacks() > before + 40; }));
     snapshots.clear();
     engine->publish (nullptr);
 

@@ -217,7 +217,8 @@ TEST_F (PitchTimeStaging, StoppingThePoolMidRenderLeavesNothing)
         juce::Thread::sleep (300);
         EXPECT_TRUE (pool.removeAllJobs (true, 5000));
     }
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    for (int i = 0; i < 2000 && !finished; ++i) // the completion comes through the message loop
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
 
     ASSERT_TRUE (finished.has_value());
     EXPECT_FALSE (finished->render->ok);

@@ -216,7 +216,8 @@ TEST (RenderJob, StoppingThePoolCancelsTheRender)
         EXPECT_TRUE (pool.removeAllJobs (true, 10000));
         delete job;
     }
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    for (int i = 0; i < 2000 && !outcome; ++i) // the completion comes through the message loop
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
 
     ASSERT_TRUE (outcome.has_value());
     EXPECT_EQ (outcome->result.message, "Bounce cancelled. Nothing was written.");

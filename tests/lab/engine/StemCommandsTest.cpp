@@ -142,7 +142,8 @@ TEST_F (StemCommandsTest, StoppingThePoolMidRenderLeavesNoPartialStem)
         ASSERT_FALSE (cache.findChildFiles (juce::File::findFiles, false, "*.part").isEmpty());
         EXPECT_TRUE (jobs.removeAllJobs (true, 5000));
     }
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    for (int i = 0; i < 2000 && !finished; ++i) // the completion comes through the message loop
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
 
     ASSERT_TRUE (finished.has_value());
     EXPECT_EQ (finished->result.message, "Bounce cancelled. Nothing was written.");

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace tonekiln::lab;
 
@@ -202,6 +203,20 @@ TEST (EffectPlots, ReverbDecayIsRenderedOnlyWhenTheKeyChanges)
     made.assign (300, -10.0f); // above -60 dB to the end: the text keeps 110 px from the right edge
     EXPECT_FLOAT_EQ (reverbDecayPicture (area, made).markerTextBox.getX(), 710.0f - 110.0f);
     EXPECT_FALSE (reverbDecayPicture (area, std::vector<float> (300, -80.0f)).markerX.has_value());
+}
+
+TEST (EffectPlots, ValuesAProjectCarriesReadAsTheirDefaultsOrWithinTheirRange)
+{
+    const auto nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const auto values = tktest::effectValues (
+        "delay", {{"timeMs", nan}, {"feedback", 1.0e30f}, {"mix", -inf}, {"tone", -5.0f}, {"division", 6.5f}});
+    EXPECT_FLOAT_EQ (values.value ("timeMs"), 375.0f) << "not a number: the default";
+    EXPECT_FLOAT_EQ (values.value ("feedback"), 0.95f);
+    EXPECT_FLOAT_EQ (values.value ("mix"), 0.3f);
+    EXPECT_FLOAT_EQ (values.value ("tone"), 0.0f);
+    EXPECT_FLOAT_EQ (values.value ("division"), 6.5f) << "a choice keeps its fraction, read as the kernel reads it";
+    EXPECT_EQ (values.choice ("division"), 6);
+    EXPECT_EQ (values.valueText ("timeMs"), "375 ms");
 }
 
 TEST (EffectPlots, DelayEchoes)

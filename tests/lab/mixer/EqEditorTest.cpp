@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace tonekiln::lab;
 
@@ -130,6 +131,19 @@ TEST (EqEditorEdits, GesturesChangeTheBandAndTurnTheEqOn)
     EXPECT_TRUE (eqWithBandsReset (shapedEq()).on);
 
     EXPECT_EQ (eqWithBandDragged (off, 7, m, {0.0f, 0.0f}), off); // no such band
+
+    // As the views show what a project holds: every band within its limits, what is not a number at its default.
+    const auto nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    ChannelEq hostile = shapedEq();
+    hostile.bands[0] = {nan, nan, nan};
+    hostile.bands[1] = {inf, inf, inf};
+    hostile.bands[2] = {-inf, -1.0e308, -inf};
+    const auto shown = eqWithBandsInLimits (hostile);
+    EXPECT_EQ (shown.bands[0], ChannelEq::defaultBands()[0]);
+    EXPECT_EQ (shown.bands[1], (ChannelEqBand{20000.0, 24.0, 18.0}));
+    EXPECT_EQ (shown.bands[2], (ChannelEqBand{20.0, -24.0, 0.1}));
+    EXPECT_EQ (shown.bands[3], hostile.bands[3]) << "a band within its limits stays";
+    EXPECT_TRUE (shown.on);
 
     // The wheel: the band under the point, else the selected band inside the plot, else nothing.
     EXPECT_EQ (eqWheelBand (m, shaped, m.handle (shaped.bands[3]), 1), 3);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace tonekiln::lab;
 
 TEST (FaderLaw, PositionsAndGainsAtTheBreakpoints)
@@ -88,6 +90,12 @@ TEST (GainText, TextsOfGains)
         {-0.0, "0.0 dB"},
         {-6.5, "-6.5 dB"},
         {12.0, "+12.0 dB"},
+        // Values no control sets, as a project may carry them: silence for what is not a number, at most +48.
+        {std::numeric_limits<double>::quiet_NaN(), "-\xe2\x88\x9e dB"},
+        {-std::numeric_limits<double>::infinity(), "-\xe2\x88\x9e dB"},
+        {std::numeric_limits<double>::infinity(), "+48.0 dB"},
+        {1.0e308, "+48.0 dB"},
+        {47.96, "+48.0 dB"},
     };
     for (const auto& c : cases)
         EXPECT_EQ (gainDbText (c.dB), juce::String::fromUTF8 (c.text)) << c.dB;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace tonekiln::lab;
 using tktest::fixedId;
 using tktest::makeClip;
@@ -27,124 +29,140 @@ TEST (CrossfadeDerivation, PairsOfOneTrack)
 
 namespace
 {
-struct Fixture
+/** A clip of 1000 frames with its fades. */
+struct ClipSpec
 {
-    Project before;
-
-    explicit Fixture (std::vector<Clip> clips)
-    {
-        before = tktest::makeProject ({tktest::makeTrack (100, std::move (clips))});
-    }
-
-    Clip& clip (Project& p, int id) { return *p.findClip (fixedId (id)); }
+    int id;
+    juce::int64 start;
+    juce::int64 fadeIn = 0, fadeOut = 0;
+    const char* curve = "linear";
 };
+
+/** A clip's fades after the sync; a null curve is not checked. */
+struct Fades
+{
+    int id;
+    juce::int64 fadeIn, fadeOut;
+    const char* curve = nullptr;
+};
+
+/** The edit a case makes on its copy of the project. */
+struct Edit
+{
+    Project& project;
+
+    Clip& clip (int id) { return *project.findClip (fixedId (id)); }
+    void move (int id, juce::int64 start) { clip (id).timelineStartFrame = start; }
+};
+
+Project projectOf (const std::vector<ClipSpec>& specs)
+{
+    std::vector<Clip> clips;
+    for (const auto& spec : specs)
+    {
+        auto clip = makeClip (spec.id, spec.start, 1000);
+        clip.fadeInFrames = spec.fadeIn;
+        clip.fadeOutFrames = spec.fadeOut;
+        clip.fadeCurve = spec.curve;
+        clips.push_back (clip);
+    }
+    return tktest::makeProject ({tktest::makeTrack (100, std::move (clips))});
+}
 } // namespace
 
-TEST (CrossfadeDerivation, NewOverlapGetsEqualPowerAndFades)
+TEST (CrossfadeDerivation, AnEditReDerivesTheFadesOfItsCrossfades)
 {
-    Fixture f ({makeClip (1, 0, 1000), makeClip (2, 2000, 1000)});
-    auto edited = f.before;
-    f.clip (edited, 2).timelineStartFrame = 800;
-    f.before.syncCrossfades (edited);
-
-    EXPECT_EQ (f.clip (edited, 1).fadeOutFrames, 200);
-    EXPECT_EQ (f.clip (edited, 2).fadeInFrames, 200);
-    EXPECT_EQ (f.clip (edited, 1).fadeCurve, "equal-power");
-    EXPECT_EQ (f.clip (edited, 2).fadeCurve, "equal-power");
-    juce::String error;
-    EXPECT_TRUE (edited.validate (error)) << error;
-
-    // Touching: nothing arises and fades stay untouched.
-    auto touching = f.before;
-    f.clip (touching, 2).timelineStartFrame = 1000;
-    f.clip (touching, 2).fadeInFrames = 30;
-    f.before.syncCrossfades (touching);
-    EXPECT_EQ (f.clip (touching, 1).fadeOutFrames, 0);
-    EXPECT_EQ (f.clip (touching, 2).fadeInFrames, 30);
-    EXPECT_EQ (f.clip (touching, 2).fadeCurve, "linear");
+    // A crossfade of 100 frames between clips 1 and 2, and clip 3 far after them.
+    const std::vector<ClipSpec> pair{{1, 0, 0, 100}, {2, 900, 100, 0}, {3, 5000}};
+    const std::vector<ClipSpec> sCurvePair{{1, 0, 0, 100, "s-curve"}, {2, 900, 100, 0, "s-curve"}, {3, 5000}};
+    const struct
+    {
+        const char* what;
+        std::vector<ClipSpec> before;
+        std::function<void (Edit&)> edit;
+        std::vector<Fades> expected;
+    } cases[] = {
+        {"a new overlap gets equal-power fades",
+         {{1, 0}, {2, 2000}},
+         [] (Edit& e) { e.move (2, 800); },
+         {{1, 0, 200, "equal-power"}, {2, 200, 0, "equal-power"}}},
+        {"touching clips get nothing and keep their fades",
+         {{1, 0}, {2, 2000}},
+         [] (Edit& e)
+         {
+             e.move (2, 1000);
+             e.clip (2).fadeInFrames = 30;
+         },
+         {{1, 0, 0}, {2, 30, 0, "linear"}}},
+        {"an existing pair keeps its curves, even different ones, and follows the overlap",
+         {{1, 0, 0, 100, "s-curve"}, {2, 900, 100, 0, "linear"}},
+         [] (Edit& e) { e.move (2, 700); },
+         {{1, 0, 300, "s-curve"}, {2, 300, 0, "linear"}}},
+        {"a vanished overlap resets both fades", pair, [] (Edit& e) { e.move (2, 3000); }, {{1, 0, 0}, {2, 0, 0}}},
+        {"a fade changed meanwhile is no longer the crossfade's and stays",
+         pair,
+         [] (Edit& e)
+         {
+             e.move (2, 3000);
+             e.clip (2).fadeInFrames = 50;
+         },
+         {{2, 50, 0}}},
+        {"an outgoing clip that leaves one crossfade for another keeps its fade",
+         pair,
+         [] (Edit& e)
+         {
+             e.move (2, 3000);
+             e.move (1, 4100);
+         },
+         {{1, 0, 100}, {3, 100, 0, "linear"}}},
+        {"a new crossfade takes the curve of its incoming clip's old one",
+         sCurvePair,
+         [] (Edit& e)
+         {
+             e.move (1, 10000);
+             e.move (3, 0);
+             e.move (2, 800);
+         },
+         {{3, 0, 200, "s-curve"}, {2, 200, 0, "s-curve"}}},
+        {"the overlap shortens the other fade, and a muted track crossfades",
+         {{1, 0, 900, 0}, {2, 2000}},
+         [] (Edit& e)
+         {
+             e.move (2, 800);
+             e.project.tracks[0].mute = true;
+         },
+         {{1, 800, 200}}},
+    };
+    for (const auto& c : cases)
+    {
+        const auto before = projectOf (c.before);
+        auto edited = before;
+        Edit edit{edited};
+        c.edit (edit);
+        before.syncCrossfades (edited);
+        juce::String error;
+        EXPECT_TRUE (edited.validate (error)) << c.what << ": " << error;
+        for (const auto& fades : c.expected)
+        {
+            const auto& clip = *edited.findClip (fixedId (fades.id));
+            EXPECT_EQ (clip.fadeInFrames, fades.fadeIn) << c.what << ", clip " << fades.id;
+            EXPECT_EQ (clip.fadeOutFrames, fades.fadeOut) << c.what << ", clip " << fades.id;
+            if (fades.curve != nullptr)
+            {
+                EXPECT_EQ (clip.fadeCurve, fades.curve) << c.what << ", clip " << fades.id;
+            }
+        }
+    }
 }
 
-TEST (CrossfadeDerivation, ExistingPairKeepsCurvesAndFollowsLength)
+TEST (CrossfadeDerivation, AnUnsyncedRemovalLeavesAPlainFadeThatALaterSyncResets)
 {
-    Fixture f ({makeClip (1, 0, 1000), makeClip (2, 900, 1000)});
-    f.clip (f.before, 1).fadeCurve = "s-curve";
-    f.clip (f.before, 2).fadeCurve = "linear"; // different curves stay as they are for an existing pair
-    f.clip (f.before, 1).fadeOutFrames = 100;
-    f.clip (f.before, 2).fadeInFrames = 100;
-
-    auto edited = f.before;
-    f.clip (edited, 2).timelineStartFrame = 700;
-    f.before.syncCrossfades (edited);
-    EXPECT_EQ (f.clip (edited, 1).fadeOutFrames, 300);
-    EXPECT_EQ (f.clip (edited, 2).fadeInFrames, 300);
-    EXPECT_EQ (f.clip (edited, 1).fadeCurve, "s-curve");
-    EXPECT_EQ (f.clip (edited, 2).fadeCurve, "linear");
-}
-
-TEST (CrossfadeDerivation, VanishedOverlapResetsOnlyMatchingFades)
-{
-    Fixture f ({makeClip (1, 0, 1000), makeClip (2, 900, 1000), makeClip (3, 5000, 1000)});
-    f.clip (f.before, 1).fadeOutFrames = 100;
-    f.clip (f.before, 2).fadeInFrames = 100;
-
-    // Moving the incoming clip away resets both fades.
-    auto apart = f.before;
-    f.clip (apart, 2).timelineStartFrame = 3000;
-    f.before.syncCrossfades (apart);
-    EXPECT_EQ (f.clip (apart, 1).fadeOutFrames, 0);
-    EXPECT_EQ (f.clip (apart, 2).fadeInFrames, 0);
-
-    // A fade changed meanwhile is no longer the crossfade's and stays.
-    auto changed = f.before;
-    f.clip (changed, 2).timelineStartFrame = 3000;
-    f.clip (changed, 2).fadeInFrames = 50;
-    f.before.syncCrossfades (changed);
-    EXPECT_EQ (f.clip (changed, 2).fadeInFrames, 50);
-
-    // The outgoing clip leaves one crossfade but becomes the outgoing clip of another: no reset.
-    auto moved = f.before;
-    f.clip (moved, 2).timelineStartFrame = 3000;
-    f.clip (moved, 1).timelineStartFrame = 4100;
-    f.before.syncCrossfades (moved);
-    EXPECT_EQ (f.clip (moved, 1).fadeOutFrames, 100);
-    EXPECT_EQ (f.clip (moved, 3).fadeInFrames, 100);
-    EXPECT_EQ (f.clip (moved, 3).fadeCurve, "linear"); // inherited from clip 1, outgoing before
-}
-
-TEST (CrossfadeDerivation, CurveInheritance)
-{
-    // Clip 2 was the incoming clip of an "s-curve" crossfade; its new crossfade with clip 3 takes "s-curve".
-    Fixture f ({makeClip (1, 0, 1000), makeClip (2, 900, 1000), makeClip (3, 5000, 1000)});
-    f.clip (f.before, 1).fadeOutFrames = 100;
-    f.clip (f.before, 2).fadeInFrames = 100;
-    f.clip (f.before, 1).fadeCurve = "s-curve";
-    f.clip (f.before, 2).fadeCurve = "s-curve";
-    f.clip (f.before, 3).fadeCurve = "linear";
-
-    auto edited = f.before;
-    f.clip (edited, 1).timelineStartFrame = 10000;
-    f.clip (edited, 3).timelineStartFrame = 0;
-    f.clip (edited, 2).timelineStartFrame = 800;
-    f.before.syncCrossfades (edited);
-    EXPECT_EQ (f.clip (edited, 3).fadeOutFrames, 200);
-    EXPECT_EQ (f.clip (edited, 2).fadeInFrames, 200);
-    EXPECT_EQ (f.clip (edited, 3).fadeCurve, "s-curve");
-    EXPECT_EQ (f.clip (edited, 2).fadeCurve, "s-curve");
-}
-
-TEST (CrossfadeDerivation, ShortensOtherFadeAndIgnoresMuteAndRemoval)
-{
-    Fixture f ({makeClip (1, 0, 1000), makeClip (2, 2000, 1000)});
-    f.clip (f.before, 1).fadeInFrames = 900;
-    auto edited = f.before;
-    f.clip (edited, 2).timelineStartFrame = 800;
-    edited.tracks[0].mute = true; // a muted track still crossfades
-    f.before.syncCrossfades (edited);
-    EXPECT_EQ (f.clip (edited, 1).fadeInFrames, 800);
-    EXPECT_EQ (f.clip (edited, 1).fadeOutFrames, 200);
-
     // Removing one clip of a crossfade leaves the other's fade as a plain fade when the removal is not synced;
     // a later sync against a project that still had the pair resets it, since it equals the old overlap.
+    const auto before = projectOf ({{1, 0}, {2, 2000}});
+    auto edited = before;
+    Edit{edited}.move (2, 800);
+    before.syncCrossfades (edited);
     auto removed = edited;
     removed.tracks[0].clips.erase (removed.tracks[0].clips.begin() + 1);
     EXPECT_EQ (removed.tracks[0].clips[0].fadeOutFrames, 200);

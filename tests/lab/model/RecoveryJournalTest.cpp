@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 using namespace tonekiln::lab;
 using tonekiln::FileWriteStep;
 
@@ -65,6 +68,11 @@ struct Lab
     }
 };
 
+void setModified (const juce::File& file, std::filesystem::file_time_type at)
+{
+    std::filesystem::last_write_time (file.getFullPathName().toStdString(), at);
+}
+
 void age (const juce::File& file, int seconds)
 {
     file.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::seconds (seconds));
@@ -102,14 +110,29 @@ TEST (RecoveryJournal, WrittenJournalIsListed)
 
 TEST (RecoveryJournal, AJournalWrittenInTheSecondOfItsSaveIsStillNewer)
 {
-    Lab lab;
-    lab.save();
-    juce::Thread::sleep (30); // past the file system clock's tick, well within the same second
-    lab.project.title = "Edited right after the save";
-    lab.write (lab.project, lab.folder);
-    const auto entries = listRecoveryJournals (lab.root);
-    ASSERT_EQ (entries.size(), 1u);
-    EXPECT_EQ (entries[0].project.title, "Edited right after the save");
+    // The files' times are set on the file system's own clock, milliseconds apart in one second.
+    using std::chrono::milliseconds;
+    const auto second = std::chrono::floor<std::chrono::seconds> (std::filesystem::file_time_type::clock::now());
+    const struct
+    {
+        milliseconds saved, journal;
+        bool listed;
+        const char* what;
+    } cases[] = {
+        {milliseconds (100), milliseconds (130), true, "a journal written right after the save"},
+        {milliseconds (130), milliseconds (100), false, "a save right after the journal"},
+    };
+    for (const auto& c : cases)
+    {
+        Lab lab;
+        lab.save();
+        lab.write (lab.project, lab.folder);
+        setModified (lab.folder.getChildFile ("project.json"), second + c.saved);
+        setModified (lab.journalOf (lab.project), second + c.journal);
+        const auto entries = listRecoveryJournals (lab.root);
+        ASSERT_EQ (entries.size(), c.listed ? 1u : 0u) << c.what;
+        EXPECT_EQ (lab.journalOf (lab.project).exists(), c.listed) << c.what;
+    }
 }
 
 TEST (RecoveryJournal, ListingDeletesOnlyJournalsSupersededByTheirOwnSave)

@@ -1,5 +1,6 @@
 // A pitch/time change is heard: with the workspace playing through the JACK dummy device, a clip stretched by
 // a background render sounds where the unstretched clip had already ended.
+#include "EngineCallbacks.h"
 #include "WorkspaceFixture.h"
 
 #include "lab/engine/MeterStore.h"
@@ -17,17 +18,19 @@ class LabPitchTimeSound : public WorkspaceTest
 {
 };
 
-/** The first track's peak over a quarter second of playback from the frame. */
+/** The first track's peak from the frame on: a few callbacks let the seek in, then forty are heard, so
+    that a silent reading is one of real callbacks. */
 float firstTrackLevel (LabWorkspace& lab, juce::int64 frame)
 {
-    auto& clock = lab.getEngine().getClock();
+    auto& engine = lab.getEngine();
+    auto& clock = engine.getClock();
     clock.seek (frame);
     clock.play();
-    juce::Thread::sleep (60);
+    EXPECT_TRUE (waitForCallbacks (engine, 4));
     auto& meters = clock.getMeters();
     meters.take (0);
     meters.take (1);
-    juce::Thread::sleep (250);
+    EXPECT_TRUE (waitForCallbacks (engine, 40)) << "the device stopped calling back";
     const auto level = std::max (meters.take (0), meters.take (1));
     clock.stop();
     return level;

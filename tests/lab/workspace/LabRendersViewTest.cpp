@@ -448,7 +448,7 @@ TEST_F (LabRenders, theClipHandleDragsTheSelectedClipOutOfTheWindow)
         ASSERT_TRUE (lab().isDragAndDropActive());
         EXPECT_EQ (lab().getCurrentDragDescription().toString(), "lab-clip:" + clipId);
     }
-    pumpUntil ([this] { return !lab().isDragAndDropActive(); }, 2000);
+    EXPECT_TRUE (pumpUntil ([this] { return !lab().isDragAndDropActive(); }, 2000)) << "the release ends the drag";
     EXPECT_FALSE (dragOut().exists()) << "a drag inside the window renders nothing";
 
     // Out of the window with the display's pointer: the drop gets the rendered clip.
@@ -669,7 +669,7 @@ TEST_F (LabRenders, theCardAndTheTileDragOnlyWhatIsReadyAndDrawTheirState)
         ASSERT_TRUE (lab().isDragAndDropActive());
         EXPECT_EQ (lab().getCurrentDragDescription().toString(), "lab-file:" + render.getFullPathName());
     }
-    pumpUntil ([this] { return !lab().isDragAndDropActive(); }, 2000);
+    EXPECT_TRUE (pumpUntil ([this] { return !lab().isDragAndDropActive(); }, 2000)) << "the release ends the drag";
     const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier);
     pointerDown (card, from.toFloat(), right);
     pointerDrag (card, (from + juce::Point<int> (30, 0)).toFloat(), right);

@@ -280,6 +280,6 @@ TEST_F (LabWorkspaceChannels, selectionInspectorMetersAndTheFloatingWindowsState
         [&]
         {
             const auto inFront = juce::Process::isForegroundProcess();
-            return lab().getChannelWindow()->isAlwaysOnTop() == inFront && effectWindow->isAlwaysOnTop() == inFront;
+            return lab().getChannelWindow()->isKeptAbove() == inFront && effectWindow->isKeptAbove() == inFront;
         }));
 }

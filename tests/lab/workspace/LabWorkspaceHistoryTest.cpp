@@ -270,6 +270,6 @@ TEST_F (LabWorkspaceHistory, theJournalFollowsTheLastCommitByOneAndAHalfSeconds)
     workspace->newProject ("Loose");
     workspace->getChannelCallbacks().gainChanged (masterChannelId, -3.0, true);
     EXPECT_GT (workspace->getJournalDueMs(), 0.0);
-    pumpUntil ([&] { return workspace->getJournalDueMs() == 0.0; }, 3000);
+    EXPECT_TRUE (pumpUntil ([&] { return workspace->getJournalDueMs() == 0.0; }, 3000));
     EXPECT_TRUE (labRootFolder().getChildFile ("recovery").findChildFiles (juce::File::findFiles, false).isEmpty());
 }

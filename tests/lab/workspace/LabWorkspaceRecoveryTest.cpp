@@ -107,7 +107,9 @@ TEST_F (LabWorkspaceRecovery, closingBeforeTheJournalFellDueStillWritesIt)
     {
         auto workspace = makeWorkspace();
         edit (*workspace);
-        EXPECT_GT (workspace->getJournalDueMs(), juce::Time::getMillisecondCounterHiRes());
+        EXPECT_GT (workspace->getJournalDueMs(), 0.0) << "a journal is due";
+        EXPECT_FALSE (labRootFolder().getChildFile ("recovery/" + workspace->getProject().projectId + ".json").exists())
+            << "and not written yet";
         expected = asReadBack (workspace->getProject());
     }
     restoreAtTheNextStart (expected);

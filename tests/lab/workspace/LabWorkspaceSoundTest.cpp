@@ -1,6 +1,7 @@
 // An edit is heard at once: with the workspace playing through the JACK dummy device, each committed
 // change reaches the next rendered callbacks (read back from the engine's meter store), and the device
 // thread neither allocates nor locks while snapshots are swapped under it.
+#include "EngineCallbacks.h"
 #include "WorkspaceFixture.h"
 
 #include "lab/engine/MeterStore.h"
@@ -19,13 +20,17 @@ struct Levels
     float track = 0, master = 0;
 };
 
-/** The peaks of the first track and the master over a stretch of playback, the store emptied first.
-    The message loop does not run meanwhile, so nothing else takes the store. */
-Levels listen (MeterStore& meters)
+/** The peaks of the first track and the master after an edit: a few callbacks let the edit in (a
+    snapshot swap blends over two buffers), then the store is emptied and forty more callbacks are
+    heard, so that a silent reading is one of real callbacks. The message loop does not run
+    meanwhile, so nothing else takes the store. */
+Levels listen (LabEngine& engine)
 {
+    auto& meters = engine.getClock().getMeters();
+    EXPECT_TRUE (waitForCallbacks (engine, 4));
     for (const int slot : {0, 1, MeterStore::masterLeft, MeterStore::masterRight})
         meters.take (slot);
-    juce::Thread::sleep (250);
+    EXPECT_TRUE (waitForCallbacks (engine, 40)) << "the device stopped calling back";
     Levels levels;
     levels.track = std::max (meters.take (0), meters.take (1));
     levels.master = std::max (meters.take (MeterStore::masterLeft), meters.take (MeterStore::masterRight));
@@ -65,37 +70,32 @@ TEST_F (LabWorkspaceSound, editsChangeTheNextCallbacksWithoutLockingOrAllocating
     const auto tone = trackId (*workspace, 0);
     const auto& c = workspace->getChannelCallbacks();
     auto& engine = workspace->getEngine();
-    auto& meters = engine.getClock().getMeters();
 
     engine.getClock().play();
     const auto started = engine.timingStats().callbacks;
     ASSERT_TRUE (pumpUntil ([&] { return engine.timingStats().callbacks > started + 20; }, 5000));
     probe.enabled = true;
 
-    const auto open = listen (meters);
+    const auto open = listen (engine);
     EXPECT_GT (open.track, 0.2f);
     EXPECT_GT (open.master, 0.2f);
 
     c.gainChanged (tone, -20.0, true);
-    juce::Thread::sleep (50);
-    const auto quieter = listen (meters);
+    const auto quieter = listen (engine);
     EXPECT_NEAR (quieter.track / open.track, 0.1f, 0.01f);
     EXPECT_NEAR (quieter.master / open.master, 0.1f, 0.01f);
 
     c.toggleMuteSolo (tone, false);
-    juce::Thread::sleep (50);
-    EXPECT_EQ (listen (meters).master, 0.0f);
+    EXPECT_EQ (listen (engine).master, 0.0f);
 
     workspace->undo();
     workspace->undo();
-    juce::Thread::sleep (50);
-    const auto back = listen (meters);
+    const auto back = listen (engine);
     EXPECT_NEAR (back.master / open.master, 1.0f, 0.01f);
 
     // A gesture is heard step by step, before anything is recorded.
     c.gainChanged (tone, -6.0, false);
-    juce::Thread::sleep (50);
-    EXPECT_NEAR (listen (meters).master / open.master, 0.501f, 0.01f);
+    EXPECT_NEAR (listen (engine).master / open.master, 0.501f, 0.01f);
 
     probe.enabled = false;
     engine.getClock().stop();
