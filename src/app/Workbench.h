@@ -3,20 +3,21 @@
 // The main window's content and the owner of everything the program runs: the session controller,
 // the audition player with the only audio device, the waveform thumbnails and the LAB workspace,
 // and the four modes PLAY, KILN, LIBRARY and LAB. Each part of the screen is an object of its own
-// (app/generation, app/audition, app/library, app/quickstart and the header); the Workbench builds
-// them in a fixed order, hands them each session snapshot and the mode, and takes the framework's
-// calls for the whole window.
+// (app/header, app/generation, app/audition, app/library, app/quickstart), which knows the Workbench
+// only as its ScreenHost; the Workbench builds them in a fixed order, hands them each session
+// snapshot and the mode, and takes the framework's calls for the whole window.
 
 #include "app/AppearanceBridge.h"
 #include "app/FileChooserSlot.h"
+#include "app/ScreenHost.h"
 #include "app/Toast.h"
 #include "app/WorkbenchAddOn.h"
 #include "app/WorkbenchGeometry.h"
-#include "app/WorkbenchHeader.h"
 #include "app/WorkbenchMode.h"
 #include "app/audition/AuditionCard.h"
 #include "app/audition/PendingSelection.h"
 #include "app/generation/GenerationScreens.h"
+#include "app/header/WorkbenchHeader.h"
 #include "app/library/LibraryScreen.h"
 #include "app/library/ResultRow.h"
 #include "app/library/SoundActions.h"
@@ -41,7 +42,8 @@ class Workbench : public juce::Component,
                   public juce::ListBoxModel,
                   public juce::KeyListener,
                   public juce::FileDragAndDropTarget,
-                  public juce::DragAndDropContainer
+                  public juce::DragAndDropContainer,
+                  public ScreenHost
 {
 public:
     Workbench();
@@ -68,46 +70,38 @@ public:
                                                bool& canMoveFiles) override;
 
     //==============================================================================
-    // What the parts ask of the whole
-    void setMode (int newMode);
+    // What the parts of the screen ask of it
+    juce::Component& screen() override { return *this; }
+    const SessionView& getSession() const noexcept override { return session; }
+    int getMode() const noexcept override { return mode; }
+    const GenerationOptions& getLiveOptions() const noexcept override { return generation.getLiveOptions(); }
+    SessionController* getController() noexcept override { return controller.get(); }
+    AudioPreview& getPreview() noexcept override { return *preview; }
+    WaveformCache& getThumbnails() noexcept override { return *thumbnails; }
+    visual::Style& getStyle() noexcept override { return style; }
+    FileChooserSlot& getChooser() noexcept override { return chooser; }
+    lab::LabWorkspace& getLabWorkspace() noexcept override { return *labWorkspace; }
+    PendingSelection& getSelection() noexcept override { return selection; }
+    GenerationScreens& getGeneration() noexcept override { return generation; }
+    AuditionCard& getAudition() noexcept override { return audition; }
+    SoundActions& getSoundActions() noexcept override { return soundActions; }
+    void updateControls() override;
+    void setMode (int newMode) override;
+    bool showKilnSourceOperation() override;
+    void pickSound (const juce::String& artifactId) override;
+    void refreshSoundTiles() override;
+    void ensureThumbnail (const LibrarySound& sound) override;
+    void disarmAutoSelect() override;
+    void reconnect() override;
+    void showAppMenu() override;
+    void showStatus (const juce::String& text) override;
+
+    /** A session snapshot, handed to the parts. */
     void applySessionView (SessionView view);
-    void updateControls();
-    /** KILN with a source operation on screen (AUDIO TO AUDIO when the text operation showed); false when
-        the operation cannot change now. */
-    bool showKilnSourceOperation();
-    /** Picks a sound: it is selected at once and fetched, and the player takes it. */
-    void pickSound (const juce::String& artifactId);
-    /** Every tile shows its sound with its thumbnail and the selection. */
-    void refreshSoundTiles();
-    void ensureThumbnail (const LibrarySound& sound);
-    /** GENERATE's results are no longer selected and played as they arrive. */
-    void disarmAutoSelect();
-    /** Connects to the engine again unless a job runs. */
-    void reconnect();
-    void showAppMenu();
-    void showStatus (const juce::String& text);
-
-    SessionController* getController() noexcept { return controller.get(); }
-    WaveformCache& getThumbnails() noexcept { return *thumbnails; }
-    visual::Style& getStyle() noexcept { return style; }
-    FileChooserSlot& getChooser() noexcept { return chooser; }
-    PendingSelection& getSelection() noexcept { return selection; }
-    GenerationScreens& getGeneration() noexcept { return generation; }
-    AuditionCard& getAudition() noexcept { return audition; }
-    SoundActions& getSoundActions() noexcept { return soundActions; }
-
-    // Generation, as the parts and the tests reach it.
-    bool setOperation (const juce::String& operation) { return generation.setOperation (operation); }
-    void chooseSourceWav() { generation.chooseSourceWav(); }
-    void undoPromptEdit() { generation.undoPromptEdit(); }
-    void previewSource() { audition.previewSource(); }
 
     //==============================================================================
     // State the views and their tests read
-    int getMode() const noexcept { return mode; }
-    const SessionView& getSession() const noexcept { return session; }
     const AudioView& getPreviewView() const noexcept { return audition.getPreviewView(); }
-    const GenerationOptions& getLiveOptions() const noexcept { return generation.getLiveOptions(); }
     const juce::String& getToastText() const noexcept { return toast.getText(); }
     bool isToastShowing() const;
     const WorkbenchGeometry& getGeometry() const noexcept { return geometry; }
@@ -116,8 +110,6 @@ public:
     /** "position / length" beside the transport, as painted. */
     juce::String transportTimeText (bool withHundredths) const { return audition.transportTimeText (withHundredths); }
     int getLibraryPage() const noexcept { return libraryScreen.getLibraryPage(); }
-    lab::LabWorkspace& getLabWorkspace() noexcept { return *labWorkspace; }
-    AudioPreview& getPreview() noexcept { return *preview; }
 
     //==============================================================================
     // Add-on: a part that another build adds, owned by this Workbench and paced by its timer

@@ -39,7 +39,7 @@ bool Workbench::keyPressed (const juce::KeyPress& key, juce::Component*)
         return false;
     if (key.getKeyCode() == 'Z' || key.getKeyCode() == 'z')
     {
-        undoPromptEdit();
+        generation.undoPromptEdit();
         return true;
     }
     if (key.getKeyCode() == juce::KeyPress::returnKey)

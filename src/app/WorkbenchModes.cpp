@@ -42,7 +42,7 @@ void Workbench::setMode (int newMode)
 bool Workbench::showKilnSourceOperation()
 {
     setMode (mode::kiln);
-    return generation.getLiveOptions().operation != "text" || setOperation ("variation");
+    return generation.getLiveOptions().operation != "text" || generation.setOperation ("variation");
 }
 
 void Workbench::disarmAutoSelect()

@@ -29,7 +29,10 @@ TEST (OutgoingDragRelease, aDragEndsOnceAtTheReleaseOrWhenTheFrameworkNeverSawIt
         {"nothing handed out", false, {{false, false, 0.0, false}, {true, true, 50.0, false}}},
         {"held, then let go where the framework saw it",
          true,
-         {{true, true, 0.0, false}, {true, true, 50.0, false}, {false, false, 100.0, true}, {false, false, 150.0, false}}},
+         {{true, true, 0.0, false},
+          {true, true, 50.0, false},
+          {false, false, 100.0, true},
+          {false, false, 150.0, false}}},
         {"let go over another program: the framework's state waits half a second",
          true,
          {{false, true, 1000.0, false}, {false, true, 1499.0, false}, {false, true, 1500.0, true}}},
@@ -38,7 +41,10 @@ TEST (OutgoingDragRelease, aDragEndsOnceAtTheReleaseOrWhenTheFrameworkNeverSawIt
          {{false, true, 0.0, false}, {false, false, 200.0, true}}},
         {"pressed again before the framework caught up: the wait starts at the next release",
          true,
-         {{false, true, 0.0, false}, {true, true, 400.0, false}, {false, true, 800.0, false}, {false, true, 1300.0, true}}},
+         {{false, true, 0.0, false},
+          {true, true, 400.0, false},
+          {false, true, 800.0, false},
+          {false, true, 1300.0, true}}},
     };
     for (const auto& c : cases)
     {

@@ -1,15 +1,16 @@
 #include "app/audition/AuditionCard.h"
 
+#include "app/ScreenHost.h"
 #include "app/ScreenWidgets.h"
 #include "app/SoundLookups.h"
 #include "app/StatusLine.h"
-#include "app/Workbench.h"
 #include "app/generation/GenerationScreens.h"
 #include "engine/SoundDisplayName.h"
 #include "library/AudioPreview.h"
 #include "visual/Appearance.h"
 #include "visual/Fonts.h"
 #include "visual/NamedIcons.h"
+#include "visual/Style.h"
 
 namespace tonekiln
 {
@@ -26,7 +27,7 @@ bool isSourceOperation (const juce::String& op)
 }
 } // namespace
 
-AuditionCard::AuditionCard (Workbench& w) : owner (w) {}
+AuditionCard::AuditionCard (ScreenHost& w) : owner (w) {}
 
 AudioPreview& AuditionCard::player() const
 {
@@ -77,7 +78,7 @@ void AuditionCard::editSource()
     if (owner.getSession().source.valid)
         previewSource();
     else
-        owner.chooseSourceWav();
+        owner.getGeneration().chooseSourceWav();
     owner.updateControls();
 }
 
@@ -141,7 +142,7 @@ void AuditionCard::showInPreview (bool showSource)
     previewView = {};
     player().load (file, false);
     owner.updateControls();
-    owner.repaint();
+    owner.screen().repaint();
 }
 
 void AuditionCard::applyAudioView (AudioView view)
@@ -155,7 +156,7 @@ void AuditionCard::applyAudioView (AudioView view)
         pendingSeekSec = -1.0;
     }
     owner.updateControls();
-    owner.repaint();
+    owner.screen().repaint();
 }
 
 void AuditionCard::pick (const juce::String& artifactId)

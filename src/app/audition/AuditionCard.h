@@ -14,13 +14,13 @@
 
 namespace tonekiln
 {
-class Workbench;
+class ScreenHost;
 class AudioPreview;
 
 class AuditionCard
 {
 public:
-    explicit AuditionCard (Workbench& owner);
+    explicit AuditionCard (ScreenHost& owner);
 
     /** Sets the widgets up and adds them to the screen, the volume slider hidden. */
     void addTo (juce::Component& screen);
@@ -91,7 +91,7 @@ private:
 
     AudioPreview& player() const;
 
-    Workbench& owner;
+    ScreenHost& owner;
 
     AudioView previewView;
     juce::String previewKey;

@@ -1,8 +1,9 @@
 #include "app/generation/GenerationScreens.h"
 
+#include "app/FileChooserSlot.h"
+#include "app/ScreenHost.h"
 #include "app/ScreenWidgets.h"
 #include "app/SoundLookups.h"
-#include "app/Workbench.h"
 #include "app/audition/AuditionCard.h"
 #include "app/audition/PendingSelection.h"
 #include "generate/GenerateReadiness.h"
@@ -11,6 +12,7 @@
 #include "visual/Appearance.h"
 #include "visual/Fonts.h"
 #include "visual/RecolourTree.h"
+#include "visual/Style.h"
 
 namespace tonekiln
 {
@@ -31,7 +33,7 @@ bool isSourceOperation (const juce::String& op)
 }
 } // namespace
 
-GenerationScreens::GenerationScreens (Workbench& w) : owner (w) {}
+GenerationScreens::GenerationScreens (ScreenHost& w) : owner (w) {}
 
 void GenerationScreens::addTo (juce::Component& screen, juce::KeyListener& keys)
 {
@@ -70,11 +72,7 @@ void GenerationScreens::addTo (juce::Component& screen, juce::KeyListener& keys)
     for (size_t i = 0; i < operationButtons.size(); ++i)
         operationButtons[i].onClick = [this, op = juce::String (operations[i])] { setOperation (op); };
     generateButton.onClick = [this] { confirmGeneration(); };
-    cancelButton.onClick = [this]
-    {
-        if (auto* controller = owner.getController())
-            controller->cancelJob();
-    };
+    cancelButton.onClick = [this] { cancelClicked(); };
     promptEditor.onTextChange = [this] { promptEdited(); };
     promptEditor.onFocusChange = [this] (bool focused) { promptFocusChanged (focused); };
     recipeControls.onChange = [this] (GenerationOptions options, double durationSec, int variants)
@@ -111,8 +109,8 @@ void GenerationScreens::promptEdited()
 void GenerationScreens::promptFocusChanged (bool focused)
 {
     promptFocused = focused;
-    owner.resized();
-    owner.repaint();
+    owner.screen().resized();
+    owner.screen().repaint();
 }
 
 void GenerationScreens::recipeChanged (GenerationOptions options, double durationSec, int variants)
@@ -208,8 +206,8 @@ bool GenerationScreens::setOperation (const juce::String& op)
     syncKilnControls();
     controller->setDraftOptions (liveOptions, sourceId);
     owner.updateControls();
-    owner.repaint();
-    owner.resized();
+    owner.screen().repaint();
+    owner.screen().resized();
     return true;
 }
 
@@ -229,7 +227,7 @@ void GenerationScreens::chooseSourceWav()
     owner.getChooser().launch (
         "Choose source WAV", juce::File(), "*.wav",
         juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-        [safe = juce::Component::SafePointer<Workbench> (&owner), this] (const juce::File& chosen)
+        [safe = juce::Component::SafePointer<juce::Component> (&owner.screen()), this] (const juce::File& chosen)
         {
             if (safe == nullptr)
                 return;
@@ -249,7 +247,7 @@ void GenerationScreens::showSourceMenu()
     menu.addItem (2, "Use selected sound", hasSelection);
     menu.addItem (3, "Remove source", session.source.valid);
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&sourceRow.menuTarget()),
-                        [safe = juce::Component::SafePointer<Workbench> (&owner), this] (int result)
+                        [safe = juce::Component::SafePointer<juce::Component> (&owner.screen()), this] (int result)
                         {
                             if (safe == nullptr || result == 0)
                                 return;
@@ -296,13 +294,20 @@ void GenerationScreens::confirmGeneration()
                                            "another set of sounds.")
                              .withButton ("Start new job")
                              .withButton ("Cancel")
-                             .withAssociatedComponent (&owner);
-    juce::AlertWindow::showAsync (options,
-                                  [safe = juce::Component::SafePointer<Workbench> (&owner), this] (int result)
-                                  {
-                                      if (safe != nullptr && result == 1)
-                                          startGeneration();
-                                  });
+                             .withAssociatedComponent (&owner.screen());
+    juce::AlertWindow::showAsync (
+        options,
+        [safe = juce::Component::SafePointer<juce::Component> (&owner.screen()), this] (int result)
+        {
+            if (safe != nullptr && result == 1)
+                startGeneration();
+        });
+}
+
+void GenerationScreens::cancelClicked()
+{
+    if (auto* controller = owner.getController())
+        controller->cancelJob();
 }
 
 void GenerationScreens::startGeneration()
@@ -350,7 +355,7 @@ void GenerationScreens::pushRecipe()
             controller->setDraftOptions (liveOptions, {});
     }
     owner.updateControls();
-    owner.repaint();
+    owner.screen().repaint();
 }
 
 void GenerationScreens::pushPrompt()
@@ -457,7 +462,7 @@ void GenerationScreens::applySnapshot (const SessionView& session)
             if (liveOptions.operation != "text")
             {
                 if (src.valid)
-                    owner.previewSource();
+                    owner.getAudition().previewSource();
                 else
                     skipNewSource = true;
             }
@@ -476,8 +481,8 @@ void GenerationScreens::applySnapshot (const SessionView& session)
         {
             syncKilnControls();
             if (liveOptions.operation != "text")
-                owner.previewSource();
-            owner.resized();
+                owner.getAudition().previewSource();
+            owner.screen().resized();
         }
     }
 
@@ -487,7 +492,7 @@ void GenerationScreens::applySnapshot (const SessionView& session)
         const auto op = liveOptions.operation;
         if (mode == mode::kiln && src.valid &&
             (op == "inpaint" || op == "continue" || (session.selectedId.isEmpty() && op != "text")))
-            owner.previewSource();
+            owner.getAudition().previewSource();
     }
 }
 

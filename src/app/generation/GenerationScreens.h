@@ -18,12 +18,12 @@
 
 namespace tonekiln
 {
-class Workbench;
+class ScreenHost;
 
 class GenerationScreens
 {
 public:
-    explicit GenerationScreens (Workbench& owner);
+    explicit GenerationScreens (ScreenHost& owner);
 
     /** Sets the widgets up and adds them to the screen; keys also hears the prompt's keys. */
     void addTo (juce::Component& screen, juce::KeyListener& keys);
@@ -99,11 +99,12 @@ private:
     void promptEdited();
     void promptFocusChanged (bool focused);
     void recipeChanged (GenerationOptions options, double durationSec, int variants);
+    void cancelClicked();
     void toggleAdvancedPanel();
     void advancedApplied (GenerationOptions options);
     double durationOf (int mode) const;
 
-    Workbench& owner;
+    ScreenHost& owner;
 
     LabGenerationRequest playRecipe, kilnRecipe;
     double playDurationSec = 4.0, kilnDurationSec = 4.0;

@@ -1,8 +1,9 @@
 #include "app/library/LibraryScreen.h"
 
+#include "app/ScreenHost.h"
 #include "app/ScreenWidgets.h"
 #include "app/SoundLookups.h"
-#include "app/Workbench.h"
+#include "app/generation/GenerationScreens.h"
 #include "base/DragOutCopy.h"
 #include "engine/CachedWavCheck.h"
 #include "engine/SoundDisplayName.h"
@@ -14,6 +15,7 @@
 #include "visual/FileClipboardPayload.h"
 #include "visual/Fonts.h"
 #include "visual/NamedIcons.h"
+#include "visual/Style.h"
 
 namespace tonekiln
 {
@@ -75,23 +77,14 @@ void LibraryScreen::addTo (juce::Component& screen, juce::ListBoxModel& model)
     listButton.onClick = [this] { showView (true); };
     allSoundsButton.onClick = [this] { showFacet (false); };
     recentFacetButton.onClick = [this] { showFacet (true); };
-    searchField.onTextChange = [this]
-    {
-        libraryPage = 0;
-        rebuildLibraryList();
-    };
+    searchField.onTextChange = [this] { searchEdited(); };
     filtersButton.onClick = [this] { showClassFilterMenu(); };
     sortButton.onClick = [this] { showSortMenu(); };
     previousPageButton.onClick = [this] { changePage (juce::jmax (0, libraryPage - 1)); };
     nextPageButton.onClick = [this] { changePage (juce::jmin (libraryPage + 1, juce::jmax (0, pageCount() - 1))); };
     pageCountButton.onClick = [this] { changePage (juce::jmax (0, pageCount() - 1)); };
     for (size_t j = 0; j < pageTiles.size(); ++j)
-        pageTiles[j].onClick = [this, j]
-        {
-            const auto index = j + (size_t) libraryPage * perPage;
-            if (index < shownSounds.size())
-                owner.pickSound (shownSounds[index].artifactId);
-        };
+        pageTiles[j].onClick = [this, j] { pageTileClicked (j); };
     openInKilnButton.onClick = [this] { openInKiln(); };
 }
 
@@ -107,8 +100,21 @@ void LibraryScreen::showView (bool list)
 {
     listView = list;
     owner.updateControls();
-    owner.resized();
-    owner.repaint();
+    owner.screen().resized();
+    owner.screen().repaint();
+}
+
+void LibraryScreen::searchEdited()
+{
+    libraryPage = 0;
+    rebuildLibraryList();
+}
+
+void LibraryScreen::pageTileClicked (size_t tile)
+{
+    const auto index = tile + (size_t) libraryPage * perPage;
+    if (index < shownSounds.size())
+        owner.pickSound (shownSounds[index].artifactId);
 }
 
 void LibraryScreen::showFacet (bool recent)
@@ -129,7 +135,7 @@ void LibraryScreen::changePage (int page)
     listBox.updateContent();
     owner.refreshSoundTiles();
     owner.updateControls();
-    owner.repaint();
+    owner.screen().repaint();
 }
 
 void LibraryScreen::rebuildLibraryList()
@@ -140,7 +146,7 @@ void LibraryScreen::rebuildLibraryList()
     listBox.updateContent();
     owner.refreshSoundTiles();
     owner.updateControls();
-    owner.repaint();
+    owner.screen().repaint();
 }
 
 void LibraryScreen::showSounds()
@@ -169,7 +175,7 @@ void LibraryScreen::showSortMenu()
     menu.addItem (2, "Name", true, filter.sort == LibrarySort::name);
     menu.addItem (3, "Duration", true, filter.sort == LibrarySort::duration);
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&sortButton),
-                        [safe = juce::Component::SafePointer<Workbench> (&owner), this] (int result)
+                        [safe = juce::Component::SafePointer<juce::Component> (&owner.screen()), this] (int result)
                         {
                             if (safe != nullptr)
                                 sortChosen (result);
@@ -198,12 +204,13 @@ void LibraryScreen::showClassFilterMenu()
     menu.addItem (1, "All classes", true, filter.sampleClass.isEmpty());
     for (int i = 0; i < classes.size(); ++i)
         menu.addItem (10 + i, classes[i], true, classes[i] == filter.sampleClass);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&filtersButton),
-                        [safe = juce::Component::SafePointer<Workbench> (&owner), this, classes] (int result)
-                        {
-                            if (safe != nullptr)
-                                classChosen (result, classes);
-                        });
+    menu.showMenuAsync (
+        juce::PopupMenu::Options().withTargetComponent (&filtersButton),
+        [safe = juce::Component::SafePointer<juce::Component> (&owner.screen()), this, classes] (int result)
+        {
+            if (safe != nullptr)
+                classChosen (result, classes);
+        });
 }
 
 void LibraryScreen::classChosen (int item, const juce::StringArray& classes)
@@ -227,7 +234,7 @@ void LibraryScreen::openInKiln()
         return;
     const auto id = sound->artifactId;
     owner.setMode (mode::kiln);
-    if (owner.setOperation ("variation"))
+    if (owner.getGeneration().setOperation ("variation"))
         owner.getController()->useSourceSound (id);
 }
 
@@ -347,7 +354,7 @@ void LibraryScreen::endOutgoingDragAfterRelease()
     if (outgoingDrag.step (juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown(),
                            juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown(),
                            juce::Time::getMillisecondCounterHiRes()))
-        if (auto* peer = owner.getPeer())
+        if (auto* peer = owner.screen().getPeer())
             visual::endExternalDrag (peer->getNativeHandle());
 }
 

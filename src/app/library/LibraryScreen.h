@@ -14,12 +14,12 @@
 
 namespace tonekiln
 {
-class Workbench;
+class ScreenHost;
 
 class LibraryScreen
 {
 public:
-    explicit LibraryScreen (Workbench& owner) : owner (owner) {}
+    explicit LibraryScreen (ScreenHost& owner) : owner (owner) {}
 
     /** Sets the widgets up and adds them to the screen; model lists the rows of the list. */
     void addTo (juce::Component& screen, juce::ListBoxModel& model);
@@ -65,13 +65,15 @@ public:
 private:
     int pageCount() const;
     void changePage (int page);
+    void searchEdited();
+    void pageTileClicked (size_t tile);
     void showFacet (bool recent);
     void showView (bool list);
     void sortChosen (int item);
     void classChosen (int item, const juce::StringArray& classes);
     void openInKiln();
 
-    Workbench& owner;
+    ScreenHost& owner;
 
     std::vector<LibrarySound> shownSounds;
     int libraryPage = 0;

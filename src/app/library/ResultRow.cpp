@@ -1,7 +1,7 @@
 #include "app/library/ResultRow.h"
 
+#include "app/ScreenHost.h"
 #include "app/SoundLookups.h"
-#include "app/Workbench.h"
 #include "library/WaveformCache.h"
 
 namespace tonekiln

@@ -10,12 +10,12 @@
 
 namespace tonekiln
 {
-class Workbench;
+class ScreenHost;
 
 class ResultRow
 {
 public:
-    explicit ResultRow (Workbench& owner) : owner (owner) {}
+    explicit ResultRow (ScreenHost& owner) : owner (owner) {}
 
     void addTo (juce::Component& screen);
     /** The tiles show the recent sounds with their thumbnails and the selection. */
@@ -26,7 +26,7 @@ public:
 private:
     void tileClicked (size_t index);
 
-    Workbench& owner;
+    ScreenHost& owner;
     std::array<SoundTile, 4> resultTiles;
 };
 } // namespace tonekiln

@@ -1,13 +1,16 @@
 #include "app/library/SoundActions.h"
 
+#include "app/FileChooserSlot.h"
+#include "app/ScreenHost.h"
 #include "app/ScreenWidgets.h"
 #include "app/SoundLookups.h"
-#include "app/Workbench.h"
 #include "app/audition/AuditionCard.h"
+#include "app/generation/GenerationScreens.h"
 #include "base/AtomicFile.h"
 #include "base/FileNameLength.h"
 #include "engine/SoundDisplayName.h"
 #include "session/SessionController.h"
+#include "visual/Style.h"
 
 namespace tonekiln
 {
@@ -59,12 +62,13 @@ void SoundActions::showSoundMenu()
     menu.addItem (3, "More like this / Audio to Audio");
     menu.addSectionHeader (sound.qcFlags.isEmpty() ? juce::String ("Audio checks: no flags")
                                                    : "Audio checks: " + sound.qcFlags.joinIntoString (", "));
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&moreButton),
-                        [safe = juce::Component::SafePointer<Workbench> (&owner), this, sound] (int result)
-                        {
-                            if (safe != nullptr && result != 0)
-                                soundMenuChosen (result, sound);
-                        });
+    menu.showMenuAsync (
+        juce::PopupMenu::Options().withTargetComponent (&moreButton),
+        [safe = juce::Component::SafePointer<juce::Component> (&owner.screen()), this, sound] (int result)
+        {
+            if (safe != nullptr && result != 0)
+                soundMenuChosen (result, sound);
+        });
 }
 
 void SoundActions::soundMenuChosen (int item, const LibrarySound& sound)
@@ -76,7 +80,7 @@ void SoundActions::soundMenuChosen (int item, const LibrarySound& sound)
     else if (item == 3)
     {
         owner.setMode (mode::kiln);
-        if (owner.setOperation ("variation"))
+        if (owner.getGeneration().setOperation ("variation"))
             owner.getController()->useSourceSound (sound.artifactId);
     }
 }
@@ -86,14 +90,14 @@ void SoundActions::chooseExportFile (const LibrarySound& sound)
     auto folder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
     if (!folder.isDirectory())
         folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-    owner.getChooser().launch (
-        "Export final WAV", folder.getChildFile (exportFileName (sound)), "*.wav",
-        juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
-        [safe = juce::Component::SafePointer<Workbench> (&owner), id = sound.artifactId] (const juce::File& chosen)
-        {
-            if (safe != nullptr && chosen != juce::File())
-                safe->getController()->exportSound (id, chosen.withFileExtension (".wav"));
-        });
+    owner.getChooser().launch ("Export final WAV", folder.getChildFile (exportFileName (sound)), "*.wav",
+                               juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
+                               [safe = juce::Component::SafePointer<juce::Component> (&owner.screen()), this,
+                                id = sound.artifactId] (const juce::File& chosen)
+                               {
+                                   if (safe != nullptr && chosen != juce::File())
+                                       owner.getController()->exportSound (id, chosen.withFileExtension (".wav"));
+                               });
 }
 
 bool SoundActions::canExport() const

@@ -10,7 +10,7 @@
 
 namespace tonekiln
 {
-class Workbench;
+class ScreenHost;
 
 /** The export dialog's suggestion: the display name as a legal file name (at most 100 characters, and short
     enough for the exporter's temporary sibling), the id's first 8 digits and ".wav". */
@@ -19,7 +19,7 @@ juce::String exportFileName (const LibrarySound& sound);
 class SoundActions
 {
 public:
-    explicit SoundActions (Workbench& owner) : owner (owner) {}
+    explicit SoundActions (ScreenHost& owner) : owner (owner) {}
 
     void addTo (juce::Component& screen);
 
@@ -37,7 +37,7 @@ private:
     void keepSelected();
     void soundMenuChosen (int item, const LibrarySound& sound);
 
-    Workbench& owner;
+    ScreenHost& owner;
     juce::TextButton keepButton, exportButton, moreButton;
 };
 } // namespace tonekiln

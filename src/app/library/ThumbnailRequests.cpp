@@ -1,6 +1,6 @@
 #include "app/library/ThumbnailRequests.h"
 
-#include "app/Workbench.h"
+#include "app/ScreenHost.h"
 #include "library/WaveformCache.h"
 #include "session/SessionController.h"
 

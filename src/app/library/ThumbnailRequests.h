@@ -10,18 +10,18 @@
 
 namespace tonekiln
 {
-class Workbench;
+class ScreenHost;
 
 class ThumbnailRequests
 {
 public:
-    explicit ThumbnailRequests (Workbench& owner) : owner (owner) {}
+    explicit ThumbnailRequests (ScreenHost& owner) : owner (owner) {}
 
     /** Nothing happens once the cache holds the sound's peaks. */
     void ensure (const LibrarySound& sound);
 
 private:
-    Workbench& owner;
+    ScreenHost& owner;
     std::set<juce::String> thumbnailLocalSeen, thumbnailFetchAsked;
 };
 } // namespace tonekiln

@@ -1,6 +1,6 @@
 #include "app/quickstart/QuickStartCard.h"
 
-#include "app/Workbench.h"
+#include "app/ScreenHost.h"
 #include "app/generation/GenerationScreens.h"
 
 namespace tonekiln

@@ -9,12 +9,12 @@
 
 namespace tonekiln
 {
-class Workbench;
+class ScreenHost;
 
 class QuickStartCard
 {
 public:
-    explicit QuickStartCard (Workbench& owner) : owner (owner) {}
+    explicit QuickStartCard (ScreenHost& owner) : owner (owner) {}
 
     /** Adds the card to the screen, hidden. */
     void addTo (juce::Component& screen);
@@ -38,7 +38,7 @@ private:
     void createFirstSound();
     void browseSounds();
 
-    Workbench& owner;
+    ScreenHost& owner;
     P0QuickStart card;
     bool freshStart = false, quickStartDismissed = false, quickStartRequested = false, firstViewApplied = false;
 };

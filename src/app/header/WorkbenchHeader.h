@@ -13,12 +13,12 @@
 
 namespace tonekiln
 {
-class Workbench;
+class ScreenHost;
 
 class WorkbenchHeader
 {
 public:
-    explicit WorkbenchHeader (Workbench& owner) : owner (owner) {}
+    explicit WorkbenchHeader (ScreenHost& owner) : owner (owner) {}
 
     void addTo (juce::Component& screen);
 
@@ -44,7 +44,7 @@ private:
     void redoClicked();
     void reviewClicked();
 
-    Workbench& owner;
+    ScreenHost& owner;
     juce::TextButton engineChip{"CONNECT ENGINE"};
     juce::TextButton openButton, saveButton, undoButton, redoButton, settingsButton;
     std::array<juce::TextButton, 4> modeTabs;

@@ -1,13 +1,14 @@
-#include "app/WorkbenchHeader.h"
+#include "app/header/WorkbenchHeader.h"
 
+#include "app/ScreenHost.h"
 #include "app/ScreenWidgets.h"
 #include "app/SoundLookups.h"
-#include "app/Workbench.h"
 #include "app/generation/GenerationScreens.h"
 #include "app/library/SoundActions.h"
 #include "lab/workspace/LabWorkspace.h"
 #include "session/SessionController.h"
 #include "visual/Appearance.h"
+#include "visual/Style.h"
 #include "visual/Wordmark.h"
 
 namespace tonekiln
@@ -73,7 +74,7 @@ void WorkbenchHeader::openClicked()
         return;
     }
     if (owner.showKilnSourceOperation())
-        owner.chooseSourceWav();
+        owner.getGeneration().chooseSourceWav();
 }
 
 void WorkbenchHeader::saveClicked()
@@ -89,7 +90,7 @@ void WorkbenchHeader::undoClicked()
     if (owner.getMode() == mode::lab)
         owner.getLabWorkspace().undo();
     else
-        owner.undoPromptEdit();
+        owner.getGeneration().undoPromptEdit();
 }
 
 void WorkbenchHeader::redoClicked()
