@@ -24,6 +24,7 @@
 #include "app/library/ThumbnailRequests.h"
 #include "app/quickstart/QuickStartCard.h"
 #include "session/SessionView.h"
+#include "visual/CachedGradientFill.h"
 #include "visual/FileClipboard.h"
 #include "visual/Style.h"
 
@@ -141,6 +142,7 @@ private:
     PendingSelection selection;
     Toast toast;
     WorkbenchGeometry geometry;
+    visual::CachedGradientFill backdrop;
     AppearanceBridge appearanceHost{*this, style, labWorkspace};
 
     std::unique_ptr<WorkbenchAddOn> addOn;

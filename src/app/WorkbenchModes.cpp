@@ -132,11 +132,15 @@ void Workbench::updateControls()
     const auto lab = mode == mode::lab;
 
     header.refresh();
-    generation.refresh();
-    resultRow.setVisible (mode != mode::library);
-    audition.refresh();
-    soundActions.refresh();
-    libraryScreen.refresh();
+    // In LAB every other part is hidden; refreshing it would show and hide its widgets on every tick.
+    if (!lab)
+    {
+        generation.refresh();
+        resultRow.setVisible (mode != mode::library);
+        audition.refresh();
+        soundActions.refresh();
+        libraryScreen.refresh();
+    }
 
     labWorkspace->setVisible (lab);
     if (lab && labWorkspace->getParentComponent() == nullptr)
@@ -169,7 +173,11 @@ void Workbench::timerCallback()
     audition.tick();
     libraryScreen.endOutgoingDragAfterRelease();
     updateControls();
-    repaint();
+    // The LAB workspace repaints what changes in it; around it the Workbench paints only the header.
+    if (mode == mode::lab)
+        repaint (getLocalBounds().withBottom (labWorkspace->getY()));
+    else
+        repaint();
     if (addOn != nullptr)
         addOn->afterTick();
 }

@@ -27,10 +27,10 @@ void Workbench::paint (juce::Graphics& g)
         g.fillAll (p.paper);
     else
     {
-        g.setGradientFill (juce::ColourGradient (p.backdropCentre, 0.5f * (float) getWidth(),
-                                                 0.42f * (float) getHeight(), p.backdropEdge, 0.0f, (float) getHeight(),
-                                                 true));
-        g.fillAll();
+        backdrop.fill (g,
+                       juce::ColourGradient (p.backdropCentre, 0.5f * (float) getWidth(), 0.42f * (float) getHeight(),
+                                             p.backdropEdge, 0.0f, (float) getHeight(), true),
+                       getWidth(), getHeight());
     }
 
     header.paint (g, geometry, getWidth());

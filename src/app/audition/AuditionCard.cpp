@@ -345,7 +345,7 @@ void AuditionCard::paintCard (juce::Graphics& g, const WorkbenchGeometry& geomet
     {
         juce::Path shape;
         shape.addRoundedRectangle (card, 24.0f);
-        juce::DropShadow (juce::Colours::black.withAlpha (0.07f), 22, {0, 12}).drawForPath (g, shape);
+        cardShadow.draw (g, juce::DropShadow (juce::Colours::black.withAlpha (0.07f), 22, {0, 12}), shape);
     }
     if (visual::isDarkAppearance())
     {

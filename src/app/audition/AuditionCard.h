@@ -8,6 +8,7 @@
 #include "app/WorkbenchGeometry.h"
 #include "library/AudioView.h"
 #include "session/SessionView.h"
+#include "visual/CachedShadow.h"
 #include "visual/SeekBar.h"
 
 #include <map>
@@ -100,6 +101,7 @@ private:
     GenerationSource previewedSource;
     std::map<juce::String, GenerationSource> sourcesByJob;
     juce::Rectangle<float> previewWaveArea;
+    visual::CachedShadow cardShadow;
 
     juce::TextButton transportButton{"Play"}, stopButton, volumeButton;
     juce::TextButton editSourceButton{"EDIT SOURCE"}, sourceButton{"SOURCE"}, resultButton{"RESULT"};

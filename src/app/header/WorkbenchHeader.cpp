@@ -119,13 +119,16 @@ void WorkbenchHeader::refresh()
     for (size_t i = 0; i < modeTabs.size(); ++i)
         modeTabs[i].setToggleState (mode == (int) i, juce::dontSendNotification);
 
-    saveButton.setEnabled (owner.getSoundActions().canExport());
     engineChip.setEnabled (!session.jobActive);
     engineChip.setButtonText (session.ready ? "ENGINE READY" : session.connected ? "LOADING" : "ENGINE OFFLINE");
+    reviewButton.setButtonText ("REVIEW " + juce::String ((int) session.results.size()) + " NEW SOUNDS");
+    // LAB sets its own commands (showLabCommands) and hides REVIEW.
+    if (mode == mode::lab)
+        return;
+    saveButton.setEnabled (owner.getSoundActions().canExport());
     undoButton.setEnabled (mode != mode::library && owner.getGeneration().canUndoPrompt());
     redoButton.setVisible (false);
     reviewButton.setVisible (session.reviewPending && !session.results.empty());
-    reviewButton.setButtonText ("REVIEW " + juce::String ((int) session.results.size()) + " NEW SOUNDS");
 }
 
 void WorkbenchHeader::showLabCommands (int undoIndex, size_t historySize)
