@@ -154,6 +154,11 @@ bool LabMixerStrip::updateMeter (float peakLeft, float peakRight, double now, do
 void LabMixerStrip::repaintMeter()
 {
     meterBars.repaint();
+    if (meter.clipped != clipLightShown)
+    {
+        clipLightShown = meter.clipped;
+        repaint (layout.clipLight().getSmallestIntegerContainer().expanded (1));
+    }
 }
 
 void LabMixerStrip::applyTypedGain()

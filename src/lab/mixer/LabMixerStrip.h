@@ -47,7 +47,7 @@ public:
     /** One meter tick with the linear peaks taken from the store; true when the shown meter changed. */
     bool updateMeter (float peakLeft, float peakRight, double now, double dt) noexcept;
 
-    /** Repaints the meter bars and the clip light only. */
+    /** Repaints the meter bars only, and the clip light when it changed. */
     void repaintMeter();
 
     bool isMasterStrip() const noexcept { return isMaster; }
@@ -93,6 +93,7 @@ private:
     juce::Label gainField;
     MixerStripLayout layout;
     LabStripMeter meterBars{meter, layout, isMaster};
+    bool clipLightShown = false; // as last repainted
     int insertCount = 0;
     bool eqOn = false;
     bool badgeHover = false;

@@ -117,7 +117,7 @@ void LabMixerStrip::paintPanText (juce::Graphics& g) const
 
 void LabMixerStrip::paintMeter (juce::Graphics& g) const
 {
-    // The bars and the clip light are the meter component's; the strip writes their labels.
+    // The bars are the meter component's; the strip draws their labels and the clip light.
     g.setColour (mixerColours::label());
     g.setFont (visual::monoFont (9.0f));
     for (int side = 0; side < 2; ++side)
@@ -128,6 +128,8 @@ void LabMixerStrip::paintMeter (juce::Graphics& g) const
                                             bar.getWidth() + 4.0f, 12.0f),
                     juce::Justification::centred, false);
     }
+    g.setColour (meter.clipped ? mixerColours::over() : mixerColours::unlit());
+    g.fillRoundedRectangle (layout.clipLight(), 1.5f);
 }
 
 void LabMixerStrip::paintScale (juce::Graphics& g) const

@@ -17,7 +17,7 @@ LabStripMeter::LabStripMeter (const MeterState& state, const MixerStripLayout& s
 
 juce::Rectangle<int> LabStripMeter::boundsIn (const MixerStripLayout& l)
 {
-    return l.meterColumn.getUnion (l.clipLight()).getSmallestIntegerContainer();
+    return l.meterColumn.getSmallestIntegerContainer();
 }
 
 void LabStripMeter::setBarColour (juce::Colour colour)
@@ -51,7 +51,5 @@ void LabStripMeter::paint (juce::Graphics& g)
                         2.0f);
         }
     }
-    g.setColour (meter.clipped ? mixerColours::over() : mixerColours::unlit());
-    g.fillRoundedRectangle (layout.clipLight(), 1.5f);
 }
 } // namespace tonekiln::lab

@@ -1,8 +1,8 @@
 #pragma once
 
-// A mixer strip's stereo meter bars, peak holds and clip light, as an opaque component of its own over the
-// strip, so that a meter tick repaints the bars alone and nothing of the strip or the mixer behind them. It
-// draws in the strip's coordinates from the strip's layout and meter state; clicks go through to the strip.
+// A mixer strip's stereo meter bars and peak holds, as an opaque component of its own over the strip, so that
+// a meter tick repaints the bars alone and nothing of the strip or the mixer behind them. It draws in the
+// strip's coordinates from the strip's layout and meter state; clicks go through to the strip.
 
 #include "lab/mixer/MeterState.h"
 #include "lab/mixer/MixerStripLayout.h"
@@ -17,7 +17,7 @@ public:
     /** The strip's meter state and layout, which outlive the meter; a MASTER meter takes the palette's accent. */
     LabStripMeter (const MeterState& meter, const MixerStripLayout& layout, bool isMaster);
 
-    /** The area it covers in the strip: the bars and the clip light above them. */
+    /** The area it covers in the strip: the bars' column. */
     static juce::Rectangle<int> boundsIn (const MixerStripLayout& layout);
 
     /** A track meter's bar colour; repaints on a change. */

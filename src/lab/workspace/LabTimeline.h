@@ -179,7 +179,8 @@ private:
     void paintTrack (juce::Graphics&, const PaintState&, const Track& track, int lane, bool withMeter) const;
     void paintTrackHeader (juce::Graphics&, const Track& track, int lane, juce::Colour colour, bool withMeter) const;
     void paintTrackMeter (juce::Graphics&, int lane, juce::Colour colour) const;
-    void paintTrackMeters (juce::Graphics&) const; // those of the lanes in the clip region
+    void paintLaneLine (juce::Graphics&, int lane) const; // the line under the lane
+    void paintTrackMeters (juce::Graphics&) const;        // those of the lanes in the clip region
     /** Where and how long a clip is drawn (a handle drag previews other values than the project's). */
     struct ClipShape
     {

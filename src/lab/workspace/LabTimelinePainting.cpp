@@ -180,9 +180,12 @@ void LabTimeline::paint (juce::Graphics& g)
         paintScene (g, true);
     else
     {
-        const auto left = view.clipAreaLeft();
-        // Nothing moves yet: a scroll paints the lanes again (their pixels are not all the same after a move).
-        const TimelineLanesImage::Movable movable{juce::roundToInt (left - 10.0f) - 1, {}, area.getBottom()};
+        // On a scroll the headers stay, the clip area's columns (but for the edges, where clips and their waveform
+        // columns are cut) and the rows below the ruler move.
+        const auto left = view.clipAreaLeft(), right = view.clipAreaRight();
+        const TimelineLanesImage::Movable movable{juce::roundToInt (left - 10.0f) - 1,
+                                                  {(int) std::ceil (left) + 2, (int) std::floor (right) - 2},
+                                                  (int) std::ceil (view.rulerBottom())};
         lanesImage.update (lanesKey(), area, movable, [this] (juce::Graphics& lanes) { paintScene (lanes, false); });
         {
             juce::Graphics::ScopedSaveState state (g);
@@ -501,12 +504,12 @@ void LabTimeline::paintTrack (juce::Graphics& g, const PaintState& shared, const
                               bool withMeter) const
 {
     const auto colour = visual::colourForTrackToken (track.colorToken);
-    // The line under the lane runs under the clip area too, wherever a repaint starts.
-    g.setColour (colours::gridLine());
-    g.fillRect (
-        juce::Rectangle<float> (0.0f, view.laneTop (lane) + view.laneHeight() - 1.0f, view.clipAreaRight(), 1.0f));
+    // The line under the lane runs under the clip area too: the header draws it, or, where a repaint leaves the
+    // header out, the lane.
     if (g.getClipBounds().getX() < (int) std::ceil (view.clipAreaLeft()))
         paintTrackHeader (g, track, lane, colour, withMeter);
+    else
+        paintLaneLine (g, lane);
 
     const auto left = view.clipAreaLeft(), right = view.clipAreaRight();
     const auto top = view.laneTop (lane);
@@ -586,6 +589,7 @@ void LabTimeline::paintTrackHeader (juce::Graphics& g, const Track& track, int l
         g.setColour (p.accent);
         g.fillRect (juce::Rectangle<float> (0.0f, top + 6.0f, 2.0f, h - 13.0f));
     }
+    paintLaneLine (g, lane);
 
     if (withMeter)
         paintTrackMeter (g, lane, colour);
@@ -626,6 +630,13 @@ void LabTimeline::paintTrackHeader (juce::Graphics& g, const Track& track, int l
     g.fillEllipse (juce::Rectangle<float> (14.0f, 14.0f).withCentre ({layout.gainSliderLeft + fill, y}));
 
     visual::drawChevronDown (g, {layout.menuButton.getX() + 11.0f, mid + 11.0f}, colours::chevron(), 3.5f);
+}
+
+void LabTimeline::paintLaneLine (juce::Graphics& g, int lane) const
+{
+    g.setColour (colours::gridLine());
+    g.fillRect (
+        juce::Rectangle<float> (0.0f, view.laneTop (lane) + view.laneHeight() - 1.0f, view.clipAreaRight(), 1.0f));
 }
 
 void LabTimeline::paintTrackMeter (juce::Graphics& g, int lane, juce::Colour colour) const

@@ -87,8 +87,8 @@ TimelineLanesImage::Update TimelineLanesImage::update (TimelineLanesKey key, juc
     if (sideways)
     {
         // The lanes in view are the same ones: only the columns between the margins move.
-        const auto dx = wholePixels ((double) (old.viewStartFrame - key.viewStartFrame) / key.sampleRate *
-                                     key.pixelsPerSecond);
+        const auto dx =
+            wholePixels ((double) (old.viewStartFrame - key.viewStartFrame) / key.sampleRate * key.pixelsPerSecond);
         const auto left = movable.columns.getStart(), right = movable.columns.getEnd();
         if (!dx.has_value() || key.firstLane != old.firstLane || std::abs (*dx) >= right - left)
             return paintAll();

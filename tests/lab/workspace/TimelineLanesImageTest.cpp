@@ -1,8 +1,8 @@
 // The timeline's lanes image: moved pixels and the strips painted after a scroll, and a timeline painting through
 // it matching a fresh one after every kind of change its lanes show (scrolls, zoom, media, height, edits).
+#include "lab/workspace/TimelineLanesImage.h"
 #include "lab/workspace/LabTimeline.h"
 #include "lab/workspace/TimelineFixture.h"
-#include "lab/workspace/TimelineLanesImage.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +14,24 @@ using tktest::fixedSha;
 
 namespace
 {
-bool samePixels (const juce::Image& a, const juce::Image& b, juce::String& where)
+/** Equal but for channel differences up to the tolerance. */
+bool samePixels (const juce::Image& a, const juce::Image& b, juce::String& where, int tolerance = 0)
 {
     if (a.getBounds() != b.getBounds())
         return false;
     const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
     for (int y = 0; y < a.getHeight(); ++y)
         for (int x = 0; x < a.getWidth(); ++x)
-            if (da.getPixelColour (x, y) != db.getPixelColour (x, y))
+        {
+            const auto p = da.getPixelColour (x, y), q = db.getPixelColour (x, y);
+            if (std::abs (p.getRed() - q.getRed()) > tolerance || std::abs (p.getGreen() - q.getGreen()) > tolerance ||
+                std::abs (p.getBlue() - q.getBlue()) > tolerance || p.getAlpha() != q.getAlpha())
             {
-                where << "first difference at " << x << ", " << y;
+                where << "first difference at " << x << ", " << y << ": " << p.toDisplayString (true) << " against "
+                      << q.toDisplayString (true);
                 return false;
             }
+        }
     return true;
 }
 
@@ -45,7 +51,8 @@ struct StripePainter
             {
                 const auto world = x < 100 ? x : x - 100 + (int) key.viewStartFrame;
                 const auto row = y + (int) key.scrollY;
-                g.setColour (juce::Colour ((juce::uint8) (world * 7), (juce::uint8) (row * 3), (juce::uint8) (world / 37)));
+                g.setColour (
+                    juce::Colour ((juce::uint8) (world * 7), (juce::uint8) (row * 3), (juce::uint8) (world / 37)));
                 g.fillRect (x, y, 1, 1);
             }
     }
@@ -204,33 +211,39 @@ TEST (TimelineLanesImage, ATimelinePaintingThroughItShowsWhatAFreshOneShows)
     timeline.setSize (1404, 470);
     const auto first = lanes.paint (timeline);
 
+    // Moved pixels may differ from freshly painted ones by a rounding step of the rasteriser (a shape's
+    // coordinates are rounded differently at another place); a wrong or stale strip differs by far more.
+    constexpr int moved = 4;
     struct Change
     {
         const char* what;
         std::function<void()> apply;
         bool changesThePicture;
+        int tolerance = 0;
     };
     const Change changes[] = {
         {"nothing", [] {}, false},
-        {"a sideways wheel step", [&] { timeline.scrollByWheel (800.0f, 0.0f, -0.1f, false, true); }, true},
-        {"a sideways step back", [&] { timeline.scrollByWheel (800.0f, 0.0f, 0.05f, false, true); }, true},
-        {"the lanes scrolled down", [&] { timeline.scrollByWheel (800.0f, 0.0f, -0.3f, false, false); }, true},
-        {"the lanes scrolled up", [&] { timeline.scrollByWheel (800.0f, 0.0f, 0.1f, false, false); }, true},
-        {"another zoom", [&] { timeline.setZoom (137.0, 44100); }, true},
-        {"the zoom back", [&] { timeline.setZoom (100.0, 0); }, true},
-        {"new media under the same key",
-         [&] { lanes.media[fixedSha ('a')] = tone (fixedSha ('a'), 5.0, 0.4f); }, true},
-        {"the media missing", [&] { lanes.status[fixedSha ('b')] = 1; }, true},
-        {"a clip's gain", [&] { lanes.project.tracks[1].clips[0].gainDb = -12.0; }, true},
-        {"the selection", [&] { lanes.project.uiState.selectedClipIds = {tktest::fixedId (12)}; }, true},
-        {"a taller layout", [&] { timeline.view.scaleY = 1.25f; }, true},
-        {"a shorter timeline", [&] { timeline.setSize (1404, 380); }, true},
-        {"the loop range", [&]
+        {"the loop range",
+         [&]
          {
              lanes.project.renderRange = RenderRange{44100, 200000};
              timeline.loopEnabled = true;
          },
          true},
+        {"a sideways wheel step", [&] { timeline.scrollByWheel (800.0f, 0.0f, -0.1f, false, true); }, true, moved},
+        {"a sideways step back", [&] { timeline.scrollByWheel (800.0f, 0.0f, 0.05f, false, true); }, true, moved},
+        {"the lanes scrolled down", [&] { timeline.scrollByWheel (800.0f, 0.0f, -0.3f, false, false); }, true, moved},
+        {"the lanes scrolled up", [&] { timeline.scrollByWheel (800.0f, 0.0f, 0.1f, false, false); }, true, moved},
+        {"a wheel's own step down", [&] { timeline.scrollByWheel (800.0f, 0.0f, -50.0f / 256.0f, false, false); }, true,
+         moved},
+        {"another zoom", [&] { timeline.setZoom (137.0, 44100); }, true},
+        {"the zoom back", [&] { timeline.setZoom (100.0, 0); }, true},
+        {"new media under the same key", [&] { lanes.media[fixedSha ('a')] = tone (fixedSha ('a'), 5.0, 0.4f); }, true},
+        {"the media missing", [&] { lanes.status[fixedSha ('b')] = 1; }, true},
+        {"a clip's gain", [&] { lanes.project.tracks[1].clips[0].gainDb = -12.0; }, true},
+        {"the selection", [&] { lanes.project.uiState.selectedClipIds = {tktest::fixedId (12)}; }, true},
+        {"a taller layout", [&] { timeline.view.scaleY = 1.25f; }, true},
+        {"a shorter timeline", [&] { timeline.setSize (1404, 380); }, true},
     };
     auto before = first;
     for (const auto& change : changes)
@@ -239,8 +252,8 @@ TEST (TimelineLanesImage, ATimelinePaintingThroughItShowsWhatAFreshOneShows)
         timeline.repaint();
         const auto shown = lanes.paint (timeline);
         juce::String where;
-        const auto expected = lanes.fresh (timeline);
-        EXPECT_TRUE (samePixels (shown, expected, where)) << "after " << change.what << ": " << where;
+        EXPECT_TRUE (samePixels (shown, lanes.fresh (timeline), where, change.tolerance))
+            << "after " << change.what << ": " << where;
         juce::String unused;
         EXPECT_EQ (!samePixels (shown, before, unused), change.changesThePicture) << change.what;
         before = shown.createCopy();
