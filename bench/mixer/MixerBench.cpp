@@ -10,6 +10,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "BenchSupport.h"
+#include "DamageRecorder.h"
 #include "lab/engine/MeterStore.h"
 #include "lab/mixer/LabMixerView.h"
 
@@ -85,16 +86,26 @@ int main (int argc, char** argv)
                      "ms");
 
     juce::Image image (juce::Image::ARGB, view.getWidth(), view.getHeight(), true);
-    printFigure ("paint_with_moving_meters",
-                 msPerCall (std::max (1, repeats / 4),
-                            [&] (int i)
-                            {
-                                raisePeaks (store, i);
-                                now += 1.0 / 30.0;
-                                view.updateMeters (store, false, now);
-                                juce::Graphics g (image);
-                                view.paintEntireComponent (g, false);
-                            }),
-                 "ms");
+    auto& damage = bench::DamageRecorder::attachTo (view);
+    view.repaint();
+    damage.paintDamage (image);
+    juce::Image frame (juce::Image::ARGB, 1920, 1080, true); // the baseline: filling a whole frame once
+    const auto fill = msPerCall (repeats,
+                                 [&] (int)
+                                 {
+                                     juce::Graphics g (frame);
+                                     g.fillAll (juce::Colours::darkgrey);
+                                 });
+    printFigure ("mixer_frame_fill", fill, "ms");
+    const auto meters = msPerCall (std::max (1, repeats / 4),
+                                   [&] (int i)
+                                   {
+                                       raisePeaks (store, i);
+                                       now += 1.0 / 30.0;
+                                       view.updateMeters (store, true, now);
+                                       damage.paintDamage (image);
+                                   });
+    printFigure ("paint_with_moving_meters", meters, "ms");
+    printFigure ("paint_with_moving_meters_over_fill", meters / fill, "x");
     return 0;
 }

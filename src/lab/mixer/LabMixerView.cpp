@@ -190,13 +190,14 @@ void LabMixerView::updateMeters (MeterStore& store, bool repaintStrips, double n
 
     const auto right = store.take (MeterStore::masterRight);
     const auto left = store.take (MeterStore::masterLeft);
-    if (masterStrip.updateMeter (left, right, now, dt) && repaintStrips && masterStrip.isShowing())
+    if (masterStrip.updateMeter (left, right, now, dt) && repaintStrips && masterStrip.isVisible())
         masterStrip.repaintMeter();
 }
 
 bool LabMixerView::isStripInView (const LabMixerStrip& strip) const
 {
-    return strip.isShowing() && viewport.getViewArea().intersects (strip.getBounds());
+    // The caller says whether the mixer is shown; a strip is seen when it lies in the viewport's view.
+    return strip.isVisible() && viewport.getViewArea().intersects (strip.getBounds());
 }
 
 bool LabMixerView::anyMeterActive() const noexcept
