@@ -41,6 +41,7 @@
 #include "lab/workspace/LabWorkspaceHost.h"
 #include "lab/workspace/PitchTimeRequest.h"
 #include "lab/workspace/SourceItem.h"
+#include "lab/workspace/history/LabEditHistory.h"
 #include "visual/FocusKeeper.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -319,8 +320,10 @@ public:
 
     //==============================================================================
     // Read by the host and the self-check scenarios
-    const std::vector<Project>& getUndoHistory() const noexcept { return undoHistory; }
-    int getUndoIndex() const noexcept { return undoIndex; }
+    const std::vector<Project>& getUndoHistory() const noexcept { return history.entries(); }
+    int getUndoIndex() const noexcept { return history.index(); }
+    /** The edit history, whose clock a test may set. */
+    LabEditHistory& getEditHistory() noexcept { return history; }
     juce::int64 playheadFrame() noexcept { return engine.getClock().getPosition(); }
     LabEngine& getEngine() noexcept { return engine; }
     juce::ThreadPool& getJobPool() noexcept { return jobPool; }
@@ -329,7 +332,7 @@ public:
     const MediaMap& getDecodedMedia() const noexcept { return decodedMedia; }
     const std::map<juce::String, int>& getMediaStatus() const noexcept { return mediaStatus; }
     bool isProjectDirty() const noexcept { return projectDirty; }
-    double getJournalDueMs() const noexcept { return journalDueMs; }
+    double getJournalDueMs() const noexcept { return history.journalDueMs(); }
     const juce::String& getStatusText() const noexcept { return statusText; }
     bool isStatusWarning() const noexcept { return statusIsWarning; }
     /** The clip's media (its processed media under active pitch/time) is decoded. */
@@ -518,7 +521,10 @@ private:
 
     // History and refresh
     void resetUndoHistory();
-    void restoreHistoryEntry (const juce::String& verb);
+    /** After an undo or redo put an entry in the project: dirty, the mix and the controls, the status line. */
+    void showRestoredEntry (const juce::String& verb);
+    /** The timer's step: the recovery journal once the history says it is due. */
+    void writeDueJournal();
     void pushMixSnapshot();
     void applyViewSettings();
     void updateControls();
@@ -655,9 +661,7 @@ private:
     // Members in construction order.
     juce::String pendingLibraryBounceKey;
     juce::int64 jobGeneration = 0;
-    std::vector<Project> undoHistory;
-    int undoIndex = -1;
-    juce::int64 highestRevisionSeen = 0;
+    LabEditHistory history;
 
     LabEngine engine;
 
@@ -722,7 +726,6 @@ private:
     bool inspectorVisible = false;
     juce::String fxBrowserChannel;
     juce::WeakReference<juce::Component> focusBeforeFxBrowser; // over the LAB, the focus it returns to
-    double journalDueMs = 0.0;
     std::unique_ptr<ChannelWindow> channelWindow;
     std::map<juce::String, std::unique_ptr<EffectWindow>> effectWindows;
     std::vector<std::unique_ptr<EffectWindow>> closedEffectWindows; // hidden, deleted by a posted message

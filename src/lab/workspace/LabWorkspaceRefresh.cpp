@@ -113,13 +113,7 @@ void LabWorkspace::timerCallback()
 {
     engine.getClock().collectRetired();
 
-    if (journalDueMs > 0.0 && juce::Time::getMillisecondCounterHiRes() >= journalDueMs)
-    {
-        journalDueMs = 0.0;
-        juce::String error;
-        if (!writeJournal (error))
-            setStatus (error, true);
-    }
+    writeDueJournal();
 
     keepFloatingWindowsOnTop();
     updateMixerMeters();
