@@ -42,6 +42,7 @@
 #include "lab/workspace/PitchTimeRequest.h"
 #include "lab/workspace/SourceItem.h"
 #include "lab/workspace/history/LabEditHistory.h"
+#include "lab/workspace/pitchtime/LabPitchTimePanel.h"
 #include "visual/FocusKeeper.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -64,6 +65,7 @@ std::vector<SourceItem> makeSourceItems (const std::vector<LibrarySound>& sounds
 class LabWorkspace : public juce::Component,
                      public juce::FileDragAndDropTarget,
                      public juce::DragAndDropContainer,
+                     private LabPitchTimeHost,
                      private juce::Timer
 {
 public:
@@ -430,39 +432,31 @@ public:
     void filesDropped (const juce::StringArray& files, int x, int y) override;
 
     //==============================================================================
-    // Pitch/time, tempo and fit (LabWorkspacePitchTime.cpp, LabWorkspacePitchTimePanel.cpp, LabWorkspaceTempo.cpp)
+    // Pitch/time, tempo and fit: the PITCH / TIME panel is its own part (pitchtime/); the workspace hosts it
+    // (pitchtime/LabWorkspacePitchTime.cpp) and runs the tempo and fit commands (LabWorkspaceTempo.cpp)
 public:
-    /** Queues one render of the selected clip (or of the given request) on the job pool; kinds 0 to 2 make the
-        panel busy. */
     void startPitchTimeJob (int kind, const PitchTimeSettings& settings,
-                            std::optional<PitchTimeRequest> request = std::nullopt);
-    /** A finished render: kept as the preview or the A/B original, or put on the clip (kinds 1 and 3). */
-    void onPitchTimeResult (int kind, const PitchTimeRequest& request, PitchTimeRender render,
-                            const DecodeResult& decoded);
-    /** APPLY, BYPASS, REVERT and A / B of the panel. */
-    void applyPanelPitchTime();
-    void togglePitchTimeBypass();
-    void revertPitchTime();
-    void togglePitchTimeAB();
-    /** A background render for every clip whose active pitch/time has no decoded media. */
-    void queuePitchTimeRenders();
-    /** The self-check scenarios' synchronous variants: every pending background render in the calling thread;
-        one clip rendered with the settings and applied at once (true when its processed media then plays). */
-    void renderPendingPitchTimeNow();
-    bool applyPitchTimeNow (const juce::String& clipId, const PitchTimeSettings& settings);
-    /** The A/B NEW side's file: the matching preview, else the clip's own render with the same processing. */
-    juce::File pitchTimeNewSideFile() const;
-    void auditionPitchTimeSide (bool newSide);
-    /** Loads the panel from the selected clip when it or its stored settings changed, or when forced. */
-    void syncPitchTimePanel (bool force);
-    void updatePitchTimeControls();
+                            std::optional<PitchTimeRequest> request = std::nullopt)
+    {
+        pitchTime.startJob (kind, settings, std::move (request));
+    }
+    void applyPanelPitchTime() { pitchTime.applyPanelSettings(); }
+    void togglePitchTimeBypass() { pitchTime.toggleBypass(); }
+    void revertPitchTime() { pitchTime.revert(); }
+    void queuePitchTimeRenders() { pitchTime.queueBackgroundRenders(); }
+    void renderPendingPitchTimeNow() { pitchTime.renderPendingNow(); }
+    bool applyPitchTimeNow (const juce::String& clipId, const PitchTimeSettings& settings)
+    {
+        return pitchTime.applyNow (clipId, settings);
+    }
+    void updatePitchTimeControls() { pitchTime.updateControls(); }
     /** Runs updateControls; true when the clip holds the panel's settings and APPLY is disabled. */
     bool isPitchTimeApplied();
-    const juce::String& getPitchTimeStatus() const noexcept { return pitchTimeStatus; }
-    bool isPitchTimeWarning() const noexcept { return pitchTimeWarning; }
-    bool isPitchTimeRendering() const noexcept { return pitchTimeRendering; }
-    const PitchTimeSettings& getPitchTimeSettings() const noexcept { return pitchTimeSettings; }
-    const std::set<juce::String>& getPendingPitchTimeJobs() const noexcept { return pendingPitchTimeJobs; }
+    const juce::String& getPitchTimeStatus() const noexcept { return pitchTime.getStatus(); }
+    bool isPitchTimeWarning() const noexcept { return pitchTime.isWarning(); }
+    bool isPitchTimeRendering() const noexcept { return pitchTime.isRendering(); }
+    const PitchTimeSettings& getPitchTimeSettings() const noexcept { return pitchTime.getSettings(); }
+    const std::set<juce::String>& getPendingPitchTimeJobs() const noexcept { return pitchTime.getPendingJobs(); }
 
     /** The tempo and time-signature boxes into the project. */
     void applyTempoFromBoxes();
@@ -480,34 +474,27 @@ public:
 
 private:
     void wirePitchTimeControls();
-    /** The A / B button names the side the audition player is playing; the timer keeps it in step with the player. */
-    void refreshAbLabel();
-    void resetPitchTime();
-    void onPitchTimeJobDone (int kind, const juce::String& key, const PitchTimeRequest& request, juce::int64 generation,
-                             juce::int64 revision, const PitchTimeRender& render, const DecodeResult& decoded);
-    void onPitchTimeSliderChanged();
-    void setPitchTimeResultStatus (const PitchTimeRender& render, const juce::String& label);
-    /** A job that ends without a result text takes its "under way" text with it. */
-    void clearBusyText (int kind);
-    void paintPitchTimePanel (juce::Graphics& g) const;
+    void syncPitchTimePanel (bool force) { pitchTime.sync (force); }
+    void refreshAbLabel() { pitchTime.refreshAbLabel(); }
+    void resetPitchTime() { pitchTime.reset(); }
     /** A clip length or tempo edit's outcome: on success the panel reloaded and a recorded commit, else its
         sentence as a warning and the controls back to the project. */
     bool commitLengthEdit (bool succeeded, const juce::String& error);
 
-    juce::String pitchTimeClipId{"-"};
-    PitchTimeSettings pitchTimeSettings;
-    juce::String pitchTimeStatus;
-    bool pitchTimeRendering = false, pitchTimeWarning = false;
-    PitchTimeRender previewRender, originalRender;
-    std::shared_ptr<const DecodedAsset> previewDecoded; // the preview's media, decoded by its job
-    PitchTimeRequest previewRequest, originalRequest;
-    std::set<juce::String> pendingPitchTimeJobs;
-    std::shared_ptr<std::atomic<bool>> pitchTimeCancel = std::make_shared<std::atomic<bool>> (false); // never raised
-    bool abShowsNew = false;
-    juce::File lastAbFile;
-    juce::String panelSettingsSignature{"none"};
-    double lastLengthValue = 1.0;
-    bool syncingPitchTimeControls = false;
+    // LabPitchTimeHost
+    Project& pitchTimeProject() override { return project; }
+    const Clip* pitchTimeSelectedClip() const override { return selectedClip(); }
+    juce::File pitchTimeFolder() override;
+    juce::File currentPitchTimeFolder() const override { return projectFolder; }
+    void queuePitchTimeJob (PitchTimeJobInput input,
+                            std::function<void (const PitchTimeJobOutcome&, bool projectChanged)> completion) override;
+    bool isMediaDecoded (const juce::String& sha256) const override { return decodedMedia.count (sha256) > 0; }
+    void takeDecodedMedia (const juce::String& sha256, std::shared_ptr<const DecodedAsset> asset) override;
+    void commitPitchTimeEdit() override { commitEdit (true); }
+    void refreshAfterPitchTimeMedia (bool dirty) override;
+    void showPitchTimeStatus (const juce::String& text, bool warning) override { setStatus (text, warning); }
+    bool auditionPitchTimeFile (const juce::File& file) override;
+    bool isAuditioning() const override { return host.isAuditioning && host.isAuditioning(); }
 
 private:
     struct PendingAdd
@@ -538,7 +525,6 @@ private:
     void buildControls();
     void buildToolbar();
     void buildTransportAndPanel();
-    void buildPitchTimePanel();
     void wireTimeline();
     void seekTo (juce::int64 frame);
     void toggleSnap();
@@ -679,13 +665,7 @@ private:
 
     LabEngineStatus engineStatus;
 
-    // The pitch/time panel's controls (shown on the PITCH / TIME tab)
-    juce::Slider pitchSlider, centsSlider, lengthSlider;
-    juce::TextButton previewButton{"PREVIEW"}, abButton{"A / B"}, applyButton{"APPLY"}, bypassButton{"BYPASS"},
-        revertButton{"REVERT"};
-    juce::ComboBox sourceTempoBox;
-    juce::TextButton fitButton{"FIT v"};
-    juce::ToggleButton followToggle{"FOLLOW"};
+    LabPitchTimePanel pitchTime{*this, *this};
     bool processTabShown = false, pitchTimeTabShown = false, lowerPanelFolded = false;
     juce::TextButton foldButton{"HIDE PANEL"};
 

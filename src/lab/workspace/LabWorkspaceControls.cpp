@@ -1,71 +1,22 @@
-// The LAB's controls: every toolbar, transport, lower-panel and pitch/time control with its text, face,
-// tooltip and range, and the commands behind the controls and the timeline's callbacks. A control whose
+// The LAB's controls: every toolbar, transport and lower-panel control with its text, face, tooltip
+// and range, and the commands behind the controls and the timeline's callbacks. A control whose
 // command is not there is built without a click or change handler and stays disabled (updateControls
 // enables a control only when it has one).
 #include "lab/workspace/LabWorkspace.h"
 
 #include "lab/workspace/GridMenu.h"
+#include "lab/workspace/LabControlSetUp.h"
 #include "lab/workspace/LabSelection.h"
 #include "lab/workspace/ZoomSliderMapping.h"
 
 namespace tonekiln::lab
 {
-namespace
-{
-/** Keys reach the LAB key map, so no button takes the keyboard focus. */
-void setUpButton (juce::Component& owner, juce::Button& button, const juce::String& face, const juce::String& tooltip)
-{
-    button.setComponentID (face);
-    button.setTooltip (tooltip);
-    button.setWantsKeyboardFocus (false);
-    button.setMouseClickGrabsKeyboardFocus (false);
-    owner.addAndMakeVisible (button);
-}
-
-void setUpSlider (juce::Component& owner, juce::Slider& slider, double minimum, double maximum, double step,
-                  const juce::String& title)
-{
-    slider.setSliderStyle (juce::Slider::LinearHorizontal);
-    slider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
-    slider.setRange (minimum, maximum, step);
-    slider.setTitle (title);
-    owner.addAndMakeVisible (slider);
-}
-
-/** Double-click or Alt-click puts the value back. */
-void setReset (juce::Slider& slider, double value)
-{
-    slider.setValue (value, juce::dontSendNotification);
-    slider.setDoubleClickReturnValue (true, value);
-}
-
-void setUpBox (juce::Component& owner, juce::ComboBox& box, const juce::String& face, const juce::String& title,
-               const juce::String& tooltip)
-{
-    box.setComponentID (face);
-    box.setEditableText (true);
-    box.setTitle (title);
-    box.setTooltip (tooltip);
-    owner.addAndMakeVisible (box);
-}
-
-/** Items for the values, each shown as the number and the suffix, with the id value + offset. */
-void addNumberItems (juce::ComboBox& box, std::initializer_list<int> values, const juce::String& suffix, int offset)
-{
-    for (const auto value : values)
-        box.addItem (juce::String (value) + suffix, value + offset);
-}
-
-constexpr std::initializer_list<int> tempoValues{70,  80,  85,  90,  95,  100, 110, 120,
-                                                 125, 128, 130, 140, 150, 160, 170, 174};
-} // namespace
-
 void LabWorkspace::buildControls()
 {
     addAndMakeVisible (timeline);
     buildToolbar();
     buildTransportAndPanel();
-    buildPitchTimePanel();
+    pitchTime.build();
     addChildComponent (mixerView);
     addChildComponent (processShelf);
     wireTimeline();
@@ -212,38 +163,6 @@ void LabWorkspace::buildTransportAndPanel()
     setUpButton (*this, renderNewButton, "mode",
                  "Render the project offline to a new WAV inside the project (renders/), with provenance");
     setUpButton (*this, exportButton, "primary", "Render the project offline and save the WAV where you choose");
-}
-
-void LabWorkspace::buildPitchTimePanel()
-{
-    setUpSlider (*this, pitchSlider, -24.0, 24.0, 1.0, "Pitch in semitones");
-    setReset (pitchSlider, 0.0);
-    setUpSlider (*this, centsSlider, -100.0, 100.0, 1.0, "Fine pitch in cents");
-    setReset (centsSlider, 0.0);
-    setUpSlider (*this, lengthSlider, 0.5, 2.0, 0.01, "Length in percent of the original");
-    lengthSlider.setSkewFactorFromMidPoint (1.0);
-    setReset (lengthSlider, 1.0);
-
-    setUpButton (*this, previewButton, "mode", "Render these settings and play them (not applied yet)");
-    setUpButton (*this, abButton, "mode", "Switch the audition between the original clip and the processed version");
-    setUpButton (*this, applyButton, "primary", "Apply to the clip on the timeline (the original audio is kept)");
-    setUpButton (*this, bypassButton, "mode", "Hear the clip without pitch/time, keeping the settings");
-    setUpButton (*this, revertButton, "text", "Remove pitch/time from this clip");
-
-    setUpBox (*this, sourceTempoBox, "boxed", "Source tempo of the sound",
-              "The sound's own tempo in BPM (detected from its name when possible). With Follow tempo, its length "
-              "follows the project tempo.");
-    addNumberItems (sourceTempoBox, tempoValues, {}, 0);
-    setUpButton (*this, fitButton, "tool",
-                 "Fit the clip to a number of bars of the project tempo (pitch kept); it then follows the tempo");
-    setUpButton (*this, followToggle, {},
-                 "Follow tempo: when the project tempo changes, this clip keeps its bar position and musical length "
-                 "(time-stretched, pitch kept)");
-
-    for (auto* control : std::initializer_list<juce::Component*>{
-             &pitchSlider, &centsSlider, &lengthSlider, &previewButton, &abButton, &applyButton, &bypassButton,
-             &revertButton, &sourceTempoBox, &fitButton, &followToggle})
-        control->setVisible (false);
 }
 
 void LabWorkspace::wireTimeline()

@@ -93,17 +93,6 @@ void LabWorkspace::resized()
         {&trackPanSlider, r.trackPanSlider},
         {&fadeInBox, r.fadeInBox},
         {&fadeOutBox, r.fadeOutBox},
-        {&pitchSlider, r.pitchSlider},
-        {&centsSlider, r.centsSlider},
-        {&lengthSlider, r.lengthSlider},
-        {&sourceTempoBox, r.sourceTempoBox},
-        {&fitButton, r.fitButton},
-        {&followToggle, r.followToggle},
-        {&previewButton, r.previewButton},
-        {&abButton, r.abButton},
-        {&bypassButton, r.bypassButton},
-        {&revertButton, r.revertButton},
-        {&applyButton, r.applyButton},
         {&processShelf, r.processShelf},
         {&renderNewButton, r.renderNewButton},
         {&exportButton, r.exportButton},
@@ -111,6 +100,7 @@ void LabWorkspace::resized()
     };
     for (const auto& [component, bounds] : placements)
         component->setBounds (bounds);
+    pitchTime.place (r);
 
     timeline.view.scaleX = layoutScale.scaleX();
     timeline.view.scaleY = layoutScale.scaleY();
@@ -141,9 +131,7 @@ void LabWorkspace::applyVisibility (const LabVisibility& shown)
     foldButton.setVisible (shown.foldButton);
     foldButton.setButtonText (shown.foldButtonText);
     showAll ({&clipGainSlider, &trackPanSlider, &fadeInBox, &fadeOutBox}, shown.clipControls);
-    showAll ({&pitchSlider, &centsSlider, &lengthSlider, &sourceTempoBox, &fitButton, &followToggle, &previewButton,
-              &abButton, &bypassButton, &revertButton, &applyButton},
-             shown.pitchTimeControls);
+    pitchTime.setControlsVisible (shown.pitchTimeControls);
     processShelf.setVisible (shown.processShelf);
 }
 
