@@ -43,6 +43,7 @@
 #include "lab/workspace/SourceItem.h"
 #include "lab/workspace/history/LabEditHistory.h"
 #include "lab/workspace/pitchtime/LabPitchTimePanel.h"
+#include "lab/workspace/toolbar/LabToolbar.h"
 #include "visual/FocusKeeper.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -359,8 +360,8 @@ public:
 
     //==============================================================================
     // Proof: the mixer checks click the mode buttons and edit the live project through its own operations
-    juce::TextButton& getEditButton() noexcept { return editButton; }
-    juce::TextButton& getMixButton() noexcept { return mixButton; }
+    juce::TextButton& getEditButton() noexcept { return toolbar.getEditButton(); }
+    juce::TextButton& getMixButton() noexcept { return toolbar.getMixButton(); }
     /** The live project for a Project operation; commitEdit closes the edit. */
     Project& editProject() noexcept { return project; }
 
@@ -676,16 +677,12 @@ private:
     LabAddButton addSoundButton;
     LabSeek seekBar;
 
-    // Toolbar
-    juce::TextButton editButton{"EDIT"}, mixButton{"MIX"}, processModeButton{"PROCESS"}, selectButton{"SELECT"},
-        splitButton{"SPLIT"}, copyButton{"COPY"}, cutButton{"CUT"}, undoButton{"UNDO"}, fadeInButton{"FADE IN"},
-        fadeOutButton{"FADE OUT"}, trimButton{"TRIM"}, snapButton{"SNAP v"}, gridButton{"GRID v"},
-        projectButton{"PROJECT v"};
+    LabToolbar toolbar;
     // Transport, lower panel and render
     juce::TextButton playButton{"Play"}, stopButton{"Stop"}, clipTabButton{"CLIP"}, pitchTimeTabButton{"PITCH / TIME"},
         processTabButton{"PROCESS"}, analyzeTabButton{"ANALYZE"}, renderNewButton{"RENDER NEW"}, exportButton{"EXPORT"},
         loopButton{"LOOP"};
-    juce::Slider zoomSlider, speakerSlider, clipGainSlider, trackPanSlider;
+    juce::Slider speakerSlider, clipGainSlider, trackPanSlider;
     juce::ComboBox fadeInBox, fadeOutBox, tempoBox, timeSignatureBox;
     bool sliderInGesture = false;      // a clip gain or track pan drag is under way
     bool sliderGestureChanged = false; // ... and has changed the project

@@ -25,49 +25,19 @@ void LabWorkspace::buildControls()
 
 void LabWorkspace::buildToolbar()
 {
-    setUpButton (*this, editButton, "mode", "EDIT: the timeline (F3 toggles EDIT / MIX)");
-    editButton.setToggleState (true, juce::dontSendNotification);
-    editButton.onClick = [this] { setMixerVisible (false); };
-    setUpButton (*this, mixButton, "mode", "MIX: the channel strips and MASTER (F3)");
-    mixButton.onClick = [this] { setMixerVisible (true); };
-    setUpButton (*this, processModeButton, "mode", "Process mode is not available in this build");
-    processModeButton.setEnabled (false);
-
-    // SELECT is the one tool there is: it shows as chosen and a click changes nothing.
-    setUpButton (*this, selectButton, "tool",
-                 "Select tool: click a clip to select it, drag to move, drag its edges to trim, its top corners "
-                 "to fade");
-    selectButton.setToggleState (true, juce::dontSendNotification);
-    setUpButton (*this, splitButton, "tool", "Split the selected clips at the playhead (S)");
-    splitButton.onClick = [this] { splitSelectedAtPlayhead(); };
-    setUpButton (*this, copyButton, "tool", "Copy the selected clips (Ctrl+C); paste at the playhead with Ctrl+V");
-    copyButton.onClick = [this] { copySelectedClips(); };
-    setUpButton (*this, cutButton, "tool", "Cut the selected clips (Ctrl+X); the gap stays");
-    cutButton.onClick = [this] { cutSelectedClips(); };
-    setUpButton (*this, undoButton, "tool", "Undo (Ctrl+Z); redo with Ctrl+Shift+Z or Ctrl+Y");
-    undoButton.onClick = [this] { undo(); };
-    setUpButton (*this, fadeInButton, "tool", "Set the selected clip's fade-in to end at the playhead");
-    fadeInButton.onClick = [this] { fadeToPlayhead (true); };
-    setUpButton (*this, fadeOutButton, "tool", "Set the selected clip's fade-out to start at the playhead");
-    fadeOutButton.onClick = [this] { fadeToPlayhead (false); };
-    setUpButton (*this, trimButton, "tool", "Trim the selected clip's start or end to the playhead");
-    trimButton.onClick = [this] { showTrimMenu (trimButton.getScreenBounds()); };
-    setUpButton (*this, snapButton, "tool",
-                 "Snapping (off by default). With a project tempo: the musical grid (GRID menu) plus clip edges, "
-                 "zero and playhead within 8 px. Without a tempo: those magnets only. Hold Shift to bypass while "
-                 "dragging; Alt-drag duplicates.");
-    snapButton.onClick = [this] { toggleSnap(); };
-    setUpButton (*this, gridButton, "tool",
-                 "Grid: snap resolution (bar, beat, 1/8, 1/16, 1/32), ruler in time or bars and beats, grid lines "
-                 "on or off");
-    gridButton.setToggleState (true, juce::dontSendNotification);
-    gridButton.onClick = [this] { showGridMenu(); };
-    setUpButton (*this, projectButton, "tool", "Project: new, open, save, rename, reveal folder, fit in view");
-    projectButton.onClick = [this] { showProjectMenu (projectButton.getScreenBounds()); };
-
-    setUpSlider (*this, zoomSlider, 0.0, 1.0, 0.001, "Timeline zoom");
-    zoomSlider.onValueChange = [this]
-    { timeline.setZoom (zoomForSliderPosition (zoomSlider.getValue()), playheadFrame()); };
+    LabToolbar::Commands commands;
+    commands.showMode = [this] (bool mix) { setMixerVisible (mix); };
+    commands.split = [this] { splitSelectedAtPlayhead(); };
+    commands.copy = [this] { copySelectedClips(); };
+    commands.cut = [this] { cutSelectedClips(); };
+    commands.undo = [this] { undo(); };
+    commands.fadeToPlayhead = [this] (bool fadeIn) { fadeToPlayhead (fadeIn); };
+    commands.showTrimMenu = [this] (juce::Rectangle<int> area) { showTrimMenu (area); };
+    commands.toggleSnap = [this] { toggleSnap(); };
+    commands.showGridMenu = [this] { showGridMenu(); };
+    commands.showProjectMenu = [this] (juce::Rectangle<int> area) { showProjectMenu (area); };
+    commands.zoom = [this] (double position) { timeline.setZoom (zoomForSliderPosition (position), playheadFrame()); };
+    toolbar.build (*this, std::move (commands));
 }
 
 void LabWorkspace::buildTransportAndPanel()
@@ -235,7 +205,7 @@ void LabWorkspace::toggleSnap()
 {
     auto& snapping = timeline.snapping;
     snapping.snapEnabled = !snapping.snapEnabled;
-    snapButton.setToggleState (snapping.snapEnabled, juce::dontSendNotification);
+    toolbar.showSnap (snapping.snapEnabled);
     setStatus (snapping.snapEnabled ? snapDescription (project.tempoGrid().has_value(), snapping.gridResolution)
                                     : snapOffDescription(),
                false);
@@ -248,7 +218,7 @@ void LabWorkspace::showGridMenu()
                                   timeline.showGridLines};
     auto menu = toPopupMenu (gridMenuItems (context));
     menu.setLookAndFeel (&getLookAndFeel());
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&gridButton),
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&toolbar.getGridButton()),
                         [safe = juce::Component::SafePointer<LabWorkspace> (this)] (int result)
                         {
                             if (safe != nullptr && result != 0)

@@ -58,21 +58,6 @@ void LabWorkspace::resized()
 
     const std::pair<juce::Component*, juce::Rectangle<int>> placements[] = {
         {&inspectorButton, r.inspectorToggle},
-        {&editButton, r.editButton},
-        {&mixButton, r.mixButton},
-        {&processModeButton, r.processModeButton},
-        {&selectButton, r.selectButton},
-        {&splitButton, r.splitButton},
-        {&copyButton, r.copyButton},
-        {&cutButton, r.cutButton},
-        {&undoButton, r.undoButton},
-        {&fadeInButton, r.fadeInButton},
-        {&fadeOutButton, r.fadeOutButton},
-        {&trimButton, r.trimButton},
-        {&snapButton, r.snapButton},
-        {&gridButton, r.gridButton},
-        {&zoomSlider, r.zoomSlider},
-        {&projectButton, r.projectButton},
         {&inspector, r.inspector},
         {&timeline, r.timeline},
         {&mixerView, r.mixer},
@@ -100,6 +85,7 @@ void LabWorkspace::resized()
     };
     for (const auto& [component, bounds] : placements)
         component->setBounds (bounds);
+    toolbar.place (r);
     pitchTime.place (r);
 
     timeline.view.scaleX = layoutScale.scaleX();
