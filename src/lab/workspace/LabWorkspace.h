@@ -43,6 +43,7 @@
 #include "lab/workspace/SourceItem.h"
 #include "lab/workspace/history/LabEditHistory.h"
 #include "lab/workspace/pitchtime/LabPitchTimePanel.h"
+#include "lab/workspace/render/LabRenderExport.h"
 #include "lab/workspace/toolbar/LabToolbar.h"
 #include "visual/FocusKeeper.h"
 
@@ -58,7 +59,6 @@ namespace tonekiln::lab
 {
 class AuthoringStage;
 struct BounceInPlaceRequest;
-struct RenderOutcome;
 
 /** One SourceItem per sound, named by its display name; kind 1 for the Library, 3 for LAB results. */
 std::vector<SourceItem> makeSourceItems (const std::vector<LibrarySound>& sounds, int kind);
@@ -67,6 +67,7 @@ class LabWorkspace : public juce::Component,
                      public juce::FileDragAndDropTarget,
                      public juce::DragAndDropContainer,
                      private LabPitchTimeHost,
+                     private LabRenderHost,
                      private juce::Timer
 {
 public:
@@ -154,8 +155,11 @@ public:
     void setEngineStatus (const LabEngineStatus& status);
     void setSources (std::vector<SourceItem> library, std::vector<SourceItem> results);
     void onLibraryBounceResult (const juce::String& requestId, bool succeeded, const juce::String& name,
-                                const juce::String& error);
-    void bounceRenderToLibrary (const juce::File& render);
+                                const juce::String& error)
+    {
+        renders.onLibraryBounceResult (requestId, succeeded, name, error);
+    }
+    void bounceRenderToLibrary (const juce::File& render) { renders.bounceToLibrary (render); }
     /** The clip is staged on the job pool and the request goes out when its copy is on disk; runNow stages it and
         sends the request in the calling thread. */
     bool generateFromClip (const juce::String& clipId, const LabClipAi& settings, bool runNow = false);
@@ -371,12 +375,15 @@ public:
 
     /** One offline render at a time into the project's "renders" folder, copied to the export target when one is
         given; a selection copy renders only its clips. */
-    void startRender (const juce::File& exportTarget, std::optional<Project> selection = std::nullopt);
+    void startRender (const juce::File& exportTarget, std::optional<Project> selection = std::nullopt)
+    {
+        renders.start (exportTarget, std::move (selection));
+    }
     void showRenderResult (const BounceResult& result, const std::vector<float>& peaks);
-    void sendRenderToKiln (const juce::File& render);
+    void sendRenderToKiln (const juce::File& render) { renders.sendToKiln (render); }
     /** EXPORT and Ctrl+E: the save chooser, answered by exportBounceTo. */
     void exportBounce();
-    void exportBounceTo (const juce::File& chosen);
+    void exportBounceTo (const juce::File& chosen) { renders.exportTo (chosen); }
     /** The selected clips, else the selected track; runNow renders in the calling thread. */
     void bounceInPlace (bool muteSourceTracks, bool runNow);
     void bounceTrackInPlace (const juce::String& trackId, bool muteSourceTracks, bool runNow);
@@ -412,9 +419,9 @@ public:
     /** The footer's read-out of what RENDER and EXPORT render: the loop while loop playback is on, else the
         whole project. */
     juce::String getRenderScopeText() const;
-    bool isRenderBusy() const noexcept { return renderBusy; }
+    bool isRenderBusy() const noexcept { return renders.isBusy(); }
     bool isStemRendering() const noexcept { return stems.isRunning(); }
-    const BounceResult& getLastRender() const noexcept { return lastRender; }
+    const BounceResult& getLastRender() const noexcept { return renders.getLastRender(); }
     LabRenderCard& getRenderCard() noexcept { return renderCard; }
     LabDragTile* getDragTile() const noexcept { return dragTile.get(); }
     /** The selected clip's drag handle in the clip inspector, in workspace coordinates. */
@@ -606,12 +613,15 @@ private:
 
     // Renders out
     void wireRenders();
-    void onRenderFinished (const RenderOutcome& outcome, int epoch, std::shared_ptr<const Project> renderedProject);
-    /** The last render is of the project as it renders now (its view state aside) and still on disk. */
-    bool lastRenderIsCurrent() const;
-    /** An export of an up-to-date render: its copy on the job thread, without rendering again. */
-    void exportLastRenderTo (const juce::File& target);
-    void onExportCopied (const RenderOutcome& outcome, bool renderWasIntact);
+    // LabRenderHost
+    Project projectToRender() const override { return projectForRender(); }
+    juce::File renderFolder() override;
+    const MediaMap& renderMedia() const override { return decodedMedia; }
+    juce::ThreadPool& renderJobs() override { return jobPool; }
+    int renderEpoch() const override { return projectEpoch; }
+    void showRenderStatus (const juce::String& text, bool warning) override { setStatus (text, warning); }
+    void refreshAfterRenderChange() override { updateControls(); }
+    void showFinishedRender (const BounceResult& result, const std::vector<float>& peaks) override;
     void onBounceInPlaceFinished (const BounceInPlaceRequest& request, const BounceResult& result,
                                   std::shared_ptr<AuthoringStage> stage, juce::int64 generation, int epoch);
     void onStemJobFinished (const StemJobOutcome& outcome);
@@ -646,7 +656,6 @@ private:
     void refreshChannelViews();
 
     // Members in construction order.
-    juce::String pendingLibraryBounceKey;
     juce::int64 jobGeneration = 0;
     LabEditHistory history;
 
@@ -798,9 +807,7 @@ private:
     std::map<juce::String, Clip> replacementStates; // a result key -> its clip as it was when REPLACE was asked
 
     // Renders out
-    bool renderBusy = false; // an offline render or a bounce in place is queued or running
-    BounceResult lastRender;
-    std::shared_ptr<const Project> lastRenderContent; // what the last whole or loop render rendered; null otherwise
+    LabRenderExport renders{*this, host};
     LabRenderCard renderCard;
     std::unique_ptr<LabDragTile> dragTile;
     enum class OutgoingDrag

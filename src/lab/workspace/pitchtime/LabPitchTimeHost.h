@@ -27,9 +27,9 @@ public:
 
     /** Runs the job on the pool; the completion runs on the message thread while the project that queued it is
         still installed, with projectChanged set when a new job generation or revision came since. */
-    virtual void queuePitchTimeJob (
-        PitchTimeJobInput input,
-        std::function<void (const PitchTimeJobOutcome& outcome, bool projectChanged)> completion) = 0;
+    virtual void
+    queuePitchTimeJob (PitchTimeJobInput input,
+                       std::function<void (const PitchTimeJobOutcome& outcome, bool projectChanged)> completion) = 0;
 
     virtual bool isMediaDecoded (const juce::String& sha256) const = 0;
     /** Puts a render's decoded media beside the project's own. */

@@ -36,8 +36,8 @@ juce::File LabWorkspace::pitchTimeFolder()
     return ensureProjectFolder() ? projectFolder : juce::File();
 }
 
-void LabWorkspace::queuePitchTimeJob (
-    PitchTimeJobInput input, std::function<void (const PitchTimeJobOutcome&, bool projectChanged)> completion)
+void LabWorkspace::queuePitchTimeJob (PitchTimeJobInput input,
+                                      std::function<void (const PitchTimeJobOutcome&, bool projectChanged)> completion)
 {
     jobPool.addJob (new PitchTimeJob (std::move (input),
                                       [safe = juce::Component::SafePointer<LabWorkspace> (this), epoch = projectEpoch,

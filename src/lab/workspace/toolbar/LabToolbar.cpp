@@ -72,11 +72,11 @@ void LabToolbar::build (juce::Component& owner, Commands c)
 void LabToolbar::place (const LabLayout& r)
 {
     const std::pair<juce::Component*, juce::Rectangle<int>> placements[] = {
-        {&editButton, r.editButton},     {&mixButton, r.mixButton},         {&processModeButton, r.processModeButton},
-        {&selectButton, r.selectButton}, {&splitButton, r.splitButton},     {&copyButton, r.copyButton},
-        {&cutButton, r.cutButton},       {&undoButton, r.undoButton},       {&fadeInButton, r.fadeInButton},
-        {&fadeOutButton, r.fadeOutButton}, {&trimButton, r.trimButton},     {&snapButton, r.snapButton},
-        {&gridButton, r.gridButton},     {&zoomSlider, r.zoomSlider},       {&projectButton, r.projectButton},
+        {&editButton, r.editButton},       {&mixButton, r.mixButton},     {&processModeButton, r.processModeButton},
+        {&selectButton, r.selectButton},   {&splitButton, r.splitButton}, {&copyButton, r.copyButton},
+        {&cutButton, r.cutButton},         {&undoButton, r.undoButton},   {&fadeInButton, r.fadeInButton},
+        {&fadeOutButton, r.fadeOutButton}, {&trimButton, r.trimButton},   {&snapButton, r.snapButton},
+        {&gridButton, r.gridButton},       {&zoomSlider, r.zoomSlider},   {&projectButton, r.projectButton},
     };
     for (const auto& [component, bounds] : placements)
         component->setBounds (bounds);
