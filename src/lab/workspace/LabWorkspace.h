@@ -25,15 +25,11 @@
 #include "lab/model/RecoveryJournal.h"
 #include "lab/workspace/ClipMenu.h"
 #include "lab/workspace/LabAddButton.h"
-#include "lab/workspace/LabClipAi.h"
-#include "lab/workspace/LabClipAiPanel.h"
 #include "lab/workspace/LabDragTile.h"
 #include "lab/workspace/LabEngineStatus.h"
-#include "lab/workspace/LabGenerationJob.h"
 #include "lab/workspace/LabKeyMap.h"
 #include "lab/workspace/LabLayout.h"
 #include "lab/workspace/LabRenderCard.h"
-#include "lab/workspace/LabReviewShelf.h"
 #include "lab/workspace/LabSeek.h"
 #include "lab/workspace/LabSourcePanel.h"
 #include "lab/workspace/LabTimeline.h"
@@ -41,6 +37,12 @@
 #include "lab/workspace/LabWorkspaceHost.h"
 #include "lab/workspace/PitchTimeRequest.h"
 #include "lab/workspace/SourceItem.h"
+#include "lab/workspace/generation/LabClipAi.h"
+#include "lab/workspace/generation/LabClipAiLauncher.h"
+#include "lab/workspace/generation/LabClipAiPanel.h"
+#include "lab/workspace/generation/LabGenerationJob.h"
+#include "lab/workspace/generation/LabListedAudition.h"
+#include "lab/workspace/generation/LabReviewShelf.h"
 #include "lab/workspace/history/LabEditHistory.h"
 #include "lab/workspace/pitchtime/LabPitchTimePanel.h"
 #include "lab/workspace/render/LabRenderExport.h"
@@ -671,7 +673,6 @@ private:
     std::map<juce::String, juce::String> replacementTargets; // a result's id or file path -> the clip it replaces
     std::map<juce::String, juce::StringArray> bounceMutes;   // a bounced file's path -> the tracks muted when placed
     LabGenerationJob generationJob;
-    LabClipAi clipAiSettings;
 
     LabEngineStatus engineStatus;
 
@@ -751,8 +752,8 @@ private:
     TrackMeterReading trackMeterReading (int trackIndex) const;
     bool mixerMetersWereActive = false;
     //==============================================================================
-    // Generation (LabWorkspaceGeneration.cpp): the ADD SOUND panel, the new sounds shelf, clip AI and the audition
-    // of listed sounds
+    // Generation (generation/LabWorkspaceGeneration.cpp): the ADD SOUND panel, the new sounds shelf, clip AI and the
+    // audition of listed sounds
 public:
     void showAddSound();
     void hideAddSound();
@@ -768,7 +769,7 @@ public:
     LabReviewShelf& getReviewShelf() noexcept { return reviewShelf; }
     bool isReviewShelfShown() const noexcept { return shelfShown; }
     const LabGenerationJob& getGenerationJob() const noexcept { return generationJob; }
-    const LabClipAi& getClipAiSettings() const noexcept { return clipAiSettings; }
+    const LabClipAi& getClipAiSettings() const noexcept { return clipAi.getSettings(); }
     juce::String getSourcePanelTempoText() { return sourcePanel.getTempoEditor().getText(); }
     /** The results waiting to replace a clip: a result's id or file path -> the clip it replaces. */
     const std::map<juce::String, juce::String>& getReplacementTargets() const noexcept { return replacementTargets; }
@@ -792,17 +793,14 @@ private:
         the request went out. */
     bool onClipStaged (const juce::String& clipId, const LabClipAi& settings, const Clip& clipAtStart,
                        const BounceResult& staged);
-    /** Ends the clip AI call-outs still open; they go with the workspace's look and feel. */
-    void closeClipAiPanels();
 
     LabSourcePanel sourcePanel;
     LabReviewShelf reviewShelf;
     bool shelfShown = false, shelfDismissed = false;
     juce::String sourceTempoWritten; // the project tempo last written into the ADD SOUND tempo field
-    juce::String pendingAuditionId;
-    juce::File auditionedFile;
+    LabListedAudition listedAudition{host, [this] { engine.getClock().pause(); }};
     std::map<juce::String, std::vector<float>> filePeaks; // a render's path -> its peaks, computed on first use
-    std::vector<juce::Component::SafePointer<juce::CallOutBox>> clipAiBoxes;
+    LabClipAiLauncher clipAi;
     std::optional<Clip> replaceTargetAtStart;       // the clip AI job's clip as it was when the job started
     std::map<juce::String, Clip> replacementStates; // a result key -> its clip as it was when REPLACE was asked
 
