@@ -75,7 +75,7 @@ void LabWorkspace::showTrimMenu (juce::Rectangle<int> buttonScreenArea)
 
 void LabWorkspace::showTrackMenu (const juce::String& trackId, juce::Rectangle<int> screenArea)
 {
-    const auto items = trackMenuItems (project, trackId, renderBusy);
+    const auto items = trackMenuItems (project, trackId, isRenderBusy());
     if (items.empty())
         return;
     auto menu = toPopupMenu (items);

@@ -285,7 +285,7 @@ void LabWorkspace::restoreRecoveryEntry (const RecoveryEntry& entry)
     }
     setProject (entry.project, entry.packageFolder, true);
     projectDirty = true;
-    journalDueMs = 0.0;
+    history.cancelJournal();
     setStatus ("Restored the unsaved changes of " + project.title + ". Save (Ctrl+S) to keep them.", false);
 }
 
@@ -329,7 +329,7 @@ void LabWorkspace::saveProject()
         return;
     }
     projectDirty = false;
-    journalDueMs = 0.0;
+    history.cancelJournal();
     deleteRecoveryJournal (labRootFolder(), project.projectId);
     writeLabState();
     const auto saved = "Saved " + projectFolder.getFileName() + "  /  revision " + juce::String (project.revision);

@@ -63,13 +63,8 @@ void LabWorkspace::updateControls()
                           juce::dontSendNotification);
     }
 
-    for (auto* button : {&fadeInButton, &fadeOutButton, &trimButton})
-        enableWhenWired (*button, clip != nullptr);
-    for (auto* button : {&splitButton, &copyButton, &cutButton})
-        enableWhenWired (*button, !selection.isEmpty());
-    enableWhenWired (undoButton, canUndo());
-    for (auto* button :
-         std::initializer_list<juce::Button*>{&snapButton, &gridButton, &projectButton, &loopButton, &addSoundButton})
+    toolbar.update (clip != nullptr, !selection.isEmpty(), canUndo());
+    for (auto* button : std::initializer_list<juce::Button*>{&loopButton, &addSoundButton})
         enableWhenWired (*button, true);
 
     // The pitch/time panel works on the selected clip.
@@ -113,13 +108,7 @@ void LabWorkspace::timerCallback()
 {
     engine.getClock().collectRetired();
 
-    if (journalDueMs > 0.0 && juce::Time::getMillisecondCounterHiRes() >= journalDueMs)
-    {
-        journalDueMs = 0.0;
-        juce::String error;
-        if (!writeJournal (error))
-            setStatus (error, true);
-    }
+    writeDueJournal();
 
     keepFloatingWindowsOnTop();
     updateMixerMeters();

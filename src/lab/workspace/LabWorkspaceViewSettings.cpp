@@ -43,7 +43,7 @@ void LabWorkspace::takeViewOfInstalledProject()
 
 void LabWorkspace::syncZoomSlider()
 {
-    zoomSlider.setValue (sliderPositionForZoom (timeline.view.pixelsPerSecond), juce::dontSendNotification);
+    toolbar.showZoom (sliderPositionForZoom (timeline.view.pixelsPerSecond));
 }
 
 void LabWorkspace::setGridResolution (const juce::String& resolution)
@@ -89,8 +89,7 @@ void LabWorkspace::setInspectorVisible (bool show)
 void LabWorkspace::setMixerVisible (bool mix)
 {
     mixerVisible = mix;
-    editButton.setToggleState (!mix, juce::dontSendNotification);
-    mixButton.setToggleState (mix, juce::dontSendNotification);
+    toolbar.showMode (mix);
     giveAwayKeyboardFocus();
     resized();
     if (mix)

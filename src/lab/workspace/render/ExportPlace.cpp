@@ -1,4 +1,4 @@
-#include "lab/workspace/ExportPlace.h"
+#include "lab/workspace/render/ExportPlace.h"
 
 namespace tonekiln::lab
 {

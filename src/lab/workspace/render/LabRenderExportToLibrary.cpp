@@ -1,5 +1,5 @@
 // Bouncing a LAB render into the Library and hearing back how it went.
-#include "lab/workspace/LabWorkspace.h"
+#include "lab/workspace/render/LabRenderExport.h"
 
 #include "base/AtomicFile.h"
 #include "base/HexIds.h"
@@ -9,16 +9,16 @@
 
 namespace tonekiln::lab
 {
-void LabWorkspace::bounceRenderToLibrary (const juce::File& render)
+void LabRenderExport::bounceToLibrary (const juce::File& render)
 {
     if (!render.existsAsFile())
     {
-        setStatus ("The render file is no longer there: " + render.getFullPathName(), true);
+        host.showRenderStatus ("The render file is no longer there: " + render.getFullPathName(), true);
         return;
     }
-    if (!host.bounceToLibrary)
+    if (!peers.bounceToLibrary)
     {
-        setStatus ("Bounce to Library needs the sound engine session.", true);
+        host.showRenderStatus ("Bounce to Library needs the sound engine session.", true);
         return;
     }
 
@@ -30,13 +30,13 @@ void LabWorkspace::bounceRenderToLibrary (const juce::File& render)
     const auto lineage = record.getProperty ("lineage", {});
     if (!lineage.isObject())
     {
-        setStatus ("This render has no LAB provenance, so it cannot be bounced to the Library.", true);
+        host.showRenderStatus ("This render has no LAB provenance, so it cannot be bounced to the Library.", true);
         return;
     }
     const auto* sources = lineage.getProperty ("sources", {}).getArray();
     if (sources == nullptr || sources->isEmpty())
     {
-        setStatus ("This render has no audible sources to record.", true);
+        host.showRenderStatus ("This render has no audible sources to record.", true);
         return;
     }
 
@@ -47,7 +47,7 @@ void LabWorkspace::bounceRenderToLibrary (const juce::File& render)
         juce::String error;
         if (!isUsable44k1Copy (render, toSend) && !write44k1Copy (render, toSend, error))
         {
-            setStatus (error, true);
+            host.showRenderStatus (error, true);
             return;
         }
     }
@@ -56,19 +56,19 @@ void LabWorkspace::bounceRenderToLibrary (const juce::File& render)
     const auto name = safeFileStem (projectRecord.getProperty ("title", {}).toString() + "_r" +
                                     projectRecord.getProperty ("revision", {}).toString());
     pendingLibraryBounceKey = "lab-" + newHexId32().substring (0, 12) + "-bounce";
-    host.bounceToLibrary (toSend, name, lineage, pendingLibraryBounceKey);
-    setStatus ("Sending " + name + " to the Library...", false);
+    peers.bounceToLibrary (toSend, name, lineage, pendingLibraryBounceKey);
+    host.showRenderStatus ("Sending " + name + " to the Library...", false);
 }
 
-void LabWorkspace::onLibraryBounceResult (const juce::String& requestId, bool succeeded, const juce::String& name,
-                                          const juce::String& error)
+void LabRenderExport::onLibraryBounceResult (const juce::String& requestId, bool succeeded, const juce::String& name,
+                                             const juce::String& error)
 {
     if (requestId.isEmpty() || requestId != pendingLibraryBounceKey)
         return;
     pendingLibraryBounceKey.clear();
     if (succeeded)
-        setStatus ("In the Library as " + name + ": PLAY, KILN and the Library can use it now.", false);
+        host.showRenderStatus ("In the Library as " + name + ": PLAY, KILN and the Library can use it now.", false);
     else
-        setStatus (error, true);
+        host.showRenderStatus (error, true);
 }
 } // namespace tonekiln::lab

@@ -1,4 +1,4 @@
-#include "lab/workspace/LabReviewShelf.h"
+#include "lab/workspace/generation/LabReviewShelf.h"
 
 #include "engine/WavPeaks.h"
 #include "lab/workspace/SourceDragDescription.h"

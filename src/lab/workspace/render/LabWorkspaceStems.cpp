@@ -5,7 +5,7 @@
 #include "base/DragOutCopy.h"
 #include "lab/engine/StemPlan.h"
 #include "lab/model/LabRoot.h"
-#include "lab/workspace/ExportPlace.h"
+#include "lab/workspace/render/ExportPlace.h"
 #include "visual/NamedIcons.h"
 #include "visual/TrackColours.h"
 

@@ -21,11 +21,6 @@ namespace tonekiln::lab
 {
 namespace
 {
-bool isEngineSound (const SourceItem& item)
-{
-    return item.kind == SourceItem::librarySound || item.kind == SourceItem::generationResult;
-}
-
 /** The clip alone, as it sounds on its own at frame 0: its fades, gain, pitch/time and reverse kept, its track
     and the master flat (0 dB, centred, no inserts, the EQ off at its default bands), no render range. */
 Project clipAloneProject (const Project& project, const Track& owner, const Clip& clip)
@@ -88,9 +83,7 @@ void LabWorkspace::buildGenerationViews()
             host.cancelGeneration();
     };
     sourcePanel.onGenerate = [this] (const LabGenerationRequest& request) { startGeneration (request); };
-    const auto isPlaying = [this] (const SourceItem& item) {
-        return item.file.existsAsFile() && item.file == auditionedFile && (!host.isAuditioning || host.isAuditioning());
-    };
+    const auto isPlaying = [this] (const SourceItem& item) { return listedAudition.isPlaying (item); };
     for (auto* list : {&sourcePanel.libraryList, &sourcePanel.rendersList})
     {
         // A render goes back to where it was rendered from, anything else to the playhead.
@@ -197,27 +190,11 @@ void LabWorkspace::hideAddSound()
 //==============================================================================
 void LabWorkspace::toggleAudition (const SourceItem& item)
 {
-    const auto onDisk = item.file.existsAsFile();
-    if (onDisk && item.file == auditionedFile && host.isAuditioning && host.isAuditioning())
-    {
-        if (host.stopAudition)
-            host.stopAudition();
-        auditionedFile = juce::File();
-    }
-    else if (isEngineSound (item) && !onDisk)
-    {
-        if (!host.retrieveSound)
-            return;
-        pendingAuditionId = item.id;
-        host.retrieveSound (item.id);
-        setStatus ("Retrieving " + item.label + " to audition...", false);
-    }
-    else if (onDisk && host.auditionFile)
-    {
-        engine.getClock().pause();
-        auditionedFile = item.file;
-        host.auditionFile (item.file);
-    }
+    juce::String status;
+    if (!listedAudition.toggle (item, status))
+        return;
+    if (status.isNotEmpty())
+        setStatus (status, false);
     sourcePanel.repaint();
     reviewShelf.repaint();
     repaint();
@@ -225,9 +202,8 @@ void LabWorkspace::toggleAudition (const SourceItem& item)
 
 void LabWorkspace::refreshAuditionMark()
 {
-    if (auditionedFile == juce::File() || (host.isAuditioning && host.isAuditioning()))
+    if (!listedAudition.clearMarkWhenStopped())
         return;
-    auditionedFile = juce::File();
     sourcePanel.repaint();
     reviewShelf.repaint();
 }
@@ -312,10 +288,10 @@ void LabWorkspace::setSources (std::vector<SourceItem> library, std::vector<Sour
         }
     }
 
-    if (pendingAuditionId.isNotEmpty())
-        if (const auto* found = findSource (pendingAuditionId); found != nullptr && found->file.existsAsFile())
+    if (const auto& pending = listedAudition.getPendingId(); pending.isNotEmpty())
+        if (const auto* found = findSource (pending); found != nullptr && found->file.existsAsFile())
         {
-            pendingAuditionId.clear();
+            listedAudition.clearPending();
             toggleAudition (SourceItem (*found));
         }
 
@@ -381,7 +357,7 @@ void LabWorkspace::openClipAi (const juce::String& clipId, juce::Point<int> scre
         return;
     }
 
-    auto start = clipAiSettings;
+    auto start = clipAi.getSettings();
     if (start.prompt.isEmpty())
         start.prompt = track->name.toLowerCase();
     start.regionStartSec = start.regionEndSec = 0.0;
@@ -394,29 +370,12 @@ void LabWorkspace::openClipAi (const juce::String& clipId, juce::Point<int> scre
     panel->setLookAndFeel (&getLookAndFeel());
     panel->onGenerate = [safe = juce::Component::SafePointer<LabWorkspace> (this), clipId] (const LabClipAi& settings)
     { return safe != nullptr && safe->generateFromClip (clipId, settings); };
-    auto& box =
-        juce::CallOutBox::launchAsynchronously (std::move (panel), {screenPoint.x, screenPoint.y, 1, 1}, nullptr);
-    box.setLookAndFeel (&getLookAndFeel());
-    clipAiBoxes.push_back (&box);
-}
-
-void LabWorkspace::closeClipAiPanels()
-{
-    // The boxes belong to their modal callbacks, which end them and delete them later, without this look and feel.
-    for (auto& box : clipAiBoxes)
-        if (box != nullptr)
-        {
-            box->setLookAndFeel (nullptr);
-            for (auto* child : box->getChildren())
-                child->setLookAndFeel (nullptr);
-            box->exitModalState (0);
-        }
-    clipAiBoxes.clear();
+    clipAi.open (std::move (panel), screenPoint, getLookAndFeel());
 }
 
 bool LabWorkspace::generateFromClip (const juce::String& clipId, const LabClipAi& settings, bool runNow)
 {
-    clipAiSettings = settings;
+    clipAi.remember (settings);
     const Track* owner = nullptr;
     const auto* clip = project.findClip (clipId, &owner);
     if (clip == nullptr || owner == nullptr)

@@ -1,4 +1,4 @@
-#include "lab/workspace/LabClipAiPanel.h"
+#include "lab/workspace/generation/LabClipAiPanel.h"
 
 #include "lab/workspace/PromptWithTempo.h"
 #include "visual/Appearance.h"

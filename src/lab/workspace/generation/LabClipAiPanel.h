@@ -4,7 +4,7 @@
 // of a region inside it or a CONTINUE after its end. Regions and continuations are in beats and bars with a
 // tempo and in seconds without; GENERATE hands the settings to the owner and closes the enclosing call-out box.
 
-#include "lab/workspace/LabClipAi.h"
+#include "lab/workspace/generation/LabClipAi.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

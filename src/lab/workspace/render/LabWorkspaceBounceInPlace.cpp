@@ -96,7 +96,7 @@ void LabWorkspace::bounceTrackInPlace (const juce::String& trackId, bool muteSou
 void LabWorkspace::startBounceInPlace (const Project& renderProject, const juce::String& label,
                                        const juce::StringArray& tracksToMute, bool runNow)
 {
-    if (renderBusy || !renderProject.renderRange || !ensureProjectFolder())
+    if (renders.isBusy() || !renderProject.renderRange || !ensureProjectFolder())
         return;
     auto plan = prepareBounceInPlace (project, renderProject, label, tracksToMute, projectFolder, decodedMedia);
     if (!plan.ready)
@@ -123,7 +123,7 @@ void LabWorkspace::startBounceInPlace (const Project& renderProject, const juce:
         return;
     }
 
-    renderBusy = true;
+    renders.claim();
     setStatus (bounceInPlaceStatus (request.label), false);
     updateControls();
     jobPool.addJob (new BounceInPlaceJob (
@@ -141,7 +141,7 @@ void LabWorkspace::startBounceInPlace (const Project& renderProject, const juce:
 void LabWorkspace::onBounceInPlaceFinished (const BounceInPlaceRequest& request, const BounceResult& result,
                                             std::shared_ptr<AuthoringStage> stage, juce::int64 generation, int epoch)
 {
-    renderBusy = false;
+    renders.release();
     updateControls();
     if (generation != jobGeneration || epoch != projectEpoch || request.liveRevision != project.revision)
         return;
