@@ -3,7 +3,6 @@
 #include "lab/effects/RampartMeterSnapshot.h"
 #include "lab/mixer/EffectControlNotes.h"
 #include "lab/mixer/EffectEditorLayout.h"
-#include "lab/mixer/EffectLiveValues.h"
 #include "lab/mixer/LabEffectGlyph.h"
 #include "lab/mixer/LabSurfacePanel.h"
 #include "visual/Appearance.h"
@@ -220,17 +219,6 @@ void LabEffectEditor::reportParameter (const juce::String& key, double value, bo
 
     const auto id = instanceId; // the host may rebind the editor while it handles the report
     host.effectParameterChanged (id, key, legal, final);
-    if (!final)
-        stageLive (id, key, legal);
-}
-
-void LabEffectEditor::stageLive (const juce::String& id, const juce::String& key, double value)
-{
-    if (!host.findEffectNode)
-        return;
-    if (const auto node = host.findEffectNode (id))
-        if (const auto live = liveEffectParameters (host.project(), id, key, value))
-            node->setParameters (*live);
 }
 
 void LabEffectEditor::resized()
