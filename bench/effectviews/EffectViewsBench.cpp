@@ -53,7 +53,7 @@ struct BusyWorkspace
         rebuild();
 
         host.project = [this]() -> const Project& { return project; };
-        host.findEffectNode = [this] (const juce::String& key) { return registry.find (key); };
+        host.takeEffectMeters = [this] (const juce::String& id) { return staging.takeMeters (id); };
         host.effectParameterChanged = [this] (const juce::String& id, const juce::String& key, double value, bool final)
         {
             juce::String error;

@@ -27,7 +27,8 @@ bool LiveMixStaging::stage (const Project& project, LiveTarget target, const juc
                 return true;
             }
             const auto index = project.trackIndex (id);
-            return index >= 0 && index < values->trackCount() && values->stageTrack (index, trackGainsOf (project, index));
+            return index >= 0 && index < values->trackCount() &&
+                   values->stageTrack (index, trackGainsOf (project, index));
         }
         case LiveTarget::channelEq:
         {
@@ -50,5 +51,25 @@ bool LiveMixStaging::stage (const Project& project, LiveTarget target, const juc
         }
     }
     return false;
+}
+
+std::optional<EffectMeterReading> LiveMixStaging::takeMeters (const juce::String& instanceId) const
+{
+    const auto node = nodes.find (instanceId);
+    if (node == nullptr)
+        return std::nullopt;
+    EffectMeterReading reading;
+    if (node->getKind() == "rampart")
+    {
+        RampartMeterSnapshot record;
+        if (node->getDsp() != nullptr && node->getDsp()->drainMeters (&record))
+            reading.rampart = record;
+    }
+    else
+    {
+        reading.inputPeak = node->takeInputPeak();
+        reading.outputPeak = node->takeOutputPeak();
+    }
+    return reading;
 }
 } // namespace tonekiln::lab

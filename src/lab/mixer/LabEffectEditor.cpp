@@ -1,6 +1,5 @@
 #include "lab/mixer/LabEffectEditor.h"
 
-#include "lab/effects/RampartMeterSnapshot.h"
 #include "lab/mixer/EffectControlNotes.h"
 #include "lab/mixer/EffectEditorLayout.h"
 #include "lab/mixer/LabEffectGlyph.h"
@@ -289,10 +288,10 @@ void LabEffectEditor::paint (juce::Graphics& g)
 
 void LabEffectEditor::timerCallback()
 {
-    if (!isShowing() || !host.findEffectNode)
+    if (!isShowing() || !host.takeEffectMeters)
         return;
-    const auto node = host.findEffectNode (instanceId);
-    if (node == nullptr)
+    const auto reading = host.takeEffectMeters (instanceId);
+    if (!reading)
         return;
 
     const auto now = juce::Time::getMillisecondCounterHiRes() / 1000.0;
@@ -301,14 +300,13 @@ void LabEffectEditor::timerCallback()
 
     if (kind == "rampart")
     {
-        RampartMeterSnapshot snapshot;
-        const auto fresh = node->getDsp() != nullptr && node->getDsp()->drainMeters (&snapshot);
-        meterState.updateFromRampart (fresh ? &snapshot : nullptr, dt);
-        plot.setInputLevel (fresh ? snapshot.inputPeakDb : -120.0f);
+        const auto* fresh = reading->rampart ? &*reading->rampart : nullptr;
+        meterState.updateFromRampart (fresh, dt);
+        plot.setInputLevel (fresh != nullptr ? fresh->inputPeakDb : -120.0f);
     }
     else
     {
-        meterState.updateFromPeaks (node->takeInputPeak(), node->takeOutputPeak(), dt);
+        meterState.updateFromPeaks (reading->inputPeak, reading->outputPeak, dt);
     }
     meters.setLevels (meterState);
 }

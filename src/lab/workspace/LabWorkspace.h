@@ -324,6 +324,8 @@ public:
     int getUndoIndex() const noexcept { return undoIndex; }
     juce::int64 playheadFrame() noexcept { return engine.getClock().getPosition(); }
     LabEngine& getEngine() noexcept { return engine; }
+    /** The running effect nodes of the device mix, for tests that listen to them. */
+    const EffectNodeRegistry& getEffectNodes() const noexcept { return effectNodes; }
     juce::ThreadPool& getJobPool() noexcept { return jobPool; }
     const Project& getProject() const noexcept { return project; }
     const juce::File& getProjectFolder() const noexcept { return projectFolder; }

@@ -37,7 +37,7 @@ void LabWorkspace::wireChannelCallbacks()
 {
     auto& c = channelCallbacks;
     c.project = [this]() -> const Project& { return project; };
-    c.findEffectNode = [this] (const juce::String& key) { return effectNodes.find (key); };
+    c.takeEffectMeters = [this] (const juce::String& insertId) { return liveStaging.takeMeters (insertId); };
     // The displayed levels live in the mixer view's strips; a channel without a strip has none.
     c.meterFor = [this] (const juce::String& channelId) { return mixerView.meterFor (channelId); };
     c.addEffect = [this] (const juce::String& channelId, const juce::String& kind)

@@ -1,7 +1,7 @@
 #include "lab/engine/LiveMixStaging.h"
+#include "lab/effects/EffectCatalogue.h"
 #include "lab/engine/MixSnapshotBuilder.h"
 #include "lab/engine/MixTestProject.h"
-#include "lab/effects/EffectCatalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,7 @@ MixTestProject twoTracks (bool effectsBuild)
 {
     MixTestProject mix;
     const auto mono = mix.addMedia ({tktest::constantSamples (4096, 0.25f)});
-    const auto stereo =
-        mix.addMedia ({tktest::constantSamples (4096, 0.5f), tktest::constantSamples (4096, -0.125f)});
+    const auto stereo = mix.addMedia ({tktest::constantSamples (4096, 0.5f), tktest::constantSamples (4096, -0.125f)});
     mix.addTrack (-3.0, 0.0);
     mix.addClip (0, mono, 0, 4096);
     mix.addTrack (0.0, 0.5);
@@ -132,4 +131,27 @@ TEST (LiveMixStaging, EffectValuesCarryTheResolvedSyncedDelay)
     ASSERT_TRUE (project.setEffectParameter (delay, "sync", 0.0, error));
     EXPECT_FLOAT_EQ (at (*liveEffectParameters (project, delay), "timeMs"), 375.0f);
     EXPECT_FALSE (liveEffectParameters (project, "gone").has_value());
+}
+
+TEST (LiveMixStaging, MetersAreTakenFromTheRunningNodeOnce)
+{
+    auto project = Project::createNew ("t", 48000);
+    auto& track = project.addTrack ("Echo");
+    juce::String error, delay;
+    ASSERT_TRUE (project.addEffect (track.trackId, "delay", -1, &delay, error));
+    EffectNodeRegistry nodes (true);
+    LiveMixStaging staging (nodes);
+    EXPECT_FALSE (staging.takeMeters (delay).has_value()) << "no node runs it yet";
+
+    const auto running = buildLiveMixSnapshot (project, {}, nodes);
+    std::vector<float> left (256, 0.5f), right (256, -0.25f);
+    nodes.find (delay)->process (left.data(), right.data(), 256);
+    const auto first = staging.takeMeters (delay);
+    ASSERT_TRUE (first.has_value());
+    EXPECT_FLOAT_EQ (first->inputPeak, 0.5f);
+    EXPECT_FALSE (first->rampart.has_value());
+    const auto second = staging.takeMeters (delay);
+    ASSERT_TRUE (second.has_value());
+    EXPECT_EQ (second->inputPeak, 0.0f) << "a take empties the peaks";
+    EXPECT_FALSE (staging.takeMeters ("gone").has_value());
 }

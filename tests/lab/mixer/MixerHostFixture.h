@@ -248,7 +248,7 @@ private:
     void wire()
     {
         host.project = [this]() -> const Project& { return mix.project; };
-        host.findEffectNode = [this] (const juce::String& key) { return registry.find (key); };
+        host.takeEffectMeters = [this] (const juce::String& id) { return staging.takeMeters (id); };
         host.meterFor = [] (const juce::String&) { return std::optional<LabMixerHost::MeterLevels>(); };
         host.addEffect = [this] (const juce::String& channelId, const juce::String& kind)
         {
