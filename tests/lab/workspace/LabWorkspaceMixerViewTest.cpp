@@ -6,9 +6,6 @@
 #include "WorkspaceFixture.h"
 
 #include "lab/engine/MeterStore.h"
-
-#include "lab/model/LabRoot.h"
-#include "lab/model/ProjectStore.h"
 #include "visual/Appearance.h"
 #include "visual/AppearanceSwitch.h"
 
@@ -88,26 +85,25 @@ protected:
 
     std::unique_ptr<ViewWindow> window;
 };
+
+/** The mixer of a project playing through the JACK device; skipped when no JACK server answers. */
+class LabWorkspaceMixerPlaying : public LabWorkspaceMixer
+{
+protected:
+    void SetUp() override
+    {
+        LabWorkspaceMixer::SetUp();
+        openJackOrSkip (devices);
+    }
+};
 } // namespace
 
 // The drag of a real fader on a playing project: each step is heard in the next callbacks before anything is
 // recorded, and the release records one step.
-TEST_F (LabWorkspaceMixer, aFaderDragIsHeardAtEachStepAndRecordedOnceAtTheRelease)
+TEST_F (LabWorkspaceMixerPlaying, aFaderDragIsHeardAtEachStepAndRecordedOnceAtTheRelease)
 {
-    const auto error = devices.initialise (0, 2, nullptr, true);
-    auto* device = devices.getCurrentAudioDevice();
-    if (device == nullptr || devices.getCurrentAudioDeviceType() != "JACK")
-        GTEST_SKIP() << "No JACK server to play through (start jackd with the dummy driver and export "
-                        "JACK_DEFAULT_SERVER); device setup said: "
-                     << error;
-    const auto rate = (int) device->getCurrentSampleRate();
-    auto stored = Project::createNew ("Drag", rate);
-    const auto folder = createProjectFolder (labRootFolder(), stored.title);
-    juce::String saveError;
-    ASSERT_TRUE (saveProjectFolder (folder, stored, saveError)) << saveError;
-    open (makeWorkspace());
-    ASSERT_TRUE (lab().openProject (folder, true));
-    addTracks (lab(), {"Tone"}, env.root(), 8.0, rate);
+    open (makeWorkspaceAtDeviceRate ("Drag"));
+    addTracks (lab(), {"Tone"}, env.root(), 8.0, deviceRate());
     showMix();
 
     auto& engine = lab().getEngine();
@@ -150,8 +146,6 @@ TEST_F (LabWorkspaceMixer, aFaderDragIsHeardAtEachStepAndRecordedOnceAtTheReleas
     EXPECT_NEAR (masterLevel() / open, 1.0f, 0.01f);
 
     engine.getClock().stop();
-    window.reset();
-    devices.closeAudioDevice();
 }
 
 TEST_F (LabWorkspaceMixer, stripPressesEditTheProjectAndADragIsOneUndoStep)
@@ -273,25 +267,10 @@ TEST_F (LabWorkspaceMixer, mixBringsTheSelectedTracksStripIntoViewWithMasterPinn
     EXPECT_EQ (mixer().getViewX(), before);
 }
 
-TEST_F (LabWorkspaceMixer, metersOfAPlayingProjectReachStripsHeadersAndTheChannelRecord)
+TEST_F (LabWorkspaceMixerPlaying, metersOfAPlayingProjectReachStripsHeadersAndTheChannelRecord)
 {
-    const auto error = devices.initialise (0, 2, nullptr, true);
-    auto* device = devices.getCurrentAudioDevice();
-    if (device == nullptr || devices.getCurrentAudioDeviceType() != "JACK")
-        GTEST_SKIP() << "No JACK server to play through (start jackd with the dummy driver and export "
-                        "JACK_DEFAULT_SERVER); device setup said: "
-                     << error;
-
-    // A project at the device's rate, so that the mix reaches the device without resampling.
-    const auto rate = (int) device->getCurrentSampleRate();
-    auto stored = Project::createNew ("Meters", rate);
-    const auto folder = createProjectFolder (labRootFolder(), stored.title);
-    juce::String saveError;
-    ASSERT_TRUE (saveProjectFolder (folder, stored, saveError)) << saveError;
-    auto workspace = makeWorkspace();
-    ASSERT_TRUE (workspace->openProject (folder, true));
-    open (std::move (workspace));
-    addTracks (lab(), {"Tone", "Drone"}, env.root(), 20.0, rate);
+    open (makeWorkspaceAtDeviceRate ("Meters"));
+    addTracks (lab(), {"Tone", "Drone"}, env.root(), 20.0, deviceRate());
 
     const auto& timeline = lab().getTimeline();
     const auto& record = lab().getChannelCallbacks();

@@ -1,5 +1,5 @@
 // Kept free of JUCE headers: Xlib's names clash with JUCE's.
-#include "ForeignDropTarget.h"
+#include "support/ForeignDropTarget.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

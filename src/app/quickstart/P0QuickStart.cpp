@@ -1,4 +1,4 @@
-#include "app/P0QuickStart.h"
+#include "app/quickstart/P0QuickStart.h"
 
 #include "visual/Appearance.h"
 #include "visual/Fonts.h"
