@@ -9,6 +9,7 @@
 #include "lab/effects/EffectNodeRegistry.h"
 #include "lab/engine/BounceResult.h"
 #include "lab/engine/LabEngine.h"
+#include "lab/engine/LiveMixStaging.h"
 #include "lab/engine/MixSnapshot.h"
 #include "lab/engine/StemCommands.h"
 #include "lab/mixer/LabChannelSettings.h"
@@ -335,6 +336,8 @@ public:
     LabEditHistory& getEditHistory() noexcept { return history; }
     juce::int64 playheadFrame() noexcept { return engine.getClock().getPosition(); }
     LabEngine& getEngine() noexcept { return engine; }
+    /** The running effect nodes of the device mix, for tests that listen to them. */
+    const EffectNodeRegistry& getEffectNodes() const noexcept { return effectNodes; }
     juce::ThreadPool& getJobPool() noexcept { return jobPool; }
     const Project& getProject() const noexcept { return project; }
     const juce::File& getProjectFolder() const noexcept { return projectFolder; }
@@ -595,6 +598,10 @@ private:
     void setChannelGain (const juce::String& channelId, double db, bool final);
     void setTrackPan (const juce::String& trackId, double pan, bool final);
     void toggleMuteSolo (const juce::String& trackId, bool solo);
+    /** A gesture in progress: what the project now holds for the target reaches the running mix and the views
+        that show it, with no new snapshot and no refresh of the screen; the release commits. */
+    void stageLiveEdit (LiveTarget target, const juce::String& id);
+    void showChannelValues (const juce::String& channelId);
     void openChannel (const juce::String& channelId, const juce::String& insertId);
     void openEffectBrowser (const juce::String& channelId);
     void selectChannel (const juce::String& trackId);
@@ -702,6 +709,7 @@ private:
     juce::String lastSelectedTrackId;
 
     EffectNodeRegistry effectNodes{true};
+    LiveMixStaging liveStaging{effectNodes}; // into the snapshot pushMixSnapshot published last
     LabMixerHost channelCallbacks;
     LabInspector inspector{channelCallbacks};
     LabChannelSettings channelSettings{channelCallbacks};

@@ -58,7 +58,7 @@ void LabWorkspace::onClipMenuResult (int itemId, PasteTarget pasteTarget)
             removeClips ("Removed");
             break;
         case clipMenuSelectAll:
-            project.uiState.selectedClipIds = allClipIds (project);
+            project.setSelectedClips (allClipIds (project));
             updateControls();
             break;
         case clipMenuLoopToSelection:

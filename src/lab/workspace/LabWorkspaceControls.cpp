@@ -140,7 +140,7 @@ void LabWorkspace::wireTimeline()
     timeline.playheadFrame = [this] { return playheadFrame(); };
     timeline.onSelectionChanged = [this] (const juce::StringArray& clipIds)
     {
-        project.uiState.selectedClipIds = clipIds;
+        project.setSelectedClips (clipIds);
         const Track* track = nullptr;
         if (!clipIds.isEmpty() && project.findClip (clipIds[0], &track) != nullptr && track != nullptr)
             lastSelectedTrackId = track->trackId;
@@ -184,8 +184,8 @@ void LabWorkspace::wireTimeline()
     { channelCallbacks.toggleMuteSolo (trackId, solo); };
     timeline.onTrackGain = [this] (const juce::String& trackId, double gainDb, bool final)
     {
-        if (project.findTrack (trackId) != nullptr && project.setChannelGain (trackId, gainDb))
-            commitEdit (final);
+        if (project.findTrack (trackId) != nullptr)
+            channelCallbacks.gainChanged (trackId, gainDb, final);
     };
     timeline.onDropSources = [this] (const juce::StringArray& keys, const juce::String& trackId, juce::int64 start)
     { addSourcesByKey (keys, trackId, start); };
@@ -258,10 +258,9 @@ void LabWorkspace::trackPanChanged()
 {
     const auto& selection = project.uiState.selectedClipIds;
     const Track* track = nullptr;
-    if (selection.isEmpty() || project.findClip (selection[0], &track) == nullptr || track == nullptr ||
-        !project.setTrackPan (track->trackId, trackPanSlider.getValue()))
+    if (selection.isEmpty() || project.findClip (selection[0], &track) == nullptr || track == nullptr)
         return;
     sliderGestureChanged = sliderGestureChanged || sliderInGesture;
-    commitEdit (!sliderInGesture);
+    setTrackPan (track->trackId, trackPanSlider.getValue(), !sliderInGesture);
 }
 } // namespace tonekiln::lab

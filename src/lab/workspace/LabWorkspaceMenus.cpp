@@ -45,8 +45,8 @@ void LabWorkspace::onProjectMenuResult (int itemId)
             showNameDialog ("Rename project", project.title,
                             [this] (const juce::String& name)
                             {
-                                project.title = name;
-                                commitEdit (true);
+                                if (project.setTitle (name))
+                                    commitEdit (true);
                             });
             break;
         case projectMenuReveal:

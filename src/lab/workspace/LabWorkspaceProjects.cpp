@@ -319,8 +319,7 @@ void LabWorkspace::saveProject()
 {
     if (!ensureProjectFolder())
         return;
-    project.uiState.leftFrame = timeline.view.viewStartFrame;
-    project.uiState.pixelsPerSecond = timeline.view.pixelsPerSecond;
+    project.setViewPosition (timeline.view.viewStartFrame, timeline.view.pixelsPerSecond);
 
     juce::String error, warning;
     if (!saveProjectFolder (projectFolder, project, error, &warning))

@@ -16,7 +16,9 @@ namespace tonekiln::lab
 {
 void LabWorkspace::pushMixSnapshot()
 {
-    engine.publish (tonekiln::lab::buildMixSnapshot (project, decodedMedia, &effectNodes, false));
+    auto snapshot = buildLiveMixSnapshot (project, decodedMedia, effectNodes);
+    liveStaging.follow (*snapshot);
+    engine.publish (std::move (snapshot));
     applyViewSettings();
 }
 
@@ -139,9 +141,7 @@ void LabWorkspace::followTransport()
 
 void LabWorkspace::selectClip (const juce::String& clipId)
 {
-    project.uiState.selectedClipIds.clear();
-    if (clipId.isNotEmpty())
-        project.uiState.selectedClipIds.add (clipId);
+    project.setSelectedClips (clipId.isNotEmpty() ? juce::StringArray (clipId) : juce::StringArray());
     const Track* track = nullptr;
     if (project.findClip (clipId, &track) != nullptr && track != nullptr)
         lastSelectedTrackId = track->trackId;

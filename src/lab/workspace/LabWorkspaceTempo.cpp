@@ -9,6 +9,7 @@
 #include "lab/workspace/BpmText.h"
 #include "lab/workspace/ClipMenu.h"
 #include "lab/workspace/FitToBarsMenu.h"
+#include "lab/workspace/LabViewSettings.h"
 #include "lab/workspace/PitchTimePanelText.h"
 #include "lab/workspace/TimeFormats.h"
 
@@ -80,7 +81,7 @@ void LabWorkspace::applyTempoFromBoxes()
                 ++following;
     project = std::move (changed);
     if (!hadTempo && project.tempoBpm.has_value())
-        project.uiState.extras.set ("rulerMode", "bars");
+        storeRulerMode (project.uiState, true);
     commitEdit (true);
 
     if (!project.tempoBpm.has_value())

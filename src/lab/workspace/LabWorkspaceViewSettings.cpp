@@ -104,7 +104,7 @@ void LabWorkspace::showClipPanel (bool pitchTime)
 {
     pitchTimeTabShown = pitchTime;
     processTabShown = false;
-    project.uiState.shelfTab = shelfTabOf (pitchTime ? LowerPanelTab::pitchTime : LowerPanelTab::clip);
+    project.setShelfTab (shelfTabOf (pitchTime ? LowerPanelTab::pitchTime : LowerPanelTab::clip));
     clipTabButton.setToggleState (!pitchTime, juce::dontSendNotification);
     pitchTimeTabButton.setToggleState (pitchTime, juce::dontSendNotification);
     processTabButton.setToggleState (false, juce::dontSendNotification);
@@ -116,7 +116,7 @@ void LabWorkspace::showProcessPanel()
 {
     pitchTimeTabShown = false;
     processTabShown = true;
-    project.uiState.shelfTab = shelfTabOf (LowerPanelTab::process);
+    project.setShelfTab (shelfTabOf (LowerPanelTab::process));
     clipTabButton.setToggleState (false, juce::dontSendNotification);
     pitchTimeTabButton.setToggleState (false, juce::dontSendNotification);
     processTabButton.setToggleState (true, juce::dontSendNotification);

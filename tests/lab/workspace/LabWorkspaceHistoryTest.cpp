@@ -148,7 +148,7 @@ TEST_F (LabWorkspaceHistory, aGestureIsOneUndoStepAndRefusalsRecordNothing)
     ChannelEq eq;
     eq.on = true;
     c.channelEqChanged (a, eq, false);
-    ASSERT_NE (c.findEffectNode ("eq:" + a), nullptr);
+    ASSERT_NE (workspace->getEffectNodes().find ("eq:" + a), nullptr);
     for (int i = 1; i <= 10; ++i)
     {
         eq.bands[0].gainDb = i;
@@ -162,7 +162,7 @@ TEST_F (LabWorkspaceHistory, aGestureIsOneUndoStepAndRefusalsRecordNothing)
     // An effect parameter drag goes to the running node; the final report records it.
     c.addEffect (a, "delay");
     const auto delay = workspace->getProject().tracks[0].inserts[0].instanceId;
-    ASSERT_NE (c.findEffectNode (delay), nullptr);
+    ASSERT_NE (workspace->getEffectNodes().find (delay), nullptr);
     for (int i = 1; i <= 10; ++i)
         c.effectParameterChanged (delay, "feedback", 0.05 * i, false);
     EXPECT_EQ (workspace->getUndoHistory().size(), entries + 3);
