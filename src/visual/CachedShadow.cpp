@@ -16,8 +16,7 @@ void CachedShadow::draw (juce::Graphics& g, const juce::DropShadow& shadow, cons
     {
         shadowDrawn = shadow;
         pathDrawn = path;
-        const auto area =
-            (path.getBounds().getSmallestIntegerContainer() + shadow.offset).expanded (shadow.radius + 1);
+        const auto area = (path.getBounds().getSmallestIntegerContainer() + shadow.offset).expanded (shadow.radius + 1);
         image = {};
         origin = area.getPosition();
         if (area.getWidth() > 2 && area.getHeight() > 2)
