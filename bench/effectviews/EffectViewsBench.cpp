@@ -13,6 +13,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "BenchSupport.h"
+#include "lab/engine/LiveMixStaging.h"
 #include "lab/engine/MixSnapshotBuilder.h"
 #include "lab/mixer/views/LabEffectEditor.h"
 
@@ -28,7 +29,8 @@ constexpr int trackCount = 32;
 constexpr int openEditors = 8;
 
 /** The workspace's side of the edit path, as its handlers do it: each report changes the project,
-    a final one rebuilds the live mix, and every report refreshes the open editors. */
+    a final one rebuilds the live mix, one that is not final is staged into the running node, and every
+    report refreshes the open editors. */
 struct BusyWorkspace
 {
     BusyWorkspace()
@@ -51,19 +53,28 @@ struct BusyWorkspace
         rebuild();
 
         host.project = [this]() -> const Project& { return project; };
-        host.findEffectNode = [this] (const juce::String& key) { return registry.find (key); };
+        host.takeEffectMeters = [this] (const juce::String& id) { return staging.takeMeters (id); };
         host.effectParameterChanged = [this] (const juce::String& id, const juce::String& key, double value, bool final)
         {
             juce::String error;
-            if (project.setEffectParameter (id, key, value, error) && final)
-                rebuild();
+            if (project.setEffectParameter (id, key, value, error))
+            {
+                if (final)
+                    rebuild();
+                else
+                    staging.stage (project, LiveTarget::effect, id);
+            }
             syncEditors();
         };
         host.setEffectBypass = [] (const juce::String&, bool) {};
         host.removeEffect = [] (const juce::String&) {};
     }
 
-    void rebuild() { mix = buildMixSnapshot (project, {}, &registry, false); }
+    void rebuild()
+    {
+        mix = buildMixSnapshot (project, {}, &registry, false);
+        staging.follow (*mix);
+    }
 
     void syncEditors()
     {
@@ -73,6 +84,7 @@ struct BusyWorkspace
 
     Project project;
     EffectNodeRegistry registry{true};
+    LiveMixStaging staging{registry};
     std::shared_ptr<MixSnapshot> mix;
     LabMixerHost host;
     juce::StringArray watched;

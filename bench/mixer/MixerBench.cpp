@@ -1,7 +1,9 @@
 // Mixer view benchmark on the message thread, CPU time per operation, with 64 tracks: the refresh after
 // an edit that keeps the track list (the values copied into the strips), the rebuild after a track was
-// added (every strip made again), one 30 Hz meter tick with the mixer hidden and with it shown, and a
-// paint of the whole view with every meter moving.
+// added (every strip made again), one step of a fader drag and of an effect parameter drag (the project
+// operation, the value staged into the running mix, the fader's strip shown again), one 30 Hz meter tick
+// with the mixer hidden and with it shown, and the paint a meter frame asks for with every meter moving,
+// beside one fill of a 1920x1080 frame.
 //
 //   bench_mixer [--repeats N]
 
@@ -10,7 +12,10 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "BenchSupport.h"
+#include "DamageRecorder.h"
+#include "lab/engine/LiveMixStaging.h"
 #include "lab/engine/MeterStore.h"
+#include "lab/engine/MixSnapshotBuilder.h"
 #include "lab/mixer/views/LabMixerView.h"
 
 using namespace tonekiln;
@@ -45,8 +50,18 @@ int main (int argc, char** argv)
 
     juce::ScopedJuceInitialiser_GUI gui;
     auto project = Project::createNew ("busy", 48000);
+    juce::StringArray delays;
     for (int t = 0; t < trackCount; ++t)
-        project.addTrack ("Track " + juce::String (t + 1));
+    {
+        const auto trackId = project.addTrack ("Track " + juce::String (t + 1)).trackId;
+        juce::String error, delay;
+        project.addEffect (trackId, "delay", -1, &delay, error);
+        delays.add (delay);
+    }
+    EffectNodeRegistry nodes (true);
+    LiveMixStaging staging (nodes);
+    const auto running = buildLiveMixSnapshot (project, {}, nodes);
+    staging.follow (*running);
 
     LabMixerView view;
     view.setBounds (0, 0, 1764, 428);
@@ -70,6 +85,26 @@ int main (int argc, char** argv)
                             }) /
                      2.0,
                  "ms");
+    printFigure ("fader_drag_step",
+                 msPerCall (repeats,
+                            [&] (int i)
+                            {
+                                const auto& trackId = project.tracks[(size_t) (i % trackCount)].trackId;
+                                project.setChannelGain (trackId, -0.1 * i);
+                                staging.stage (project, LiveTarget::channelMix, trackId);
+                                view.showChannel (project, trackId, {});
+                            }),
+                 "ms");
+    printFigure ("effect_parameter_drag_step",
+                 msPerCall (repeats,
+                            [&] (int i)
+                            {
+                                juce::String error;
+                                const auto& delay = delays[i % trackCount];
+                                project.setEffectParameter (delay, "feedback", 0.001 * (i % 900), error);
+                                staging.stage (project, LiveTarget::effect, delay);
+                            }),
+                 "ms");
 
     MeterStore store;
     double now = 100.0;
@@ -85,16 +120,26 @@ int main (int argc, char** argv)
                      "ms");
 
     juce::Image image (juce::Image::ARGB, view.getWidth(), view.getHeight(), true);
-    printFigure ("paint_with_moving_meters",
-                 msPerCall (std::max (1, repeats / 4),
-                            [&] (int i)
-                            {
-                                raisePeaks (store, i);
-                                now += 1.0 / 30.0;
-                                view.updateMeters (store, false, now);
-                                juce::Graphics g (image);
-                                view.paintEntireComponent (g, false);
-                            }),
-                 "ms");
+    auto& damage = bench::DamageRecorder::attachTo (view);
+    view.repaint();
+    damage.paintDamage (image);
+    juce::Image frame (juce::Image::ARGB, 1920, 1080, true); // the baseline: filling a whole frame once
+    const auto fill = msPerCall (repeats,
+                                 [&] (int)
+                                 {
+                                     juce::Graphics g (frame);
+                                     g.fillAll (juce::Colours::darkgrey);
+                                 });
+    printFigure ("mixer_frame_fill", fill, "ms");
+    const auto meters = msPerCall (std::max (1, repeats / 4),
+                                   [&] (int i)
+                                   {
+                                       raisePeaks (store, i);
+                                       now += 1.0 / 30.0;
+                                       view.updateMeters (store, true, now);
+                                       damage.paintDamage (image);
+                                   });
+    printFigure ("paint_with_moving_meters", meters, "ms");
+    printFigure ("paint_with_moving_meters_over_fill", meters / fill, "x");
     return 0;
 }

@@ -1,6 +1,8 @@
 // The LAB timeline's painting on a big project: 64 tracks of 40 clips each, with waveforms, fades and crossfades,
-// drawn at 1920 x 1080 by the software renderer the windows use. Figures are CPU milliseconds per paint.
+// drawn at 1920 x 1080 by the software renderer the windows use. Figures are CPU milliseconds per paint of what
+// the step asked to repaint, as a window repaints it, beside the cost of filling the frame once.
 #include "BenchSupport.h"
+#include "DamageRecorder.h"
 
 #include "lab/workspace/LabTimeline.h"
 
@@ -123,10 +125,18 @@ int runBenchmark (int repeats, const juce::StringArray& only)
     project.renderRange = RenderRange{10 * rate, 30 * rate};
 
     juce::Image image (juce::Image::ARGB, 1920, 1080, true); // what the windows paint into with shared memory
+    auto& damage = tonekiln::bench::DamageRecorder::attachTo (timeline);
     auto paintAll = [&]
     {
-        juce::Graphics g (image);
-        timeline.paintEntireComponent (g, false);
+        timeline.repaint();
+        damage.paintDamage (image);
+    };
+    // An edit on one track: everything is painted again.
+    auto editAndPaint = [&, gain = 0.0]() mutable
+    {
+        gain = gain == 0.0 ? -1.0 : 0.0;
+        project.tracks[2].clips[3].gainDb = gain;
+        paintAll();
     };
 
     struct Figure
@@ -135,14 +145,17 @@ int runBenchmark (int repeats, const juce::StringArray& only)
         std::function<void()> setUp, step;
     };
     const Figure figures[] = {
+        // The whole view painted again with nothing in it changed (an exposure, a repaint after an edit elsewhere).
         {"fit", [&] { timeline.zoomToFit(); }, paintAll},
         {"100pps", [&] { timeline.setZoom (100.0, 0); }, paintAll},
-        // A sideways wheel step at 100 px/s moves the view by 0.4 s; everything is drawn again.
+        {"fit_after_edit", [&] { timeline.zoomToFit(); }, editAndPaint},
+        {"100pps_after_edit", [&] { timeline.setZoom (100.0, 0); }, editAndPaint},
+        // A sideways wheel step at 100 px/s moves the view by 0.4 s.
         {"scroll_step", [&] { timeline.setZoom (100.0, 0); },
          [&]
          {
-             timeline.view.applyWheel (900.0f, 0.0f, -0.1f, false, true);
-             paintAll();
+             timeline.scrollByWheel (900.0f, 0.0f, -0.1f, false, true);
+             damage.paintDamage (image);
          }},
         {"lane_scroll_step",
          [&]
@@ -152,8 +165,8 @@ int runBenchmark (int repeats, const juce::StringArray& only)
          },
          [&]
          {
-             timeline.view.applyWheel (900.0f, 0.0f, timeline.view.scrollY > 2000.0f ? 10.0f : -0.1f, false, false);
-             paintAll();
+             timeline.scrollByWheel (900.0f, 0.0f, timeline.view.scrollY > 2000.0f ? 10.0f : -0.1f, false, false);
+             damage.paintDamage (image);
          }},
         // While playing, only the strips where the playhead was and is are painted again.
         {"playhead_step",
@@ -164,21 +177,35 @@ int runBenchmark (int repeats, const juce::StringArray& only)
          },
          [&]
          {
-             const auto x = timeline.view.sampleToX (playhead);
              playhead += rate / 30;
-             juce::Graphics g (image);
-             g.reduceClipRegion (juce::Rectangle<float> (x - 8.0f, 0.0f, 24.0f, 1080.0f).toNearestInt());
-             timeline.paintEntireComponent (g, false);
+             timeline.followPlayhead (playhead);
+             damage.paintDamage (image);
          }},
     };
 
     std::printf ("# %d tracks x %d clips, 1920 x 1080; best of 5 batches of %d paints\n", trackCount, clipsPerTrack,
                  repeats);
+    const auto fill = millisecondsPer (repeats,
+                                       [&]
+                                       {
+                                           juce::Graphics g (image);
+                                           g.fillAll (juce::Colours::darkgrey);
+                                       });
+    std::printf ("timeline_frame_fill: %.3f ms\n", fill);
+    std::fflush (stdout);
     for (const auto& figure : figures)
         if (only.isEmpty() || only.contains (figure.name))
         {
             figure.setUp();
-            std::printf ("timeline_%s: %.3f ms\n", figure.name, millisecondsPer (repeats, figure.step));
+            damage.paintDamage (image);
+            const auto ms = millisecondsPer (repeats, figure.step);
+            std::printf ("timeline_%s: %.3f ms\n", figure.name, ms);
+            if (juce::String (figure.name) == "fit")
+                std::printf ("timeline_fit_over_fill: %.2f x\n", ms / fill);
+            else if (juce::String (figure.name) == "100pps")
+                std::printf ("timeline_100pps_over_fill: %.2f x\n", ms / fill);
+            else if (juce::String (figure.name).contains ("scroll_step"))
+                std::printf ("timeline_%s_over_fill: %.2f x\n", figure.name, ms / fill);
             std::fflush (stdout);
         }
     return 0;

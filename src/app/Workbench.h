@@ -2,28 +2,31 @@
 
 // The main window's content and the owner of everything the program runs: the session controller,
 // the audition player with the only audio device, the waveform thumbnails and the LAB workspace,
-// and the four modes PLAY, KILN, LIBRARY and LAB. The class is split by topic over several files.
+// and the four modes PLAY, KILN, LIBRARY and LAB. Each part of the screen is an object of its own
+// (app/header, app/generation, app/audition, app/library, app/quickstart), which knows the Workbench
+// only as its ScreenHost; the Workbench builds them in a fixed order, hands them each session
+// snapshot and the mode, and takes the framework's calls for the whole window.
 
-#include "app/P0QuickStart.h"
+#include "app/AppearanceBridge.h"
+#include "app/FileChooserSlot.h"
+#include "app/ScreenHost.h"
+#include "app/Toast.h"
 #include "app/WorkbenchAddOn.h"
 #include "app/WorkbenchGeometry.h"
 #include "app/WorkbenchMode.h"
-#include "generate/AdvancedPanel.h"
-#include "generate/KilnWaveEditor.h"
-#include "generate/PromptEditor.h"
-#include "generate/RecipeControls.h"
-#include "library/AudioView.h"
-#include "library/SearchEditor.h"
-#include "library/SoundTile.h"
+#include "app/audition/AuditionCard.h"
+#include "app/audition/PendingSelection.h"
+#include "app/generation/GenerationScreens.h"
+#include "app/header/WorkbenchHeader.h"
+#include "app/library/LibraryScreen.h"
+#include "app/library/ResultRow.h"
+#include "app/library/SoundActions.h"
+#include "app/library/ThumbnailRequests.h"
+#include "app/quickstart/QuickStartCard.h"
 #include "session/SessionView.h"
-#include "visual/AppearanceSwitch.h"
+#include "visual/CachedGradientFill.h"
 #include "visual/FileClipboard.h"
-#include "visual/SeekBar.h"
 #include "visual/Style.h"
-
-#include <array>
-#include <map>
-#include <set>
 
 namespace tonekiln
 {
@@ -40,7 +43,8 @@ class Workbench : public juce::Component,
                   public juce::ListBoxModel,
                   public juce::KeyListener,
                   public juce::FileDragAndDropTarget,
-                  public juce::DragAndDropContainer
+                  public juce::DragAndDropContainer,
+                  public ScreenHost
 {
 public:
     Workbench();
@@ -67,62 +71,46 @@ public:
                                                bool& canMoveFiles) override;
 
     //==============================================================================
-    // Modes and snapshots
-    void setMode (int newMode);
+    // What the parts of the screen ask of it
+    juce::Component& screen() override { return *this; }
+    const SessionView& getSession() const noexcept override { return session; }
+    int getMode() const noexcept override { return mode; }
+    const GenerationOptions& getLiveOptions() const noexcept override { return generation.getLiveOptions(); }
+    SessionController* getController() noexcept override { return controller.get(); }
+    AudioPreview& getPreview() noexcept override { return *preview; }
+    WaveformCache& getThumbnails() noexcept override { return *thumbnails; }
+    visual::Style& getStyle() noexcept override { return style; }
+    FileChooserSlot& getChooser() noexcept override { return chooser; }
+    lab::LabWorkspace& getLabWorkspace() noexcept override { return *labWorkspace; }
+    PendingSelection& getSelection() noexcept override { return selection; }
+    GenerationScreens& getGeneration() noexcept override { return generation; }
+    AuditionCard& getAudition() noexcept override { return audition; }
+    SoundActions& getSoundActions() noexcept override { return soundActions; }
+    void updateControls() override;
+    void setMode (int newMode) override;
+    bool showKilnSourceOperation() override;
+    void pickSound (const juce::String& artifactId) override;
+    void refreshSoundTiles() override;
+    void ensureThumbnail (const LibrarySound& sound) override;
+    void disarmAutoSelect() override;
+    void reconnect() override;
+    void showAppMenu() override;
+    void showStatus (const juce::String& text) override;
+
+    /** A session snapshot, handed to the parts. */
     void applySessionView (SessionView view);
-    void updateControls();
-
-    // Generation
-    bool setOperation (const juce::String& operation);
-    bool prepareSourceOperation();
-    void chooseSourceWav();
-    void showSourceMenu();
-    void confirmGeneration();
-    void startGeneration();
-    LabGenerationRequest currentPlayRequest() const;
-    void pushRecipe();
-    void pushPrompt();
-    void applyRecipe (const LabGenerationRequest& recipe);
-    void syncKilnControls();
-    void undoPromptEdit();
-
-    // Audition
-    void previewSource();
-    double previewLength() const;
-    void showInPreview (bool showSource);
-    void applyAudioView (AudioView view);
-
-    // Library
-    void rebuildLibraryList();
-    void refreshSoundTiles();
-    void pickSound (const juce::String& artifactId);
-    void ensureThumbnail (const LibrarySound& sound);
-    void showSortMenu();
-    void showClassFilterMenu();
-    void showSoundMenu();
-    void chooseExportFile (const LibrarySound& sound);
-
-    // Menu, toast and quick start
-    void showAppMenu();
-    void showStatus (const juce::String& text);
-    void refreshQuickStart();
 
     //==============================================================================
     // State the views and their tests read
-    int getMode() const noexcept { return mode; }
-    const SessionView& getSession() const noexcept { return session; }
-    const AudioView& getPreviewView() const noexcept { return previewView; }
-    const GenerationOptions& getLiveOptions() const noexcept { return liveOptions; }
-    const juce::String& getToastText() const noexcept { return statusText; }
+    const AudioView& getPreviewView() const noexcept { return audition.getPreviewView(); }
+    const juce::String& getToastText() const noexcept { return toast.getText(); }
     bool isToastShowing() const;
     const WorkbenchGeometry& getGeometry() const noexcept { return geometry; }
-    juce::Rectangle<float> getPreviewWaveArea() const noexcept { return previewWaveArea; }
-    const std::vector<LibrarySound>& getShownSounds() const noexcept { return shownSounds; }
+    juce::Rectangle<float> getPreviewWaveArea() const noexcept { return audition.getPreviewWaveArea(); }
+    const std::vector<LibrarySound>& getShownSounds() const noexcept { return libraryScreen.getShownSounds(); }
     /** "position / length" beside the transport, as painted. */
-    juce::String transportTimeText (bool withHundredths) const;
-    int getLibraryPage() const noexcept { return libraryPage; }
-    lab::LabWorkspace& getLabWorkspace() noexcept { return *labWorkspace; }
-    AudioPreview& getPreview() noexcept { return *preview; }
+    juce::String transportTimeText (bool withHundredths) const { return audition.transportTimeText (withHundredths); }
+    int getLibraryPage() const noexcept { return libraryScreen.getLibraryPage(); }
 
     //==============================================================================
     // Add-on: a part that another build adds, owned by this Workbench and paced by its timer
@@ -132,40 +120,16 @@ private:
     // The self-check build's host over this Workbench (tests/proof) reads and sets the state below.
     friend class WorkbenchProofHost;
 
-    /** What the appearance switch reaches: this tree with its style, and the LAB with its windows. */
-    class AppearanceBridge : public visual::AppearanceHost
-    {
-    public:
-        explicit AppearanceBridge (Workbench& w) : owner (w) {}
-        juce::Component& appearanceRoot() override { return owner; }
-        visual::Style& appearanceStyle() override { return owner.style; }
-        juce::Component* labWorkspace() override;
-        juce::Array<juce::DocumentWindow*> labWindows() override;
-
-    private:
-        Workbench& owner;
-    };
-
-    void buildWidgets();
-    void installCallbacks();
     void installLabHost();
     void updateLabControls();
-    void paintHeader (juce::Graphics&);
     void paintStatusLine (juce::Graphics&);
-    void paintRecipePanel (juce::Graphics&);
-    void paintLibraryPage (juce::Graphics&);
-    void reconnect();
-    bool promptHasFocus() const;
-    bool previewHoldsAudio() const;
-    int pageCount() const;
-    void changePage (int page);
 
     //==============================================================================
     // Owned objects, deleted explicitly by the destructor
     std::unique_ptr<SessionController> controller;
     std::unique_ptr<AudioPreview> preview;
     std::unique_ptr<WaveformCache> thumbnails;
-    std::unique_ptr<juce::FileChooser> fileChooser;
+    FileChooserSlot chooser;
     std::unique_ptr<lab::LabWorkspace> labWorkspace;
 
     // The clipboard's file list lives as long as the program (X11 keeps no copy of its own).
@@ -175,81 +139,24 @@ private:
     visual::Style style;
     SessionView session;
     int mode = mode::kiln;
-    P0QuickStart quickStart;
-    bool freshStart = false, quickStartDismissed = false, quickStartRequested = false;
-
-    LabGenerationRequest playRecipe, kilnRecipe;
-    double playDurationSec = 4.0, kilnDurationSec = 4.0;
-    GenerationOptions liveOptions;
-    juce::String lastPrompt;
-    juce::StringArray promptUndo;
-    juce::StringArray knownResultIds;
-    juce::String pendingOperation;
-    juce::String shownSourceSha256;
-    std::map<juce::String, GenerationSource> sourcesByJob;
-    GenerationSource previewedSource;
-    bool fileChooserOpen = false;
-
-    AudioView previewView;
-    juce::String previewKey;
-    double pendingSeekSec = -1.0;
-    bool resumeAfterSeek = false, previewingSource = false, previewingJobSource = false,
-         initialSourcePreviewDone = false;
-
-    juce::String pendingSelectionId;
-    bool draftsRestored = false, autoSelectArmed = false;
-    bool promptFocused = false;
-    bool firstViewApplied = false;
-
-    std::vector<LibrarySound> shownSounds;
-    int libraryPage = 0, librarySort = 0;
-    juce::String classFilter;
-    bool recentOnly = false, listView = false;
-    std::set<juce::String> thumbnailLocalSeen, thumbnailFetchAsked;
-
-    juce::String statusText;
-    double statusUntilMs = 0.0;
-
+    PendingSelection selection;
+    Toast toast;
     WorkbenchGeometry geometry;
-    juce::Rectangle<float> previewWaveArea;
-    AppearanceBridge appearanceHost{*this};
+    visual::CachedGradientFill backdrop;
+    AppearanceBridge appearanceHost{*this, style, labWorkspace};
 
     std::unique_ptr<WorkbenchAddOn> addOn;
 
     //==============================================================================
-    // Widgets
-    juce::TextButton engineChip{"CONNECT ENGINE"};
-    juce::TextButton openButton, saveButton, undoButton, redoButton, settingsButton;
-    std::array<juce::TextButton, 4> modeTabs;
-    std::array<juce::TextButton, 4> operationButtons;
-    juce::TextButton generateButton{"GENERATE"}, cancelButton{"CANCEL"};
-    juce::TextButton transportButton{"Play"}, stopButton, keepButton, exportButton, moreButton;
-    juce::TextButton advancedButton{"ADVANCED +"};
-    juce::TextButton allSoundsButton{"ALL SOUNDS"}, recentFacetButton{"RECENT"}, favoritesButton{"FAVORITES"},
-        collectionsButton{"COLLECTIONS"};
-    juce::TextButton filtersButton{"FILTERS +"}, sortButton{"RECENT"}, galleryButton, listButton;
-    juce::TextButton previousPageButton{"<"}, nextPageButton{">"}, currentPageButton{"1"}, pageCountButton{"1"};
-    juce::TextButton openInKilnButton{"OPEN IN KILN"};
-    juce::TextButton volumeButton;
-    std::array<SoundTile, 4> resultTiles;
-    std::array<SoundTile, 18> pageTiles;
-    juce::TextButton reviewButton;
-    juce::TextButton editSourceButton{"EDIT SOURCE"}, chooseWavButton{"CHOOSE WAV..."}, sourceButton{"SOURCE"},
-        resultButton{"RESULT"}, soundButton{"SOUND"};
-    juce::ComboBox classBox;
-    juce::TextEditor amountField, startField, endField;
-    juce::Slider amountSlider, continuationSlider;
-    RecipeControls recipeControls;
-    AdvancedPanel advancedPanel;
-    KilnWaveEditor regionEditor;
-    PromptEditor promptEditor;
-    juce::TextEditor lengthField;
-    juce::ComboBox candidatesBox;
-    SearchEditor searchField;
-    juce::ListBox listBox;
-    juce::Label emptyLabel;
-    juce::Slider volumeSlider;
-    SeekBar seekBar;
+    // The parts of the screen
+    WorkbenchHeader header{*this};
+    GenerationScreens generation{*this};
+    AuditionCard audition{*this};
+    ResultRow resultRow{*this};
+    SoundActions soundActions{*this};
+    LibraryScreen libraryScreen{*this};
+    ThumbnailRequests thumbnailRequests{*this};
+    QuickStartCard quickStart{*this};
     juce::TooltipWindow tooltipWindow{nullptr, 700}; // shows every child's tooltip on hover, on the desktop
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Workbench)

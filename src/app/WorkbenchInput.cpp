@@ -1,41 +1,33 @@
-// The keys, clicks and file drops the Workbench handles itself.
+// The keys, clicks and drags the Workbench takes for the whole window: the keys no child uses, a click
+// on the audition card's waveform, file drops, and the LIBRARY list's rows and sound drags, which it
+// hands to the parts.
 #include "app/Workbench.h"
 
 #include "app/FileDropRefusal.h"
 #include "lab/workspace/LabWorkspace.h"
-#include "library/AudioPreview.h"
 #include "session/SessionController.h"
 
 namespace tonekiln
 {
-bool Workbench::promptHasFocus() const
-{
-    return promptEditor.hasKeyboardFocus (true) || lengthField.hasKeyboardFocus (true) ||
-           searchField.hasKeyboardFocus (true) || candidatesBox.hasKeyboardFocus (true);
-}
-
 bool Workbench::keyPressed (const juce::KeyPress& key)
 {
-    if (advancedPanel.isVisible())
+    if (generation.isAdvancedPanelShown())
     {
         if (key.getKeyCode() != juce::KeyPress::escapeKey)
             return false;
-        if (advancedPanel.onClose)
-            advancedPanel.onClose();
+        generation.closeAdvancedPanel();
         return true;
     }
     if (mode == mode::lab)
         return labWorkspace->handleKey (key);
     if (key.getKeyCode() == juce::KeyPress::returnKey && key.getModifiers().isCtrlDown())
     {
-        if (generateButton.isEnabled())
-            generateButton.triggerClick();
+        generation.generateByKey();
         return true;
     }
-    if (key.getKeyCode() == juce::KeyPress::spaceKey && !promptHasFocus())
+    if (key.getKeyCode() == juce::KeyPress::spaceKey && !generation.hasTypingFocus() && !libraryScreen.searchHasFocus())
     {
-        if (transportButton.isEnabled())
-            transportButton.triggerClick();
+        audition.transportByKey();
         return true;
     }
     return false;
@@ -47,13 +39,12 @@ bool Workbench::keyPressed (const juce::KeyPress& key, juce::Component*)
         return false;
     if (key.getKeyCode() == 'Z' || key.getKeyCode() == 'z')
     {
-        undoPromptEdit();
+        generation.undoPromptEdit();
         return true;
     }
     if (key.getKeyCode() == juce::KeyPress::returnKey)
     {
-        if (generateButton.isEnabled())
-            generateButton.triggerClick();
+        generation.generateByKey();
         return true;
     }
     return false;
@@ -63,11 +54,7 @@ void Workbench::mouseDown (const juce::MouseEvent& event)
 {
     if (event.eventComponent != this || (mode != mode::play && mode != mode::kiln))
         return;
-    if (!previewWaveArea.contains (event.position) || previewView.durationSec <= 0.0)
-        return;
-    const auto fraction =
-        juce::jlimit (0.0f, 1.0f, (event.position.x - previewWaveArea.getX()) / previewWaveArea.getWidth());
-    preview->seek (fraction * previewLength());
+    audition.seekAt (event.position);
 }
 
 bool Workbench::isInterestedInFileDrag (const juce::StringArray& files)
@@ -90,9 +77,46 @@ void Workbench::filesDropped (const juce::StringArray& files, int, int)
         labWorkspace->addSourcesByKey (files, {}, labWorkspace->playheadFrame());
         return;
     }
-    setMode (mode::kiln);
-    if (liveOptions.operation == "text" && !setOperation ("variation"))
-        return;
-    controller->useSourceFile (juce::File (files[0]));
+    if (showKilnSourceOperation())
+        controller->useSourceFile (juce::File (files[0]));
+}
+
+//==============================================================================
+// The LIBRARY list, whose model the Workbench is, and the drags of sounds.
+
+int Workbench::getNumRows()
+{
+    return libraryScreen.getNumRows();
+}
+
+void Workbench::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool)
+{
+    libraryScreen.paintRow (row, g, width, height);
+}
+
+void Workbench::listBoxItemClicked (int row, const juce::MouseEvent&)
+{
+    libraryScreen.pickRow (row);
+}
+
+void Workbench::returnKeyPressed (int row)
+{
+    libraryScreen.pickRow (row);
+}
+
+juce::var Workbench::getDragSourceDescription (const juce::SparseSet<int>& rows)
+{
+    return libraryScreen.dragDescription (rows);
+}
+
+void Workbench::dragOperationStarted (const juce::DragAndDropTarget::SourceDetails& details)
+{
+    libraryScreen.dragStarted (details);
+}
+
+bool Workbench::shouldDropFilesWhenDraggedExternally (const juce::DragAndDropTarget::SourceDetails& details,
+                                                      juce::StringArray& files, bool& canMoveFiles)
+{
+    return libraryScreen.filesForDropOutside (details, files, canMoveFiles);
 }
 } // namespace tonekiln

@@ -25,7 +25,7 @@ void Workbench::showAppMenu()
     menu.addSeparator();
     menu.addItem (15, "Quick start / setup");
 
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&settingsButton),
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&header.menuTarget()),
                         [safe = juce::Component::SafePointer<Workbench> (this)] (int result)
                         {
                             if (safe == nullptr || result == 0)
@@ -49,8 +49,7 @@ void Workbench::showAppMenu()
                                                                                             : visual::lightAppearance);
                                     break;
                                 case 15:
-                                    safe->quickStartDismissed = false;
-                                    safe->quickStartRequested = true;
+                                    safe->quickStart.request();
                                     safe->updateControls();
                                     break;
                                 default:

@@ -161,7 +161,9 @@ void runEffectEditorChecks (ProofHost& host, ProofChecks& checks, const juce::St
         const auto r0 = project.revision;
         auto& plot = filter->getPlot();
         const auto area = plot.plotArea();
-        plot.dragForProof ({area.getX() + 0.35f * area.getWidth(), area.getY() + 0.2f * area.getHeight()});
+        const juce::Point<float> handle (area.getX() + 0.35f * area.getWidth(), area.getY() + 0.2f * area.getHeight());
+        plot.mouseDown (makeProofMouseEvent (plot, handle, handle, false));
+        plot.mouseUp (makeProofMouseEvent (plot, handle, handle, false));
         checks.check (project.locateEffect (l) != nullptr &&
                           std::abs (parameterOf (project, l, "cutoffHz") - 2000.0f) > 50.0f &&
                           parameterOf (project, l, "resonance") > 0.05f && project.revision == r0 + 1,

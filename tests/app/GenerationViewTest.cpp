@@ -575,14 +575,19 @@ TEST_F (GenerationView, aCandidateIsSelectedAuditionedKeptAndOpenedInKiln)
     tktest::click (*second);
     const auto id = session().results[1].artifactId;
     ASSERT_TRUE (waitFor ([&] (const SessionView& s) { return s.selectedId == id; }, 5000));
-    ASSERT_TRUE (
-        tktest::pumpUntil ([&] { return second->isSelected() && wb().getPreviewView().durationSec > 0.0; }, 10000));
+    // The player may still hold the candidate selected before; wait until it has loaded this one.
+    ASSERT_TRUE (tktest::pumpUntil (
+        [&] {
+            return second->isSelected() && wb().getAudition().getPreviewKey() == id &&
+                   wb().getPreviewView().durationSec > 0.0;
+        },
+        10000));
     EXPECT_NEAR (wb().getPreviewView().durationSec, session().results[1].durationSec, 0.01);
 
     // Audition on the dummy device: the position moves, Stop rewinds.
     auto& preview = wb().getPreview();
     preview.stopAndRewind();
-    tktest::pump (100);
+    ASSERT_TRUE (tktest::pumpUntil ([&] { return tktest::findButton (wb(), "Play") != nullptr; }, 2000));
     ASSERT_TRUE (button ("Play").isEnabled());
     tktest::click (button ("Play"));
     EXPECT_TRUE (tktest::pumpUntil ([&] { return preview.positionSec() > 0.2; }, 5000)) << "the player runs";

@@ -9,6 +9,7 @@
 #include "lab/workspace/LabWorkspace.h"
 #include "library/AudioPreview.h"
 #include "refengine/engine/ArtifactRecord.h"
+#include "support/ForeignDropTarget.h"
 #include "support/ViewHarness.h"
 #include "visual/Appearance.h"
 #include "visual/FileClipboard.h"
@@ -505,6 +506,54 @@ TEST_F (LibraryView, soundsLeaveAsCopiesInTheDragOutFolderAndOnTheClipboard)
     EXPECT_EQ (tktest::pasteFromClipboard ("text/uri-list"), fileUri (copy) + "\r\n");
     EXPECT_EQ (tktest::pasteFromClipboard ("x-special/gnome-copied-files"), "copy\n" + fileUri (copy));
     EXPECT_EQ (tktest::pasteFromClipboard ("UTF8_STRING"), copy.getFullPathName());
+}
+
+TEST_F (LibraryView, aDragOutThatTheOtherProgramNeverFinishesEndsAtTheReleaseAndNoLaterClickDropsIt)
+{
+    openLibrary();
+    ASSERT_TRUE (waitLocal (ids[3]));
+    const auto window = wb().getTopLevelComponent()->getScreenBounds();
+    const auto display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+    ASSERT_GE (display.getRight() - window.getRight(), 120) << "room for the other program's window";
+    tktest::ForeignDropTarget other (window.getRight() + 10, window.getY(), display.getRight() - window.getRight() - 20,
+                                     300);
+    ASSERT_TRUE (other.isOpen());
+    const auto over = juce::Point<int> ((window.getRight() + display.getRight()) / 2, window.getY() + 150);
+    const auto blank = wb().localPointToGlobal (juce::Point<int> (30, wb().getHeight() / 2));
+
+    // The same sound from its tile, then from its row of the list.
+    for (const auto fromList : {false, true})
+    {
+        juce::Point<int> from;
+        if (fromList)
+        {
+            tktest::click (button ("List view"));
+            auto* list = tktest::findShowing<juce::ListBox> (wb(), [] (juce::ListBox&) { return true; });
+            ASSERT_NE (list, nullptr);
+            ASSERT_EQ (wb().getShownSounds()[3].artifactId, ids[3]);
+            from = list->localPointToGlobal (list->getRowPosition (3, true).getCentre());
+        }
+        else
+            from = tileOf (ids[3])->getScreenBounds().getCentre();
+
+        const auto before = other.dropCount();
+        bool dropped = false;
+        for (int attempt = 1; attempt <= 3 && !dropped; ++attempt)
+        {
+            ASSERT_TRUE (tktest::realPointerDrag (
+                {from, from + juce::Point<int> (20, 0), over, over + juce::Point<int> (10, 0)}, 150 * attempt))
+                << "needs xdotool";
+            dropped = tktest::pumpUntil ([&] { return other.dropCount() > before; }, 3000);
+        }
+        ASSERT_TRUE (dropped) << wb().getToastText();
+        EXPECT_TRUE (wb().getToastText().startsWith ("Dropped as ")) << wb().getToastText();
+
+        // The user goes on in the program: a click on the page drops nothing into it.
+        ASSERT_TRUE (tktest::realPointerDrag ({blank}, 100));
+        tktest::pump (500);
+        ASSERT_EQ (wb().getMode(), mode::library) << (fromList ? "row" : "tile");
+        EXPECT_FALSE (session().source.valid) << (fromList ? "row" : "tile");
+    }
 }
 
 TEST_F (LibraryView, exportRefusesAnExistingFileAndOtherwiseWritesAnIdenticalCopy)

@@ -181,6 +181,31 @@ TEST_F (WorkbenchView, modeSwitchesKeepEachModesDraft)
     EXPECT_EQ (prompt().getText(), "deep sub drop") << "the mode already shown changes nothing";
 }
 
+TEST_F (WorkbenchView, ticksInLabLeaveTheHiddenScreensAndTheHeaderAlone)
+{
+    // A widget shown and hidden again on a tick repaints what lies under it: the whole LAB workspace.
+    open();
+    ASSERT_TRUE (waitReady());
+    tktest::click (button ("LAB"));
+    ASSERT_EQ (wb().getMode(), mode::lab);
+
+    struct Changes : juce::ComponentListener
+    {
+        juce::StringArray seen;
+        void componentVisibilityChanged (juce::Component& c) override { seen.add ("shown/hidden " + c.getTitle()); }
+        void componentEnablementChanged (juce::Component& c) override { seen.add ("enabled " + c.getTitle()); }
+    } changes;
+    const auto children = wb().getChildren();
+    for (auto* child : children)
+        child->addComponentListener (&changes);
+    auto& ticks = static_cast<juce::Timer&> (wb());
+    for (int i = 0; i < 3; ++i)
+        ticks.timerCallback();
+    for (auto* child : children)
+        child->removeComponentListener (&changes);
+    EXPECT_TRUE (changes.seen.isEmpty()) << changes.seen.joinIntoString (", ");
+}
+
 TEST_F (WorkbenchView, droppedFilesBecomeTheKilnSourceOrLabTracks)
 {
     open();

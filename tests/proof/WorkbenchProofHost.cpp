@@ -47,12 +47,8 @@ void WorkbenchProofHost::setModeValue (ProofMode newMode)
 
 void WorkbenchProofHost::showOptions (const GenerationOptions& options)
 {
-    owner.liveOptions = options;
-    owner.recipeControls.setRecipe (options, owner.mode == mode::play ? owner.playDurationSec : owner.kilnDurationSec,
-                                    owner.candidatesBox.getSelectedId());
-    owner.syncKilnControls();
-    owner.classBox.setText (options.sampleClass.isEmpty() ? juce::String ("AUTO") : options.sampleClass,
-                            juce::dontSendNotification);
+    owner.generation.showOptions (options);
+    owner.generation.getSourceRow().showSampleClass (options.sampleClass);
     owner.updateControls();
 }
 
@@ -67,9 +63,11 @@ void WorkbenchProofHost::previewSelectedSound()
     view.durationSec = sound->durationSec;
     if (const auto* peaks = owner.thumbnails->peaksFor (sound->artifactId))
         view.peaks = *peaks;
-    owner.previewKey = sound->artifactId;
-    owner.previewingSource = false;
-    owner.previewView = std::move (view);
+    auto card = owner.audition.getHolding();
+    card.previewKey = sound->artifactId;
+    card.previewingSource = false;
+    card.previewView = std::move (view);
+    owner.audition.setHolding (card);
     owner.updateControls();
 }
 
@@ -81,28 +79,25 @@ void WorkbenchProofHost::previewGenerationSource()
     view.file = source.path;
     view.durationSec = source.durationSec;
     view.peaks = source.peaks;
-    owner.previewedSource = source;
-    owner.previewingSource = true;
-    owner.previewingJobSource = false;
-    owner.previewKey = "source:" + source.sha256;
-    owner.previewView = std::move (view);
+    owner.audition.setHolding ({std::move (view), "source:" + source.sha256, true, false, source});
     owner.updateControls();
 }
 
 void WorkbenchProofHost::showAdvancedPanel (const GenerationOptions& options)
 {
-    owner.advancedPanel.setOptions (options, !owner.session.profiles.isEmpty());
-    owner.advancedPanel.setVisible (true);
-    owner.advancedPanel.toFront (false);
-    owner.advancedPanel.validate();
-    if (owner.advancedPanel.isShowing())
-        owner.advancedPanel.lockToggle.grabKeyboardFocus();
+    auto& panel = owner.generation.getAdvancedPanel();
+    panel.setOptions (options, !owner.session.profiles.isEmpty());
+    panel.setVisible (true);
+    panel.toFront (false);
+    panel.validate();
+    if (panel.isShowing())
+        panel.lockToggle.grabKeyboardFocus();
     owner.updateControls();
 }
 
 void WorkbenchProofHost::hideAdvancedPanel()
 {
-    owner.advancedPanel.setVisible (false);
+    owner.generation.getAdvancedPanel().setVisible (false);
     owner.updateControls();
 }
 
@@ -114,18 +109,13 @@ void WorkbenchProofHost::showGenerationSource (const GenerationSource& source)
 
 void WorkbenchProofHost::keepSourceState()
 {
-    kept = {owner.session.source, owner.previewedSource,  owner.liveOptions,        owner.previewView,
-            owner.previewKey,     owner.previewingSource, owner.previewingJobSource};
+    kept = {owner.session.source, owner.getLiveOptions(), owner.audition.getHolding()};
 }
 
 void WorkbenchProofHost::restoreSourceState()
 {
     owner.session.source = kept.source;
-    owner.previewedSource = kept.previewed;
-    owner.previewView = kept.preview;
-    owner.previewKey = kept.previewKey;
-    owner.previewingSource = kept.previewingSource;
-    owner.previewingJobSource = kept.previewingJobSource;
+    owner.audition.setHolding (kept.card);
     showOptions (kept.options);
 }
 
@@ -136,7 +126,7 @@ bool WorkbenchProofHost::applyAppearance (int appearance, bool save)
 
 juce::Colour WorkbenchProofHost::promptTextColour() const
 {
-    return owner.promptEditor.findColour (juce::TextEditor::textColourId);
+    return owner.generation.getPromptEditor().findColour (juce::TextEditor::textColourId);
 }
 
 juce::StringArray WorkbenchProofHost::recentPlaceIds() const
@@ -155,14 +145,12 @@ bool WorkbenchProofHost::dropsFilesExternally (const juce::String& description, 
 
 void WorkbenchProofHost::keepStatusLine()
 {
-    keptStatusText = owner.statusText;
-    keptStatusUntilMs = owner.statusUntilMs;
+    keptToast = owner.toast;
 }
 
 void WorkbenchProofHost::restoreStatusLine()
 {
-    owner.statusText = keptStatusText;
-    owner.statusUntilMs = keptStatusUntilMs;
+    owner.toast = keptToast;
     owner.repaint();
 }
 

@@ -32,11 +32,11 @@ public:
     ProofMode mode() const override { return (ProofMode) owner.mode; }
     void switchMode (ProofMode newMode) override;
     void setModeValue (ProofMode newMode) override;
-    GenerationOptions shownOptions() const override { return owner.liveOptions; }
+    GenerationOptions shownOptions() const override { return owner.getLiveOptions(); }
     void showOptions (const GenerationOptions& options) override;
-    juce::String promptText() const override { return owner.promptEditor.getText(); }
-    bool isLibraryListView() const override { return owner.listView; }
-    void setLibraryListView (bool list) override { owner.listView = list; }
+    juce::String promptText() const override { return owner.generation.getPromptText(); }
+    bool isLibraryListView() const override { return owner.libraryScreen.isListView(); }
+    void setLibraryListView (bool list) override { owner.libraryScreen.setListView (list); }
     void refreshSoundTiles() override { owner.refreshSoundTiles(); }
 
     juce::StringArray recentPlaceIds() const override;
@@ -52,8 +52,8 @@ public:
     void showGenerationSource (const GenerationSource& source) override;
     void keepSourceState() override;
     void restoreSourceState() override;
-    bool isSourceRegionEditorShown() const override { return owner.regionEditor.isVisible(); }
-    bool isSourceButtonShown() const override { return owner.sourceButton.isVisible(); }
+    bool isSourceRegionEditorShown() const override { return owner.generation.isRegionEditorShown(); }
+    bool isSourceButtonShown() const override { return owner.audition.isSourceButtonShown(); }
     bool applyAppearance (int appearance, bool save) override;
     juce::Colour promptTextColour() const override;
     void setExitCode (int code) override;
@@ -65,14 +65,11 @@ private:
 
     struct SourceState
     {
-        GenerationSource source, previewed;
+        GenerationSource source;
         GenerationOptions options;
-        AudioView preview;
-        juce::String previewKey;
-        bool previewingSource = false, previewingJobSource = false;
+        AuditionCard::Holding card;
     } kept;
 
-    juce::String keptStatusText;
-    double keptStatusUntilMs = 0.0;
+    Toast keptToast;
 };
 } // namespace tonekiln

@@ -89,7 +89,8 @@ float fadeCurveGain (int curve, double x) noexcept
     }
 }
 
-void ClipSegment::mixInto (juce::int64 blockStart, float* left, float* right, int frameCount) const noexcept
+void ClipSegment::mixInto (juce::int64 blockStart, float* left, float* right, int frameCount, float leftPanGain,
+                           float rightPanGain) const noexcept
 {
     if (media == nullptr || media->channels < 1)
         return;
@@ -123,8 +124,8 @@ void ClipSegment::mixInto (juce::int64 blockStart, float* left, float* right, in
             auto* outLeft = left + (f - blockStart);
             auto* outRight = right + (f - blockStart);
             const auto count = (int) (runEnd - f);
-            addScaled (outLeft, l, gain, leftGain, count);
-            addScaled (outRight, r, gain, rightGain, count);
+            addScaled (outLeft, l, gain, leftPanGain, count);
+            addScaled (outRight, r, gain, rightPanGain, count);
 
             // The next chunk's media is asked for from memory now, ready when this track comes round again.
             for (int i = 0; i < count; i += 16)
@@ -150,8 +151,8 @@ void ClipSegment::mixInto (juce::int64 blockStart, float* left, float* right, in
             factor *= fadeCurveGain (curve, x);
         }
         const auto idx = sourceOffset + d;
-        left[f - blockStart] += factor * sourceLeft[idx] * leftGain;
-        right[f - blockStart] += factor * sourceRight[idx] * rightGain;
+        left[f - blockStart] += factor * sourceLeft[idx] * leftPanGain;
+        right[f - blockStart] += factor * sourceRight[idx] * rightPanGain;
         ++f;
     }
 }
@@ -227,8 +228,19 @@ void MixSnapshot::render (juce::int64 startFrame, float* left, float* right, int
             {
                 std::fill (scratchLeft, scratchLeft + m, 0.0f);
                 std::fill (scratchRight, scratchRight + m, 0.0f);
+                StagedTrackGains staged;
+                const auto isStaged = live != nullptr && live->readTrack (track, staged);
                 for (auto s = runStart; s < runEnd; ++s)
-                    clips[s].mixInto (chunkStart, scratchLeft, scratchRight, m);
+                {
+                    const auto& segment = clips[s];
+                    if (!isStaged)
+                        segment.mixInto (chunkStart, scratchLeft, scratchRight, m);
+                    else if (segment.media != nullptr && segment.media->channels == 1)
+                        segment.mixInto (chunkStart, scratchLeft, scratchRight, m, staged.monoLeft, staged.monoRight);
+                    else
+                        segment.mixInto (chunkStart, scratchLeft, scratchRight, m, staged.stereoLeft,
+                                         staged.stereoRight);
+                }
                 addInto (outLeft, scratchLeft, m);
                 addInto (outRight, scratchRight, m);
                 meterTrack (meters, track, scratchLeft, scratchRight, m);
@@ -236,11 +248,14 @@ void MixSnapshot::render (juce::int64 startFrame, float* left, float* right, int
             runStart = runEnd;
         }
 
-        if (masterGain != 1.0f)
+        float master = masterGain;
+        if (live != nullptr)
+            live->readMaster (master);
+        if (master != 1.0f)
         {
-            scaleBy (outLeft, masterGain, m);
+            scaleBy (outLeft, master, m);
             if (!shared)
-                scaleBy (outRight, masterGain, m);
+                scaleBy (outRight, master, m);
         }
         meterMaster (meters, outLeft, outRight, m);
     }
@@ -310,16 +325,22 @@ void MixSnapshot::renderWithEffects (juce::int64 startFrame, float* left, float*
             for (int k = 0; k < count; ++k)
             {
                 const auto& track = tracks[first + (size_t) k];
+                auto leftGain = track.leftGain, rightGain = track.rightGain;
+                if (live != nullptr)
+                    live->readTrack (track.trackIndex, track.monoPanLaw, leftGain, rightGain);
                 if (track.strip != nullptr)
-                    applyGainRamp (*track.strip, track.leftGain, track.rightGain, trackLeft[k], trackRight[k], m);
+                    applyGainRamp (*track.strip, leftGain, rightGain, trackLeft[k], trackRight[k], m);
                 addInto (mixLeft, trackLeft[k], m);
                 addInto (mixRight, trackRight[k], m);
                 meterTrack (meters, track.trackIndex, trackLeft[k], trackRight[k], m);
             }
         }
 
+        float master = masterGain;
+        if (live != nullptr)
+            live->readMaster (master);
         if (masterStrip != nullptr)
-            applyGainRamp (*masterStrip, masterGain, masterGain, mixLeft, mixRight, m);
+            applyGainRamp (*masterStrip, master, master, mixLeft, mixRight, m);
         for (const auto& node : masterChain)
             node->process (mixLeft, mixRight, m);
         if (masterEq != nullptr)

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "LiveMixValues.h"
 #include "lab/effects/EffectNode.h"
 #include "lab/effects/StripState.h"
 #include "lab/model/MediaDecoding.h"
@@ -48,7 +49,14 @@ struct ClipSegment
     juce::int64 endFrame() const noexcept { return startFrame + durationFrames; }
 
     /** Adds the segment's share of [blockStart, blockStart + frameCount) to both buffers. */
-    void mixInto (juce::int64 blockStart, float* left, float* right, int frameCount) const noexcept;
+    void mixInto (juce::int64 blockStart, float* left, float* right, int frameCount) const noexcept
+    {
+        mixInto (blockStart, left, right, frameCount, leftGain, rightGain);
+    }
+
+    /** mixInto() with the given gains after pan in place of the segment's own. */
+    void mixInto (juce::int64 blockStart, float* left, float* right, int frameCount, float leftPanGain,
+                  float rightPanGain) const noexcept;
 };
 
 /** One track of an effects build: its segments, gains after mute, solo and pan, and its nodes. */
@@ -80,7 +88,8 @@ struct MixSnapshot
     std::shared_ptr<EffectNode> masterEq;
     std::shared_ptr<StripState> masterStrip;
     juce::int64 tailFrames = 0;
-    bool includeTail = false; // set by an offline caller that wants the effect tail after a range
+    std::shared_ptr<LiveMixValues> live; // the device mix only: gains staged by a gesture, ahead of the snapshot's
+    bool includeTail = false;            // set by an offline caller that wants the effect tail after a range
 
     /** Replaces left[0..frameCount) and right[0..frameCount) with the mix of [startFrame,
         startFrame + frameCount). With left == right the one buffer receives left plus right. Advances

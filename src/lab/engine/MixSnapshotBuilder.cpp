@@ -65,6 +65,14 @@ bool usesChannelProcessing (const Project& project)
     return false;
 }
 
+bool anyTrackSoloed (const Project& project)
+{
+    for (const auto& track : project.tracks)
+        if (track.solo)
+            return true;
+    return false;
+}
+
 /** The clip as a segment, or null media when its asset record or decoded media is missing. */
 ClipSegment segmentOf (const Project& project, const MediaMap& media, const Clip& clip,
                        const std::vector<Crossfade>& crossfades, int trackIndex)
@@ -154,9 +162,9 @@ std::shared_ptr<MixSnapshot> build (const Project& project, const MediaMap& medi
     snapshot->lengthFrames = project.endFrame();
     snapshot->revision = project.revision;
 
-    bool anySolo = false;
-    for (const auto& track : project.tracks)
-        anySolo = anySolo || track.solo;
+    const auto anySolo = anyTrackSoloed (project);
+    if (registry != nullptr && registry->isLive())
+        snapshot->live = std::make_shared<LiveMixValues> ((int) project.tracks.size());
     snapshot->masterGain = dbToGain (project.masterGainDb);
     snapshot->usesEffectNodes = effectsBuild;
 
@@ -247,6 +255,23 @@ std::shared_ptr<MixSnapshot> build (const Project& project, const MediaMap& medi
     return snapshot;
 }
 } // namespace
+
+StagedTrackGains trackGainsOf (const Project& project, int trackIndex)
+{
+    if (trackIndex < 0 || (size_t) trackIndex >= project.tracks.size())
+        return {};
+    const auto& track = project.tracks[(size_t) trackIndex];
+    const bool silenced = track.mute || (anyTrackSoloed (project) && !track.solo);
+    const auto g = silenced ? 0.0f : dbToGain (track.gainDb);
+    const auto mono = panLaw (g, track.pan, true);
+    const auto stereo = panLaw (g, track.pan, false);
+    return {mono.left, mono.right, stereo.left, stereo.right};
+}
+
+float masterGainOf (const Project& project)
+{
+    return dbToGain (project.masterGainDb);
+}
 
 std::shared_ptr<MixSnapshot> buildMixSnapshot (const Project& project, const MediaMap& media,
                                                EffectNodeRegistry* registry, bool dry)

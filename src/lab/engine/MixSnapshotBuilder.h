@@ -35,6 +35,13 @@ std::shared_ptr<MixSnapshot> buildDryMixSnapshot (const Project& project, const 
     no processing of its own. */
 std::shared_ptr<MixSnapshot> buildCutMixSnapshot (const Project& cut, const Project& whole, const MediaMap& media);
 
+/** The gains after mute, solo and pan the mix gives the project's track at trackIndex under both pan laws
+    (all 1 for an index the project lacks). */
+StagedTrackGains trackGainsOf (const Project& project, int trackIndex);
+
+/** The gain the mix gives the master. */
+float masterGainOf (const Project& project);
+
 /** The FadeCurve a clip's stored curve name plays: "equal-power", "s-curve", anything else linear. */
 int fadeCurveOf (const juce::String& curveName);
 

@@ -23,7 +23,7 @@ struct PitchTimeJobInput
     juce::int64 sourceIn = 0;
     juce::int64 sourceOut = 0;
     PitchTimeSettings settings;                // the settings to render
-    std::shared_ptr<std::atomic<bool>> cancel; // the workspace's; a job also stops when its pool asks
+    std::shared_ptr<std::atomic<bool>> cancel; // may be null; a job also stops when its pool asks
 };
 
 /** What the completion receives; the stage folder goes when the last copy of stage is released. */

@@ -1,4 +1,5 @@
 #include "lab/model/ClipPlacement.h"
+#include "lab/model/ProjectLimits.h"
 
 #include "lab/model/TrackEdits.h"
 
@@ -295,12 +296,30 @@ bool Project::setClipGain (const juce::String& clipId, double gainDb, juce::Stri
         error = "Clip no longer exists.";
         return false;
     }
-    if (!(gainDb >= -120.0 && gainDb <= 48.0))
+    if (!(gainDb >= silenceGainDb && gainDb <= maxClipGainDb))
     {
         error = "Clip gain is out of range.";
         return false;
     }
     clip->gainDb = gainDb;
+    return true;
+}
+
+bool Project::moveClipToNewTrack (const juce::String& clipId, juce::int64 start, juce::String& newTrackId,
+                                  juce::String& error)
+{
+    const Track* owner = nullptr;
+    if (findClip (clipId, &owner) == nullptr)
+    {
+        error = "Clip or track no longer exists.";
+        return false;
+    }
+    auto candidate = *this;
+    const auto madeId = candidate.addTrack (owner->name).trackId;
+    if (!candidate.moveClip (clipId, madeId, start, error))
+        return false;
+    *this = std::move (candidate);
+    newTrackId = madeId;
     return true;
 }
 } // namespace tonekiln::lab

@@ -94,4 +94,17 @@ juce::StringArray pasteClips (Project& project, const std::vector<ClipboardClip>
     }
     return pasted;
 }
+
+juce::StringArray Project::duplicateClips (const juce::StringArray& clipIds, int laneDelta, juce::int64 frameDelta,
+                                           juce::String& error)
+{
+    const auto earliest = selectionStartFrame (clipIds);
+    if (!earliest)
+        return {};
+    const auto copies = copyClips (*this, clipIds);
+    const auto pasted = pasteClips (*this, copies, topLaneOf (clipIds) + laneDelta, *earliest + frameDelta, &error);
+    if (!pasted.isEmpty())
+        setSelectedClips (pasted);
+    return pasted;
+}
 } // namespace tonekiln::lab

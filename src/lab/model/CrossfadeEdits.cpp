@@ -83,4 +83,21 @@ bool Project::setClipFades (const juce::String& clipId, juce::int64 fadeInFrames
     clip->fadeOutFrames = fadeOutFrames;
     return true;
 }
+
+bool Project::removeCrossfade (const juce::String& outgoingClipId, const juce::String& incomingClipId,
+                               juce::String& error)
+{
+    const auto* outgoing = findClip (outgoingClipId);
+    const auto* incoming = findClip (incomingClipId);
+    if (outgoing == nullptr || incoming == nullptr)
+        return fail (error, "Clip no longer exists.");
+
+    const auto centre = incoming->timelineStartFrame + (outgoing->endFrame() - incoming->timelineStartFrame) / 2;
+    auto candidate = *this;
+    if (!candidate.trimClipEnd (outgoingClipId, centre, error) ||
+        !candidate.trimClipStart (incomingClipId, centre, error))
+        return false;
+    *this = std::move (candidate);
+    return true;
+}
 } // namespace tonekiln::lab

@@ -219,6 +219,8 @@ struct Project
     juce::int64 endFrame() const;
     /** Largest end among the listed clips that exist; 0 when none exists. */
     juce::int64 selectionEndFrame (const juce::StringArray& clipIds) const;
+    /** Smallest start among the listed clips that exist; none when none exists. */
+    std::optional<juce::int64> selectionStartFrame (const juce::StringArray& clipIds) const;
     /** Smallest track index holding one of the listed clips; -1 when none exists. */
     int topLaneOf (const juce::StringArray& clipIds) const;
 
@@ -258,6 +260,18 @@ struct Project
     bool removeClip (const juce::String& clipId);
     bool replaceClip (const Clip& changed, juce::String& error);
     bool setClipGain (const juce::String& clipId, double gainDb, juce::String& error);
+    /** Moves the clip to a new track named after its own (made unique) at the start; transactional, so a refused
+        move leaves no track behind. The new track's id goes to newTrackId. */
+    bool moveClipToNewTrack (const juce::String& clipId, juce::int64 start, juce::String& newTrackId,
+                             juce::String& error);
+
+    // Clipboard (ClipboardClip.cpp)
+    /** Copies of the listed clips that exist, laneDelta tracks below and frameDelta frames after the originals,
+        pasted as pasteClips pastes them (on new tracks where a lane has no room); the copies become the selection.
+        Empty when no listed clip exists, or with the validator's sentence in error when the result would not
+        pass, and then nothing changes. */
+    juce::StringArray duplicateClips (const juce::StringArray& clipIds, int laneDelta, juce::int64 frameDelta,
+                                      juce::String& error);
 
     // Tracks, insert chains and channel EQ (TrackEdits.cpp, InsertChainEdits.cpp, ChannelEqEdits.cpp)
     Track& addTrack (const juce::String& requestedName);
@@ -269,6 +283,14 @@ struct Project
     bool setChannelGain (const juce::String& channelId, double gainDb);
     /** A track's pan, limited to -1 (left) to 1 (right); false as setChannelGain. */
     bool setTrackPan (const juce::String& trackId, double pan);
+    /** A track's mute or solo switch; false, and nothing changes, for a track not in the project. */
+    bool setTrackMute (const juce::String& trackId, bool mute);
+    bool setTrackSolo (const juce::String& trackId, bool solo);
+    /** The name trimmed and cut to 160 characters; false, and nothing changes, when nothing is left of it or the
+        track is not in the project. */
+    bool renameTrack (const juce::String& trackId, const juce::String& name);
+    /** The project's title by the same rule as a track name. */
+    bool setTitle (const juce::String& newTitle);
     bool addEffect (const juce::String& channelId, const juce::String& kind, int index, juce::String* instanceId,
                     juce::String& error);
     bool removeEffect (const juce::String& instanceId, juce::String& error);
@@ -312,6 +334,18 @@ struct Project
                             const juce::String& curve, juce::String& error);
     bool setClipFades (const juce::String& clipId, juce::int64 fadeInFrames, juce::int64 fadeOutFrames,
                        juce::String& error);
+    /** Trims the two clips of a crossfade so that they meet at its centre; transactional. */
+    bool removeCrossfade (const juce::String& outgoingClipId, const juce::String& incomingClipId, juce::String& error);
+
+    //==============================================================================
+    // View state (ViewStateEdits.cpp): saved with the project, never an edit
+
+    /** The selection becomes exactly these clip ids, in this order. */
+    void setSelectedClips (const juce::StringArray& clipIds);
+    /** The shelf tab the lower panel shows ("clip", "pitch-time", "process"). */
+    void setShelfTab (const juce::String& tab);
+    /** The timeline's left edge and zoom, as a save keeps them. */
+    void setViewPosition (juce::int64 leftFrame, double pixelsPerSecond);
 };
 
 //==============================================================================

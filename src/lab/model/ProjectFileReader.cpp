@@ -1,6 +1,7 @@
 #include "base/JsonValues.h"
 #include "lab/effects/catalogue/EffectCatalogue.h"
 #include "lab/model/ProjectFile.h"
+#include "lab/model/ProjectLimits.h"
 
 #include "base/HexIds.h"
 #include "base/JsonReader.h"
@@ -46,7 +47,7 @@ bool readHeader (const juce::var& document, Project& project, juce::String& erro
     project.projectId = id.toString();
 
     const auto& title = document["title"];
-    if (!title.isString() || title.toString().length() < 1 || title.toString().length() > 160)
+    if (!title.isString() || title.toString().length() < 1 || title.toString().length() > maxNameLength)
         return fail (error, "Project title must be 1 to 160 characters.");
     project.title = title.toString();
 
@@ -157,7 +158,7 @@ bool readClip (const juce::var& entry, Clip& clip, juce::String& error)
         !readFrameValue (entry["fadeOutFrames"], clip.fadeOutFrames))
         return fail (error, "Clip frame values are invalid.");
 
-    if (!numberInRange (entry["gainDb"], -120.0, 48.0, clip.gainDb))
+    if (!numberInRange (entry["gainDb"], silenceGainDb, maxClipGainDb, clip.gainDb))
         return fail (error, "Clip gain is invalid.");
 
     if (hasKey (entry, "fadeCurve"))
@@ -177,8 +178,8 @@ bool readTrack (const juce::var& entry, Track& track, juce::String& error)
     track.name = jsonToText (entry["name"]);
     track.colorToken = jsonToText (entry["colorToken"]);
 
-    if (!numberInRange (entry["gainDb"], -120.0, 48.0, track.gainDb) ||
-        !numberInRange (entry["pan"], -1.0, 1.0, track.pan) || !entry["mute"].isBool() || !entry["solo"].isBool())
+    if (!numberInRange (entry["gainDb"], silenceGainDb, maxTrackGainDb, track.gainDb) ||
+        !numberInRange (entry["pan"], minPan, maxPan, track.pan) || !entry["mute"].isBool() || !entry["solo"].isBool())
         return fail (error, "Track mix values are invalid.");
     track.mute = (bool) entry["mute"];
     track.solo = (bool) entry["solo"];
@@ -249,7 +250,8 @@ bool readMasterSettings (const juce::var& extensions, Project& project, juce::St
     if (!isObject (mixer))
         return true;
 
-    if (hasKey (mixer, "masterGainDb") && !numberInRange (mixer["masterGainDb"], -120.0, 12.0, project.masterGainDb))
+    if (hasKey (mixer, "masterGainDb") &&
+        !numberInRange (mixer["masterGainDb"], silenceGainDb, maxMasterGainDb, project.masterGainDb))
         return fail (error, "Master gain is invalid.");
 
     return insertChainFromJson (mixer["masterInserts"], project.masterInserts, error) &&

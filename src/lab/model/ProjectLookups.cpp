@@ -140,6 +140,15 @@ juce::int64 Project::selectionEndFrame (const juce::StringArray& clipIds) const
     return end;
 }
 
+std::optional<juce::int64> Project::selectionStartFrame (const juce::StringArray& clipIds) const
+{
+    std::optional<juce::int64> start;
+    for (const auto& id : clipIds)
+        if (auto* clip = findClip (id))
+            start = std::min (start.value_or (clip->timelineStartFrame), clip->timelineStartFrame);
+    return start;
+}
+
 int Project::topLaneOf (const juce::StringArray& clipIds) const
 {
     for (size_t i = 0; i < tracks.size(); ++i)

@@ -1,6 +1,7 @@
 #include "lab/effects/catalogue/EffectCatalogue.h"
 #include "lab/model/PitchTimeEntry.h"
 #include "lab/model/Project.h"
+#include "lab/model/ProjectLimits.h"
 
 #include "base/HexIds.h"
 
@@ -70,7 +71,7 @@ bool validateClip (const Project& project, const Clip& clip, std::set<juce::Stri
         clip.fadeInFrames > clip.timelineDurationFrames - clip.fadeOutFrames)
         return fail (error, "Clip fades exceed the clip.");
 
-    if (!within (clip.gainDb, -120.0, 48.0))
+    if (!within (clip.gainDb, silenceGainDb, maxClipGainDb))
         return fail (error, "Clip gain is out of range.");
 
     if (!fadeCurveNames().contains (clip.fadeCurve))
@@ -139,7 +140,7 @@ bool Project::validate (juce::String& error) const
 {
     std::set<juce::String> trackAndClipIds, instanceIds;
 
-    if (!within (masterGainDb, -120.0, 12.0))
+    if (!within (masterGainDb, silenceGainDb, maxMasterGainDb))
         return fail (error, "Master gain is out of range.");
     if (!validateInsertChain (masterInserts, instanceIds))
         return fail (error, "The master insert chain is invalid.");
@@ -158,11 +159,11 @@ bool Project::validate (juce::String& error) const
         }
         if (!track.channelEq.bandsInRange())
             return fail (error, "A channel EQ band is out of range.");
-        if (track.name.length() < 1 || track.name.length() > 160)
+        if (track.name.length() < 1 || track.name.length() > maxNameLength)
             return fail (error, "Track name must be 1 to 160 characters.");
         if (!trackColourTokens().contains (track.colorToken))
             return fail (error, "Track colour token is invalid.");
-        if (!within (track.gainDb, -120.0, 48.0) || !within (track.pan, -1.0, 1.0))
+        if (!within (track.gainDb, silenceGainDb, maxTrackGainDb) || !within (track.pan, minPan, maxPan))
             return fail (error, "Track mix values are out of range.");
 
         for (const auto& clip : track.clips)

@@ -6,6 +6,12 @@ namespace tonekiln::lab
 {
 namespace
 {
+/** Trimmed and cut to the longest name; empty when nothing is left. */
+juce::String limitedName (const juce::String& name)
+{
+    return name.trim().substring (0, maxNameLength);
+}
+
 bool nameTaken (const Project& project, const juce::String& name)
 {
     for (const auto& track : project.tracks)
@@ -64,19 +70,20 @@ bool Project::moveTrack (const juce::String& trackId, int newIndex)
     tracks.insert (tracks.begin() + newIndex, std::move (track));
     return true;
 }
+
 bool Project::setChannelGain (const juce::String& channelId, double gainDb)
 {
     if (std::isnan (gainDb))
         return false;
     if (channelId == masterChannelId)
     {
-        masterGainDb = juce::jlimit (minChannelGainDb, maxMasterGainDb, gainDb);
+        masterGainDb = juce::jlimit (silenceGainDb, maxMasterGainDb, gainDb);
         return true;
     }
     auto* track = findTrack (channelId);
     if (track == nullptr)
         return false;
-    track->gainDb = juce::jlimit (minChannelGainDb, maxTrackGainDb, gainDb);
+    track->gainDb = juce::jlimit (silenceGainDb, maxTrackGainDb, gainDb);
     return true;
 }
 
@@ -85,7 +92,44 @@ bool Project::setTrackPan (const juce::String& trackId, double pan)
     auto* track = findTrack (trackId);
     if (track == nullptr || std::isnan (pan))
         return false;
-    track->pan = juce::jlimit (-1.0, 1.0, pan);
+    track->pan = juce::jlimit (minPan, maxPan, pan);
+    return true;
+}
+
+bool Project::setTrackMute (const juce::String& trackId, bool mute)
+{
+    auto* track = findTrack (trackId);
+    if (track == nullptr)
+        return false;
+    track->mute = mute;
+    return true;
+}
+
+bool Project::setTrackSolo (const juce::String& trackId, bool solo)
+{
+    auto* track = findTrack (trackId);
+    if (track == nullptr)
+        return false;
+    track->solo = solo;
+    return true;
+}
+
+bool Project::renameTrack (const juce::String& trackId, const juce::String& name)
+{
+    auto* track = findTrack (trackId);
+    const auto kept = limitedName (name);
+    if (track == nullptr || kept.isEmpty())
+        return false;
+    track->name = kept;
+    return true;
+}
+
+bool Project::setTitle (const juce::String& newTitle)
+{
+    const auto kept = limitedName (newTitle);
+    if (kept.isEmpty())
+        return false;
+    title = kept;
     return true;
 }
 } // namespace tonekiln::lab

@@ -1,16 +1,15 @@
 #pragma once
 
-// Names for new tracks and the channel gain ranges. Adding, removing and mixing tracks are members of Project.
+// Names for new tracks. Adding, removing, naming and mixing tracks are members of Project; their ranges are
+// in ProjectLimits.h.
 
 #include "lab/model/Project.h"
+#include "lab/model/ProjectLimits.h"
 
 namespace tonekiln::lab
 {
 /** Longest name a new track is given. */
 inline constexpr int maxNewTrackNameLength = 150;
-
-/** The channel gain ranges in dB. */
-inline constexpr double minChannelGainDb = -120.0, maxTrackGainDb = 48.0, maxMasterGainDb = 12.0;
 
 /** The requested name trimmed and cut to 150 characters ("Sound" when empty), with " 2", " 3" … added
     until no track holds it, ignoring case. */

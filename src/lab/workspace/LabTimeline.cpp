@@ -171,11 +171,19 @@ bool LabTimeline::cancelDrag()
 //==============================================================================
 void LabTimeline::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    const auto outcome =
-        view.applyWheel (e.position.x, wheel.deltaX, wheel.deltaY, e.mods.isCommandDown(), e.mods.isShiftDown());
+    scrollByWheel (e.position.x, wheel.deltaX, wheel.deltaY, e.mods.isCommandDown(), e.mods.isShiftDown());
+}
+
+void LabTimeline::scrollByWheel (float x, float deltaX, float deltaY, bool ctrl, bool shift)
+{
+    const auto outcome = view.applyWheel (x, deltaX, deltaY, ctrl, shift);
     if (outcome == WheelOutcome::viewChanged && onZoomChanged)
         onZoomChanged();
-    repaint();
+    // The title row and the ruler stay as they are while only the lanes scroll.
+    if (outcome == WheelOutcome::lanesScrolled)
+        repaint (lanesArea());
+    else
+        repaint();
 }
 
 void LabTimeline::updateCursor (juce::Point<float> position, juce::ModifierKeys modifiers)
@@ -210,6 +218,12 @@ void LabTimeline::focusGained (FocusChangeType cause)
 void LabTimeline::focusLost (FocusChangeType)
 {
     showFocusRing = false;
+    repaint();
+}
+
+void LabTimeline::lookAndFeelChanged()
+{
+    lanesImage.clear();
     repaint();
 }
 } // namespace tonekiln::lab

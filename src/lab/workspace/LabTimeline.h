@@ -9,6 +9,7 @@
 #include "lab/workspace/TimelineDragLabels.h"
 #include "lab/workspace/TimelineDrop.h"
 #include "lab/workspace/TimelineHit.h"
+#include "lab/workspace/TimelineLanesImage.h"
 #include "lab/workspace/TimelineSnapping.h"
 #include "lab/workspace/TimelineView.h"
 
@@ -103,6 +104,9 @@ public:
     void scrollToLane (int lane);
     /** Seeks to the frame under x (never left of the clip area, never below 0). */
     void seekToX (float x);
+    /** A wheel step at x, as a mouse wheel gives it: zooms, moves the view or scrolls the lanes (see
+        TimelineView::applyWheel), then repaints what changed; a scroll moves the lanes' pixels. */
+    void scrollByWheel (float x, float deltaX, float deltaY, bool ctrl, bool shift);
     /** Ends the gesture in progress without any callback; false when there was none (Esc). */
     bool cancelDrag();
 
@@ -121,6 +125,7 @@ public:
     void modifierKeysChanged (const juce::ModifierKeys&) override;
     void focusGained (FocusChangeType) override;
     void focusLost (FocusChangeType) override;
+    void lookAndFeelChanged() override;
 
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void fileDragEnter (const juce::StringArray& files, int x, int y) override;
@@ -160,13 +165,22 @@ private:
 
     // Painting (LabTimelinePainting.cpp)
     struct PaintState; // what one paint works out once: lookups, the loop wash, the lines under the clips
+    /** Everything but the gesture's previews and the overlays; the lanes' meters only withMeters. */
+    void paintScene (juce::Graphics&, bool withMeters) const;
+    void paintOverlays (juce::Graphics&) const;
+    /** Where the lanes are drawn (below the ruler), in component pixels, and what they show there. */
+    juce::Rectangle<int> lanesArea() const;
+    TimelineLanesKey lanesKey() const;
     void paintTitleRow (juce::Graphics&) const;
     void paintRulerModes (juce::Graphics&) const;
     void paintRulerTicks (juce::Graphics&, PaintState&) const;
     void paintLoopStrip (juce::Graphics&, PaintState&) const;
     std::optional<RenderRange> loopRangeShown() const;
-    void paintTrack (juce::Graphics&, const PaintState&, const Track& track, int lane) const;
-    void paintTrackHeader (juce::Graphics&, const Track& track, int lane, juce::Colour colour) const;
+    void paintTrack (juce::Graphics&, const PaintState&, const Track& track, int lane, bool withMeter) const;
+    void paintTrackHeader (juce::Graphics&, const Track& track, int lane, juce::Colour colour, bool withMeter) const;
+    void paintTrackMeter (juce::Graphics&, int lane, juce::Colour colour) const;
+    void paintLaneLine (juce::Graphics&, int lane) const; // the line under the lane
+    void paintTrackMeters (juce::Graphics&) const;        // those of the lanes in the clip region
     /** Where and how long a clip is drawn (a handle drag previews other values than the project's). */
     struct ClipShape
     {
@@ -200,6 +214,7 @@ private:
     DropGhost dropGhost;
     bool showFocusRing = false;
     mutable std::optional<float> paintedPlayheadX; // where the last paint drew the playhead
+    TimelineLanesImage lanesImage;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LabTimeline)
 };

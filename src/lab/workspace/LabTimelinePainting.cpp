@@ -173,6 +173,81 @@ juce::String pitchTimeLine (const Project& project, const Clip& clip, const Pitc
 //==============================================================================
 void LabTimeline::paint (juce::Graphics& g)
 {
+    // While a gesture previews other values than the project's, everything is drawn as it stands; otherwise the
+    // lanes come from their image, painted again only where what they show changed.
+    const auto area = lanesArea();
+    if (drag.kind != hitNone || area.isEmpty() || !g.clipRegionIntersects (area))
+        paintScene (g, true);
+    else
+    {
+        // On a scroll the headers stay, the clip area's columns (but for the edges, where clips and their waveform
+        // columns are cut) and the rows below the ruler move.
+        const auto left = view.clipAreaLeft(), right = view.clipAreaRight();
+        const TimelineLanesImage::Movable movable{juce::roundToInt (left - 10.0f) - 1,
+                                                  {(int) std::ceil (left) + 2, (int) std::floor (right) - 2},
+                                                  (int) std::ceil (view.rulerBottom())};
+        lanesImage.update (lanesKey(), area, movable, [this] (juce::Graphics& lanes) { paintScene (lanes, false); });
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (area);
+            g.drawImageAt (lanesImage.getImage(), area.getX(), area.getY());
+            paintTrackMeters (g);
+        }
+        juce::Graphics::ScopedSaveState state (g);
+        g.excludeClipRegion (area);
+        if (!g.isClipEmpty())
+            paintScene (g, true);
+    }
+    paintOverlays (g);
+}
+
+juce::Rectangle<int> LabTimeline::lanesArea() const
+{
+    const auto rulerBottom = view.rulerBottom();
+    return juce::Rectangle<float> (0.0f, rulerBottom - 2.0f, view.width, view.height - rulerBottom + 2.0f)
+        .toNearestInt()
+        .getIntersection (getLocalBounds());
+}
+
+TimelineLanesKey LabTimeline::lanesKey() const
+{
+    TimelineLanesKey key;
+    key.width = view.width;
+    key.height = view.height;
+    key.scaleX = view.scaleX;
+    key.scaleY = view.scaleY;
+    key.pixelsPerSecond = view.pixelsPerSecond;
+    key.viewStartFrame = view.viewStartFrame;
+    key.scrollY = view.scrollY;
+
+    const auto& p = project();
+    const auto first = std::max (0, view.laneAt (view.rulerBottom() - 2.0f));
+    const auto last = std::min (view.trackCount() - 1, view.laneAt (view.height));
+    key.firstLane = first;
+    for (auto lane = first; lane <= last; ++lane)
+        key.tracks.push_back (p.tracks[(size_t) lane]);
+    key.decodedMedia = decodedMedia;
+    key.mediaStatus = mediaStatus;
+    key.selectedClipIds = p.uiState.selectedClipIds;
+    key.selectedTrackId = selectedTrackId;
+    key.trackCount = view.trackCount();
+    key.sampleRate = view.sampleRate();
+    key.numerator = p.numerator;
+    key.denominator = p.denominator;
+    key.tempoBpm = p.tempoBpm;
+    key.hasTimeSignature = p.hasTimeSignature;
+    key.assets = p.assets;
+    key.loopRange = loopRangeShown();
+    key.loopEnabled = loopEnabled;
+    key.showGridLines = showGridLines;
+    key.barsRuler = barsRuler;
+    key.ground = colours::ground();
+    key.accent = palette().accent;
+    return key;
+}
+
+void LabTimeline::paintScene (juce::Graphics& g, bool withMeters) const
+{
     g.fillAll (colours::ground());
 
     const auto w = view.width, h = view.height;
@@ -224,16 +299,42 @@ void LabTimeline::paint (juce::Graphics& g)
         const auto first = std::max (0, view.laneAt (std::max (area.getY(), rulerBottom)));
         const auto last = std::min (view.trackCount() - 1, view.laneAt (std::min (area.getBottom(), h)));
         for (auto lane = first; lane <= last; ++lane)
-            if (view.laneTop (lane) <= h && view.laneTop (lane) + laneHeight >= rulerBottom)
-                paintTrack (g, shared, project().tracks[(size_t) lane], lane);
+            if (view.laneTop (lane) <= h && view.laneTop (lane) + laneHeight >= rulerBottom &&
+                g.clipRegionIntersects (
+                    juce::Rectangle<float> (0.0f, view.laneTop (lane), w, laneHeight).getSmallestIntegerContainer()))
+                paintTrack (g, shared, project().tracks[(size_t) lane], lane, withMeters);
 
         if (view.trackCount() == 0)
             drawText (g, "Add a sound to start building. Each sound gets its own track on one shared timeline.",
                       {left, rulerBottom, right - left, 2.0f * laneHeight}, visual::uiFont (13.0f),
                       colours::emptyText(), juce::Justification::centred);
+    }
+}
 
+void LabTimeline::paintTrackMeters (juce::Graphics& g) const
+{
+    if (!trackMeter || g.getClipBounds().getX() >= (int) std::ceil (view.clipAreaLeft()))
+        return;
+    const auto laneHeight = view.laneHeight();
+    const auto first = std::max (0, view.laneAt (view.rulerBottom() - 2.0f));
+    const auto last = std::min (view.trackCount() - 1, view.laneAt (view.height));
+    for (auto lane = first; lane <= last; ++lane)
+        if (g.clipRegionIntersects (juce::Rectangle<float> (0.0f, view.laneTop (lane), view.clipAreaLeft(), laneHeight)
+                                        .getSmallestIntegerContainer()))
+            paintTrackMeter (g, lane, visual::colourForTrackToken (project().tracks[(size_t) lane].colorToken));
+}
+
+void LabTimeline::paintOverlays (juce::Graphics& g) const
+{
+    if (drag.kind == hitClipBody || (drag.kind == hitMarquee && drag.dragging) || dropGhost.active)
+    {
+        const auto rulerBottom = view.rulerBottom();
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (
+            juce::Rectangle<float> (0.0f, rulerBottom - 2.0f, view.width, view.height - rulerBottom + 2.0f)
+                .toNearestInt());
         if (drag.kind == hitClipBody)
-            paintMoveGhost (g, shared);
+            paintMoveGhost (g, PaintState (project()));
         if (drag.kind == hitMarquee && drag.dragging)
         {
             g.setColour (palette().accent.withAlpha (0.08f));
@@ -399,11 +500,16 @@ void LabTimeline::paintLoopStrip (juce::Graphics& g, PaintState& state) const
 }
 
 //==============================================================================
-void LabTimeline::paintTrack (juce::Graphics& g, const PaintState& shared, const Track& track, int lane) const
+void LabTimeline::paintTrack (juce::Graphics& g, const PaintState& shared, const Track& track, int lane,
+                              bool withMeter) const
 {
     const auto colour = visual::colourForTrackToken (track.colorToken);
+    // The line under the lane runs under the clip area too: the header draws it, or, where a repaint leaves the
+    // header out, the lane.
     if (g.getClipBounds().getX() < (int) std::ceil (view.clipAreaLeft()))
-        paintTrackHeader (g, track, lane, colour);
+        paintTrackHeader (g, track, lane, colour, withMeter);
+    else
+        paintLaneLine (g, lane);
 
     const auto left = view.clipAreaLeft(), right = view.clipAreaRight();
     const auto top = view.laneTop (lane);
@@ -466,7 +572,8 @@ void LabTimeline::paintTrack (juce::Graphics& g, const PaintState& shared, const
         paintCrossfade (g, track, crossfade, lane);
 }
 
-void LabTimeline::paintTrackHeader (juce::Graphics& g, const Track& track, int lane, juce::Colour colour) const
+void LabTimeline::paintTrackHeader (juce::Graphics& g, const Track& track, int lane, juce::Colour colour,
+                                    bool withMeter) const
 {
     const auto sx = view.scaleX;
     const auto top = view.laneTop (lane);
@@ -482,27 +589,10 @@ void LabTimeline::paintTrackHeader (juce::Graphics& g, const Track& track, int l
         g.setColour (p.accent);
         g.fillRect (juce::Rectangle<float> (0.0f, top + 6.0f, 2.0f, h - 13.0f));
     }
-    g.setColour (colours::gridLine());
-    g.fillRect (juce::Rectangle<float> (0.0f, top + h - 1.0f, view.clipAreaRight(), 1.0f));
+    paintLaneLine (g, lane);
 
-    if (trackMeter)
-    {
-        const auto reading = trackMeter (lane);
-        const auto meterTop = top + 8.0f, meterHeight = h - 20.0f;
-        for (const auto& [x, db] : {std::pair (330.0f * sx, reading.levelDb), std::pair (336.0f * sx, reading.peakDb)})
-        {
-            g.setColour (colours::meterBackground());
-            g.fillRect (juce::Rectangle<float> (x, meterTop, 4.0f, meterHeight));
-            const auto filled = (float) faderPositionForDb (db) * meterHeight;
-            g.setColour (colour);
-            g.fillRect (juce::Rectangle<float> (x, meterTop + meterHeight - filled, 4.0f, filled));
-        }
-        if (reading.clipped > 0.0f)
-        {
-            g.setColour (colours::warning());
-            g.fillRect (juce::Rectangle<float> (330.0f * sx, top + 4.0f, 10.0f, 2.0f));
-        }
-    }
+    if (withMeter)
+        paintTrackMeter (g, lane, colour);
 
     const auto grip = view.stemGripRect (lane);
     g.setColour (track.mute ? colour.withAlpha (0.35f) : colour);
@@ -540,6 +630,36 @@ void LabTimeline::paintTrackHeader (juce::Graphics& g, const Track& track, int l
     g.fillEllipse (juce::Rectangle<float> (14.0f, 14.0f).withCentre ({layout.gainSliderLeft + fill, y}));
 
     visual::drawChevronDown (g, {layout.menuButton.getX() + 11.0f, mid + 11.0f}, colours::chevron(), 3.5f);
+}
+
+void LabTimeline::paintLaneLine (juce::Graphics& g, int lane) const
+{
+    g.setColour (colours::gridLine());
+    g.fillRect (
+        juce::Rectangle<float> (0.0f, view.laneTop (lane) + view.laneHeight() - 1.0f, view.clipAreaRight(), 1.0f));
+}
+
+void LabTimeline::paintTrackMeter (juce::Graphics& g, int lane, juce::Colour colour) const
+{
+    if (!trackMeter)
+        return;
+    const auto sx = view.scaleX;
+    const auto top = view.laneTop (lane);
+    const auto reading = trackMeter (lane);
+    const auto meterTop = top + 8.0f, meterHeight = view.laneHeight() - 20.0f;
+    for (const auto& [x, db] : {std::pair (330.0f * sx, reading.levelDb), std::pair (336.0f * sx, reading.peakDb)})
+    {
+        g.setColour (colours::meterBackground());
+        g.fillRect (juce::Rectangle<float> (x, meterTop, 4.0f, meterHeight));
+        const auto filled = (float) faderPositionForDb (db) * meterHeight;
+        g.setColour (colour);
+        g.fillRect (juce::Rectangle<float> (x, meterTop + meterHeight - filled, 4.0f, filled));
+    }
+    if (reading.clipped > 0.0f)
+    {
+        g.setColour (colours::warning());
+        g.fillRect (juce::Rectangle<float> (330.0f * sx, top + 4.0f, 10.0f, 2.0f));
+    }
 }
 
 const DecodedAsset* LabTimeline::decodedFor (const juce::String& mediaKey) const
@@ -743,12 +863,14 @@ void LabTimeline::paintClipBody (juce::Graphics& g, const PaintState& state, juc
 void LabTimeline::paintClipWaveform (juce::Graphics& g, const PaintState& shared, const DecodedAsset& media,
                                      const Clip& clip, juce::Rectangle<float> area, float opacity) const
 {
-    // Columns every 3 px over the clip's visible part only, on whole pixels: a bar is one pixel and half the next.
+    // Columns every 3 px from the clip's start, on whole pixels (a bar is one pixel and half the next), over the
+    // clip's visible part only: they move with the clip when the view moves.
     const auto visible = g.getClipBounds().toFloat();
-    auto cx = std::round (std::max (view.clipAreaLeft(), area.getX() + 6.0f));
+    auto cx = std::round (area.getX() + 6.0f);
+    const auto first = std::max (std::round (view.clipAreaLeft()), visible.getX() - 3.0f);
+    if (cx < first)
+        cx += std::ceil ((first - cx) / 3.0f) * 3.0f;
     const auto end = std::min ({view.clipAreaRight(), area.getRight() - 6.0f, visible.getRight()});
-    if (cx < visible.getX() - 3.0f)
-        cx += std::floor ((visible.getX() - 3.0f - cx) / 3.0f) * 3.0f;
     if (cx >= end)
         return;
 

@@ -53,12 +53,12 @@ LabWorkspace::~LabWorkspace()
     jobPool.removeAllJobs (true, 20000);
     fileChooser.reset();
     closeDialogs();
-    closeClipAiPanels();
+    clipAi.closeAll();
 
     // Edits of the last 1.5 seconds would otherwise miss the journal the next start restores from.
-    if (journalDueMs > 0.0)
+    if (history.journalDueMs() > 0.0)
     {
-        journalDueMs = 0.0;
+        history.cancelJournal();
         juce::String error;
         writeJournal (error);
     }

@@ -9,6 +9,7 @@
 #include "lab/effects/EffectNodeRegistry.h"
 #include "lab/engine/BounceResult.h"
 #include "lab/engine/LabEngine.h"
+#include "lab/engine/LiveMixStaging.h"
 #include "lab/engine/MixSnapshot.h"
 #include "lab/engine/StemCommands.h"
 #include "lab/mixer/views/LabChannelSettings.h"
@@ -25,15 +26,11 @@
 #include "lab/model/RecoveryJournal.h"
 #include "lab/workspace/ClipMenu.h"
 #include "lab/workspace/LabAddButton.h"
-#include "lab/workspace/LabClipAi.h"
-#include "lab/workspace/LabClipAiPanel.h"
 #include "lab/workspace/LabDragTile.h"
 #include "lab/workspace/LabEngineStatus.h"
-#include "lab/workspace/LabGenerationJob.h"
 #include "lab/workspace/LabKeyMap.h"
 #include "lab/workspace/LabLayout.h"
 #include "lab/workspace/LabRenderCard.h"
-#include "lab/workspace/LabReviewShelf.h"
 #include "lab/workspace/LabSeek.h"
 #include "lab/workspace/LabSourcePanel.h"
 #include "lab/workspace/LabTimeline.h"
@@ -41,6 +38,16 @@
 #include "lab/workspace/LabWorkspaceHost.h"
 #include "lab/workspace/PitchTimeRequest.h"
 #include "lab/workspace/SourceItem.h"
+#include "lab/workspace/generation/LabClipAi.h"
+#include "lab/workspace/generation/LabClipAiLauncher.h"
+#include "lab/workspace/generation/LabClipAiPanel.h"
+#include "lab/workspace/generation/LabGenerationJob.h"
+#include "lab/workspace/generation/LabListedAudition.h"
+#include "lab/workspace/generation/LabReviewShelf.h"
+#include "lab/workspace/history/LabEditHistory.h"
+#include "lab/workspace/pitchtime/LabPitchTimePanel.h"
+#include "lab/workspace/render/LabRenderExport.h"
+#include "lab/workspace/toolbar/LabToolbar.h"
 #include "visual/FocusKeeper.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -55,7 +62,6 @@ namespace tonekiln::lab
 {
 class AuthoringStage;
 struct BounceInPlaceRequest;
-struct RenderOutcome;
 
 /** One SourceItem per sound, named by its display name; kind 1 for the Library, 3 for LAB results. */
 std::vector<SourceItem> makeSourceItems (const std::vector<LibrarySound>& sounds, int kind);
@@ -63,6 +69,8 @@ std::vector<SourceItem> makeSourceItems (const std::vector<LibrarySound>& sounds
 class LabWorkspace : public juce::Component,
                      public juce::FileDragAndDropTarget,
                      public juce::DragAndDropContainer,
+                     private LabPitchTimeHost,
+                     private LabRenderHost,
                      private juce::Timer
 {
 public:
@@ -150,8 +158,11 @@ public:
     void setEngineStatus (const LabEngineStatus& status);
     void setSources (std::vector<SourceItem> library, std::vector<SourceItem> results);
     void onLibraryBounceResult (const juce::String& requestId, bool succeeded, const juce::String& name,
-                                const juce::String& error);
-    void bounceRenderToLibrary (const juce::File& render);
+                                const juce::String& error)
+    {
+        renders.onLibraryBounceResult (requestId, succeeded, name, error);
+    }
+    void bounceRenderToLibrary (const juce::File& render) { renders.bounceToLibrary (render); }
     /** The clip is staged on the job pool and the request goes out when its copy is on disk; runNow stages it and
         sends the request in the calling thread. */
     bool generateFromClip (const juce::String& clipId, const LabClipAi& settings, bool runNow = false);
@@ -319,17 +330,21 @@ public:
 
     //==============================================================================
     // Read by the host and the self-check scenarios
-    const std::vector<Project>& getUndoHistory() const noexcept { return undoHistory; }
-    int getUndoIndex() const noexcept { return undoIndex; }
+    const std::vector<Project>& getUndoHistory() const noexcept { return history.entries(); }
+    int getUndoIndex() const noexcept { return history.index(); }
+    /** The edit history, whose clock a test may set. */
+    LabEditHistory& getEditHistory() noexcept { return history; }
     juce::int64 playheadFrame() noexcept { return engine.getClock().getPosition(); }
     LabEngine& getEngine() noexcept { return engine; }
+    /** The running effect nodes of the device mix, for tests that listen to them. */
+    const EffectNodeRegistry& getEffectNodes() const noexcept { return effectNodes; }
     juce::ThreadPool& getJobPool() noexcept { return jobPool; }
     const Project& getProject() const noexcept { return project; }
     const juce::File& getProjectFolder() const noexcept { return projectFolder; }
     const MediaMap& getDecodedMedia() const noexcept { return decodedMedia; }
     const std::map<juce::String, int>& getMediaStatus() const noexcept { return mediaStatus; }
     bool isProjectDirty() const noexcept { return projectDirty; }
-    double getJournalDueMs() const noexcept { return journalDueMs; }
+    double getJournalDueMs() const noexcept { return history.journalDueMs(); }
     const juce::String& getStatusText() const noexcept { return statusText; }
     bool isStatusWarning() const noexcept { return statusIsWarning; }
     /** The clip's media (its processed media under active pitch/time) is decoded. */
@@ -354,8 +369,8 @@ public:
 
     //==============================================================================
     // Proof: the mixer checks click the mode buttons and edit the live project through its own operations
-    juce::TextButton& getEditButton() noexcept { return editButton; }
-    juce::TextButton& getMixButton() noexcept { return mixButton; }
+    juce::TextButton& getEditButton() noexcept { return toolbar.getEditButton(); }
+    juce::TextButton& getMixButton() noexcept { return toolbar.getMixButton(); }
     /** The live project for a Project operation; commitEdit closes the edit. */
     Project& editProject() noexcept { return project; }
 
@@ -365,12 +380,15 @@ public:
 
     /** One offline render at a time into the project's "renders" folder, copied to the export target when one is
         given; a selection copy renders only its clips. */
-    void startRender (const juce::File& exportTarget, std::optional<Project> selection = std::nullopt);
+    void startRender (const juce::File& exportTarget, std::optional<Project> selection = std::nullopt)
+    {
+        renders.start (exportTarget, std::move (selection));
+    }
     void showRenderResult (const BounceResult& result, const std::vector<float>& peaks);
-    void sendRenderToKiln (const juce::File& render);
+    void sendRenderToKiln (const juce::File& render) { renders.sendToKiln (render); }
     /** EXPORT and Ctrl+E: the save chooser, answered by exportBounceTo. */
     void exportBounce();
-    void exportBounceTo (const juce::File& chosen);
+    void exportBounceTo (const juce::File& chosen) { renders.exportTo (chosen); }
     /** The selected clips, else the selected track; runNow renders in the calling thread. */
     void bounceInPlace (bool muteSourceTracks, bool runNow);
     void bounceTrackInPlace (const juce::String& trackId, bool muteSourceTracks, bool runNow);
@@ -406,9 +424,9 @@ public:
     /** The footer's read-out of what RENDER and EXPORT render: the loop while loop playback is on, else the
         whole project. */
     juce::String getRenderScopeText() const;
-    bool isRenderBusy() const noexcept { return renderBusy; }
+    bool isRenderBusy() const noexcept { return renders.isBusy(); }
     bool isStemRendering() const noexcept { return stems.isRunning(); }
-    const BounceResult& getLastRender() const noexcept { return lastRender; }
+    const BounceResult& getLastRender() const noexcept { return renders.getLastRender(); }
     LabRenderCard& getRenderCard() noexcept { return renderCard; }
     LabDragTile* getDragTile() const noexcept { return dragTile.get(); }
     /** The selected clip's drag handle in the clip inspector, in workspace coordinates. */
@@ -427,39 +445,31 @@ public:
     void filesDropped (const juce::StringArray& files, int x, int y) override;
 
     //==============================================================================
-    // Pitch/time, tempo and fit (LabWorkspacePitchTime.cpp, LabWorkspacePitchTimePanel.cpp, LabWorkspaceTempo.cpp)
+    // Pitch/time, tempo and fit: the PITCH / TIME panel is its own part (pitchtime/); the workspace hosts it
+    // (pitchtime/LabWorkspacePitchTime.cpp) and runs the tempo and fit commands (LabWorkspaceTempo.cpp)
 public:
-    /** Queues one render of the selected clip (or of the given request) on the job pool; kinds 0 to 2 make the
-        panel busy. */
     void startPitchTimeJob (int kind, const PitchTimeSettings& settings,
-                            std::optional<PitchTimeRequest> request = std::nullopt);
-    /** A finished render: kept as the preview or the A/B original, or put on the clip (kinds 1 and 3). */
-    void onPitchTimeResult (int kind, const PitchTimeRequest& request, PitchTimeRender render,
-                            const DecodeResult& decoded);
-    /** APPLY, BYPASS, REVERT and A / B of the panel. */
-    void applyPanelPitchTime();
-    void togglePitchTimeBypass();
-    void revertPitchTime();
-    void togglePitchTimeAB();
-    /** A background render for every clip whose active pitch/time has no decoded media. */
-    void queuePitchTimeRenders();
-    /** The self-check scenarios' synchronous variants: every pending background render in the calling thread;
-        one clip rendered with the settings and applied at once (true when its processed media then plays). */
-    void renderPendingPitchTimeNow();
-    bool applyPitchTimeNow (const juce::String& clipId, const PitchTimeSettings& settings);
-    /** The A/B NEW side's file: the matching preview, else the clip's own render with the same processing. */
-    juce::File pitchTimeNewSideFile() const;
-    void auditionPitchTimeSide (bool newSide);
-    /** Loads the panel from the selected clip when it or its stored settings changed, or when forced. */
-    void syncPitchTimePanel (bool force);
-    void updatePitchTimeControls();
+                            std::optional<PitchTimeRequest> request = std::nullopt)
+    {
+        pitchTime.startJob (kind, settings, std::move (request));
+    }
+    void applyPanelPitchTime() { pitchTime.applyPanelSettings(); }
+    void togglePitchTimeBypass() { pitchTime.toggleBypass(); }
+    void revertPitchTime() { pitchTime.revert(); }
+    void queuePitchTimeRenders() { pitchTime.queueBackgroundRenders(); }
+    void renderPendingPitchTimeNow() { pitchTime.renderPendingNow(); }
+    bool applyPitchTimeNow (const juce::String& clipId, const PitchTimeSettings& settings)
+    {
+        return pitchTime.applyNow (clipId, settings);
+    }
+    void updatePitchTimeControls() { pitchTime.updateControls(); }
     /** Runs updateControls; true when the clip holds the panel's settings and APPLY is disabled. */
     bool isPitchTimeApplied();
-    const juce::String& getPitchTimeStatus() const noexcept { return pitchTimeStatus; }
-    bool isPitchTimeWarning() const noexcept { return pitchTimeWarning; }
-    bool isPitchTimeRendering() const noexcept { return pitchTimeRendering; }
-    const PitchTimeSettings& getPitchTimeSettings() const noexcept { return pitchTimeSettings; }
-    const std::set<juce::String>& getPendingPitchTimeJobs() const noexcept { return pendingPitchTimeJobs; }
+    const juce::String& getPitchTimeStatus() const noexcept { return pitchTime.getStatus(); }
+    bool isPitchTimeWarning() const noexcept { return pitchTime.isWarning(); }
+    bool isPitchTimeRendering() const noexcept { return pitchTime.isRendering(); }
+    const PitchTimeSettings& getPitchTimeSettings() const noexcept { return pitchTime.getSettings(); }
+    const std::set<juce::String>& getPendingPitchTimeJobs() const noexcept { return pitchTime.getPendingJobs(); }
 
     /** The tempo and time-signature boxes into the project. */
     void applyTempoFromBoxes();
@@ -477,34 +487,27 @@ public:
 
 private:
     void wirePitchTimeControls();
-    /** The A / B button names the side the audition player is playing; the timer keeps it in step with the player. */
-    void refreshAbLabel();
-    void resetPitchTime();
-    void onPitchTimeJobDone (int kind, const juce::String& key, const PitchTimeRequest& request, juce::int64 generation,
-                             juce::int64 revision, const PitchTimeRender& render, const DecodeResult& decoded);
-    void onPitchTimeSliderChanged();
-    void setPitchTimeResultStatus (const PitchTimeRender& render, const juce::String& label);
-    /** A job that ends without a result text takes its "under way" text with it. */
-    void clearBusyText (int kind);
-    void paintPitchTimePanel (juce::Graphics& g) const;
+    void syncPitchTimePanel (bool force) { pitchTime.sync (force); }
+    void refreshAbLabel() { pitchTime.refreshAbLabel(); }
+    void resetPitchTime() { pitchTime.reset(); }
     /** A clip length or tempo edit's outcome: on success the panel reloaded and a recorded commit, else its
         sentence as a warning and the controls back to the project. */
     bool commitLengthEdit (bool succeeded, const juce::String& error);
 
-    juce::String pitchTimeClipId{"-"};
-    PitchTimeSettings pitchTimeSettings;
-    juce::String pitchTimeStatus;
-    bool pitchTimeRendering = false, pitchTimeWarning = false;
-    PitchTimeRender previewRender, originalRender;
-    std::shared_ptr<const DecodedAsset> previewDecoded; // the preview's media, decoded by its job
-    PitchTimeRequest previewRequest, originalRequest;
-    std::set<juce::String> pendingPitchTimeJobs;
-    std::shared_ptr<std::atomic<bool>> pitchTimeCancel = std::make_shared<std::atomic<bool>> (false); // never raised
-    bool abShowsNew = false;
-    juce::File lastAbFile;
-    juce::String panelSettingsSignature{"none"};
-    double lastLengthValue = 1.0;
-    bool syncingPitchTimeControls = false;
+    // LabPitchTimeHost
+    Project& pitchTimeProject() override { return project; }
+    const Clip* pitchTimeSelectedClip() const override { return selectedClip(); }
+    juce::File pitchTimeFolder() override;
+    juce::File currentPitchTimeFolder() const override { return projectFolder; }
+    void queuePitchTimeJob (PitchTimeJobInput input,
+                            std::function<void (const PitchTimeJobOutcome&, bool projectChanged)> completion) override;
+    bool isMediaDecoded (const juce::String& sha256) const override { return decodedMedia.count (sha256) > 0; }
+    void takeDecodedMedia (const juce::String& sha256, std::shared_ptr<const DecodedAsset> asset) override;
+    void commitPitchTimeEdit() override { commitEdit (true); }
+    void refreshAfterPitchTimeMedia (bool dirty) override;
+    void showPitchTimeStatus (const juce::String& text, bool warning) override { setStatus (text, warning); }
+    bool auditionPitchTimeFile (const juce::File& file) override;
+    bool isAuditioning() const override { return host.isAuditioning && host.isAuditioning(); }
 
 private:
     struct PendingAdd
@@ -518,7 +521,10 @@ private:
 
     // History and refresh
     void resetUndoHistory();
-    void restoreHistoryEntry (const juce::String& verb);
+    /** After an undo or redo put an entry in the project: dirty, the mix and the controls, the status line. */
+    void showRestoredEntry (const juce::String& verb);
+    /** The timer's step: the recovery journal once the history says it is due. */
+    void writeDueJournal();
     void pushMixSnapshot();
     void applyViewSettings();
     void updateControls();
@@ -532,7 +538,6 @@ private:
     void buildControls();
     void buildToolbar();
     void buildTransportAndPanel();
-    void buildPitchTimePanel();
     void wireTimeline();
     void seekTo (juce::int64 frame);
     void toggleSnap();
@@ -593,6 +598,10 @@ private:
     void setChannelGain (const juce::String& channelId, double db, bool final);
     void setTrackPan (const juce::String& trackId, double pan, bool final);
     void toggleMuteSolo (const juce::String& trackId, bool solo);
+    /** A gesture in progress: what the project now holds for the target reaches the running mix and the views
+        that show it, with no new snapshot and no refresh of the screen; the release commits. */
+    void stageLiveEdit (LiveTarget target, const juce::String& id);
+    void showChannelValues (const juce::String& channelId);
     void openChannel (const juce::String& channelId, const juce::String& insertId);
     void openEffectBrowser (const juce::String& channelId);
     void selectChannel (const juce::String& trackId);
@@ -613,12 +622,15 @@ private:
 
     // Renders out
     void wireRenders();
-    void onRenderFinished (const RenderOutcome& outcome, int epoch, std::shared_ptr<const Project> renderedProject);
-    /** The last render is of the project as it renders now (its view state aside) and still on disk. */
-    bool lastRenderIsCurrent() const;
-    /** An export of an up-to-date render: its copy on the job thread, without rendering again. */
-    void exportLastRenderTo (const juce::File& target);
-    void onExportCopied (const RenderOutcome& outcome, bool renderWasIntact);
+    // LabRenderHost
+    Project projectToRender() const override { return projectForRender(); }
+    juce::File renderFolder() override;
+    const MediaMap& renderMedia() const override { return decodedMedia; }
+    juce::ThreadPool& renderJobs() override { return jobPool; }
+    int renderEpoch() const override { return projectEpoch; }
+    void showRenderStatus (const juce::String& text, bool warning) override { setStatus (text, warning); }
+    void refreshAfterRenderChange() override { updateControls(); }
+    void showFinishedRender (const BounceResult& result, const std::vector<float>& peaks) override;
     void onBounceInPlaceFinished (const BounceInPlaceRequest& request, const BounceResult& result,
                                   std::shared_ptr<AuthoringStage> stage, juce::int64 generation, int epoch);
     void onStemJobFinished (const StemJobOutcome& outcome);
@@ -653,11 +665,8 @@ private:
     void refreshChannelViews();
 
     // Members in construction order.
-    juce::String pendingLibraryBounceKey;
     juce::int64 jobGeneration = 0;
-    std::vector<Project> undoHistory;
-    int undoIndex = -1;
-    juce::int64 highestRevisionSeen = 0;
+    LabEditHistory history;
 
     LabEngine engine;
 
@@ -671,17 +680,10 @@ private:
     std::map<juce::String, juce::String> replacementTargets; // a result's id or file path -> the clip it replaces
     std::map<juce::String, juce::StringArray> bounceMutes;   // a bounced file's path -> the tracks muted when placed
     LabGenerationJob generationJob;
-    LabClipAi clipAiSettings;
 
     LabEngineStatus engineStatus;
 
-    // The pitch/time panel's controls (shown on the PITCH / TIME tab)
-    juce::Slider pitchSlider, centsSlider, lengthSlider;
-    juce::TextButton previewButton{"PREVIEW"}, abButton{"A / B"}, applyButton{"APPLY"}, bypassButton{"BYPASS"},
-        revertButton{"REVERT"};
-    juce::ComboBox sourceTempoBox;
-    juce::TextButton fitButton{"FIT v"};
-    juce::ToggleButton followToggle{"FOLLOW"};
+    LabPitchTimePanel pitchTime{*this, *this};
     bool processTabShown = false, pitchTimeTabShown = false, lowerPanelFolded = false;
     juce::TextButton foldButton{"HIDE PANEL"};
 
@@ -692,16 +694,12 @@ private:
     LabAddButton addSoundButton;
     LabSeek seekBar;
 
-    // Toolbar
-    juce::TextButton editButton{"EDIT"}, mixButton{"MIX"}, processModeButton{"PROCESS"}, selectButton{"SELECT"},
-        splitButton{"SPLIT"}, copyButton{"COPY"}, cutButton{"CUT"}, undoButton{"UNDO"}, fadeInButton{"FADE IN"},
-        fadeOutButton{"FADE OUT"}, trimButton{"TRIM"}, snapButton{"SNAP v"}, gridButton{"GRID v"},
-        projectButton{"PROJECT v"};
+    LabToolbar toolbar;
     // Transport, lower panel and render
     juce::TextButton playButton{"Play"}, stopButton{"Stop"}, clipTabButton{"CLIP"}, pitchTimeTabButton{"PITCH / TIME"},
         processTabButton{"PROCESS"}, analyzeTabButton{"ANALYZE"}, renderNewButton{"RENDER NEW"}, exportButton{"EXPORT"},
         loopButton{"LOOP"};
-    juce::Slider zoomSlider, speakerSlider, clipGainSlider, trackPanSlider;
+    juce::Slider speakerSlider, clipGainSlider, trackPanSlider;
     juce::ComboBox fadeInBox, fadeOutBox, tempoBox, timeSignatureBox;
     bool sliderInGesture = false;      // a clip gain or track pan drag is under way
     bool sliderGestureChanged = false; // ... and has changed the project
@@ -711,6 +709,7 @@ private:
     juce::String lastSelectedTrackId;
 
     EffectNodeRegistry effectNodes{true};
+    LiveMixStaging liveStaging{effectNodes}; // into the snapshot pushMixSnapshot published last
     LabMixerHost channelCallbacks;
     LabInspector inspector{channelCallbacks};
     LabChannelSettings channelSettings{channelCallbacks};
@@ -722,7 +721,6 @@ private:
     bool inspectorVisible = false;
     juce::String fxBrowserChannel;
     juce::WeakReference<juce::Component> focusBeforeFxBrowser; // over the LAB, the focus it returns to
-    double journalDueMs = 0.0;
     std::unique_ptr<ChannelWindow> channelWindow;
     std::map<juce::String, std::unique_ptr<EffectWindow>> effectWindows;
     std::vector<std::unique_ptr<EffectWindow>> closedEffectWindows; // hidden, deleted by a posted message
@@ -762,8 +760,8 @@ private:
     TrackMeterReading trackMeterReading (int trackIndex) const;
     bool mixerMetersWereActive = false;
     //==============================================================================
-    // Generation (LabWorkspaceGeneration.cpp): the ADD SOUND panel, the new sounds shelf, clip AI and the audition
-    // of listed sounds
+    // Generation (generation/LabWorkspaceGeneration.cpp): the ADD SOUND panel, the new sounds shelf, clip AI and the
+    // audition of listed sounds
 public:
     void showAddSound();
     void hideAddSound();
@@ -779,7 +777,7 @@ public:
     LabReviewShelf& getReviewShelf() noexcept { return reviewShelf; }
     bool isReviewShelfShown() const noexcept { return shelfShown; }
     const LabGenerationJob& getGenerationJob() const noexcept { return generationJob; }
-    const LabClipAi& getClipAiSettings() const noexcept { return clipAiSettings; }
+    const LabClipAi& getClipAiSettings() const noexcept { return clipAi.getSettings(); }
     juce::String getSourcePanelTempoText() { return sourcePanel.getTempoEditor().getText(); }
     /** The results waiting to replace a clip: a result's id or file path -> the clip it replaces. */
     const std::map<juce::String, juce::String>& getReplacementTargets() const noexcept { return replacementTargets; }
@@ -803,24 +801,19 @@ private:
         the request went out. */
     bool onClipStaged (const juce::String& clipId, const LabClipAi& settings, const Clip& clipAtStart,
                        const BounceResult& staged);
-    /** Ends the clip AI call-outs still open; they go with the workspace's look and feel. */
-    void closeClipAiPanels();
 
     LabSourcePanel sourcePanel;
     LabReviewShelf reviewShelf;
     bool shelfShown = false, shelfDismissed = false;
     juce::String sourceTempoWritten; // the project tempo last written into the ADD SOUND tempo field
-    juce::String pendingAuditionId;
-    juce::File auditionedFile;
+    LabListedAudition listedAudition{host, [this] { engine.getClock().pause(); }};
     std::map<juce::String, std::vector<float>> filePeaks; // a render's path -> its peaks, computed on first use
-    std::vector<juce::Component::SafePointer<juce::CallOutBox>> clipAiBoxes;
+    LabClipAiLauncher clipAi;
     std::optional<Clip> replaceTargetAtStart;       // the clip AI job's clip as it was when the job started
     std::map<juce::String, Clip> replacementStates; // a result key -> its clip as it was when REPLACE was asked
 
     // Renders out
-    bool renderBusy = false; // an offline render or a bounce in place is queued or running
-    BounceResult lastRender;
-    std::shared_ptr<const Project> lastRenderContent; // what the last whole or loop render rendered; null otherwise
+    LabRenderExport renders{*this, host};
     LabRenderCard renderCard;
     std::unique_ptr<LabDragTile> dragTile;
     enum class OutgoingDrag

@@ -5,9 +5,9 @@
 
 #include "lab/effects/catalogue/EffectCatalogue.h"
 #include "lab/mixer/logic/ChannelDisplayName.h"
+#include "lab/mixer/logic/GainText.h"
 #include "lab/mixer/logic/InsertMenu.h"
 #include "lab/mixer/logic/TextMarks.h"
-#include "lab/model/ChannelEqBands.h"
 #include "lab/workspace/LabMenuItem.h"
 
 namespace tonekiln::lab
@@ -37,7 +37,7 @@ void LabWorkspace::wireChannelCallbacks()
 {
     auto& c = channelCallbacks;
     c.project = [this]() -> const Project& { return project; };
-    c.findEffectNode = [this] (const juce::String& key) { return effectNodes.find (key); };
+    c.takeEffectMeters = [this] (const juce::String& insertId) { return liveStaging.takeMeters (insertId); };
     // The displayed levels live in the mixer view's strips; a channel without a strip has none.
     c.meterFor = [this] (const juce::String& channelId) { return mixerView.meterFor (channelId); };
     c.addEffect = [this] (const juce::String& channelId, const juce::String& kind)
@@ -135,7 +135,7 @@ void LabWorkspace::onEffectParameterChanged (const juce::String& insertId, const
         commitEdit (true);
         return;
     }
-    // A gesture in progress: the editor stages the values into the running node itself; the release commits.
+    stageLiveEdit (LiveTarget::effect, insertId);
     if (channelSettings.isShowing())
         channelSettings.getEq().refresh();
     syncEffectWindows();
@@ -156,39 +156,67 @@ void LabWorkspace::onChannelEqChanged (const juce::String& channelId, const Chan
 
     // Switching the EQ on or off changes the signal path, so it always rebuilds the mix.
     if (final || project.channelEqOf (channelId)->on != wasOn)
-    {
         commitEdit (final);
-        return;
-    }
-    if (auto node = effectNodes.find ("eq:" + channelId))
-    {
-        const auto values = channelEqParameters (eqBandSettings (*project.channelEqOf (channelId)));
-        node->setParameters (values.data(), (int) values.size());
-    }
     else
-        commitEdit (false);
+        stageLiveEdit (LiveTarget::channelEq, channelId);
 }
 
 void LabWorkspace::setChannelGain (const juce::String& channelId, double db, bool final)
 {
-    if (project.setChannelGain (channelId, db))
-        commitEdit (final);
+    if (!project.setChannelGain (channelId, db))
+        return;
+    if (!final)
+    {
+        stageLiveEdit (LiveTarget::channelMix, channelId);
+        return;
+    }
+    commitEdit (true);
+    if (channelId == masterChannelId)
+        setStatus (masterGainStatusText (project.masterGainDb), false);
 }
 
 void LabWorkspace::setTrackPan (const juce::String& trackId, double pan, bool final)
 {
-    if (project.setTrackPan (trackId, pan))
-        commitEdit (final);
+    if (!project.setTrackPan (trackId, pan))
+        return;
+    if (final)
+        commitEdit (true);
+    else
+        stageLiveEdit (LiveTarget::channelMix, trackId);
+}
+
+void LabWorkspace::stageLiveEdit (LiveTarget target, const juce::String& id)
+{
+    if (!liveStaging.stage (project, target, id))
+        pushMixSnapshot();
+    if (target == LiveTarget::channelMix)
+        showChannelValues (id);
+}
+
+void LabWorkspace::showChannelValues (const juce::String& channelId)
+{
+    const auto selected = getSelectedTrackId();
+    mixerView.showChannel (project, channelId, selected);
+    if (inspector.isVisible() && channelId == selected)
+        inspector.getContent().setTrack (selected);
+    if (channelSettings.isShowing() && channelSettings.getChannelId() == channelId)
+        channelSettings.refresh();
+    if (const auto lane = project.trackIndex (channelId); lane >= 0)
+    {
+        const auto header = timeline.view.trackHeader (lane);
+        timeline.repaint (juce::Rectangle<float> (header.gainSliderLeft - 8.0f, header.gainSliderY - 8.0f,
+                                                  header.gainSliderWidth + 16.0f, 16.0f)
+                              .getSmallestIntegerContainer());
+    }
 }
 
 void LabWorkspace::toggleMuteSolo (const juce::String& trackId, bool solo)
 {
-    auto* track = project.findTrack (trackId);
+    const auto* track = project.findTrack (trackId);
     if (track == nullptr)
         return;
-    auto& flag = solo ? track->solo : track->mute;
-    flag = !flag;
-    commitEdit (true);
+    if (solo ? project.setTrackSolo (trackId, !track->solo) : project.setTrackMute (trackId, !track->mute))
+        commitEdit (true);
 }
 
 void LabWorkspace::selectChannel (const juce::String& trackId)

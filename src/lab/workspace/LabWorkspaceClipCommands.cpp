@@ -70,7 +70,7 @@ void LabWorkspace::removeClips (const juce::String& verb)
         return;
     for (const auto& id : ids)
         project.removeClip (id);
-    project.uiState.selectedClipIds.clear();
+    project.setSelectedClips ({});
     commitEdit (true);
     setStatus (verb + " " + juce::String (ids.size()) +
                    " clip(s). Media stays in the project; Ctrl+Z brings them back.",
@@ -85,16 +85,16 @@ void LabWorkspace::duplicateSelectedClips()
         setStatus ("Select clips to duplicate.", true);
         return;
     }
+    // Right after the selection: as far on as the selection reaches past its earliest start.
+    const auto start = project.selectionStartFrame (selection);
     juce::String error;
     const auto pasted =
-        tonekiln::lab::pasteClips (project, copyClips (project, selection), project.topLaneOf (selection),
-                                   project.selectionEndFrame (selection), &error);
+        project.duplicateClips (selection, 0, project.selectionEndFrame (selection) - start.value_or (0), error);
     if (pasted.isEmpty())
     {
         setStatus (error, true);
         return;
     }
-    project.uiState.selectedClipIds = pasted;
     commitEdit (true);
     setStatus ("Duplicated " + juce::String (pasted.size()) + " clip(s) right after the selection.", false);
 }
@@ -114,7 +114,7 @@ void LabWorkspace::pasteClips (int lane, juce::int64 startFrame)
         setStatus (error.isNotEmpty() ? error : "The copied clips' media is not in this project.", true);
         return;
     }
-    project.uiState.selectedClipIds = pasted;
+    project.setSelectedClips (pasted);
     commitEdit (true);
     setStatus ("Pasted " + juce::String (pasted.size()) + " clip(s) at " +
                    formatTime (at, project.projectSampleRate, false) +
@@ -135,20 +135,14 @@ void LabWorkspace::moveOrDuplicateClips (const juce::StringArray& clipIds, juce:
         return;
     }
 
-    std::optional<juce::int64> earliest;
-    for (const auto& id : clipIds)
-        if (const auto* clip = project.findClip (id))
-            earliest = std::min (earliest.value_or (clip->timelineStartFrame), clip->timelineStartFrame);
-    if (!earliest)
+    if (!project.selectionStartFrame (clipIds))
         return;
-    const auto pasted = tonekiln::lab::pasteClips (
-        project, copyClips (project, clipIds), project.topLaneOf (clipIds) + laneDelta, *earliest + frameDelta, &error);
+    const auto pasted = project.duplicateClips (clipIds, laneDelta, frameDelta, error);
     if (pasted.isEmpty())
     {
         setStatus (error, true);
         return;
     }
-    project.uiState.selectedClipIds = pasted;
     commitEdit (true);
     setStatus ("Duplicated " + juce::String (pasted.size()) + " clip(s). Taken spots went to new tracks.", false);
 }
@@ -192,18 +186,14 @@ void LabWorkspace::onDropOverlapChoice (int itemId, const juce::String& clipId, 
     }
     else if (itemId == moveChoiceNewTrack)
     {
-        const Track* owner = nullptr;
-        if (project.findClip (clipId, &owner) == nullptr)
+        if (project.findClip (clipId) == nullptr)
             return;
-        // On a copy, so that a refused move leaves no empty track behind.
-        auto candidate = project;
-        const auto newTrackId = candidate.addTrack (owner->name).trackId;
-        if (!candidate.moveClip (clipId, newTrackId, startFrame, error))
+        juce::String newTrackId;
+        if (!project.moveClipToNewTrack (clipId, startFrame, newTrackId, error))
         {
             setStatus (error, true);
             return;
         }
-        project = std::move (candidate);
         timeline.scrollToLane (project.trackIndex (newTrackId));
         commitEdit (true);
     }
@@ -292,7 +282,7 @@ void LabWorkspace::splitClipAt (const juce::String& clipId, juce::int64 frame)
         setStatus (error, true);
         return;
     }
-    project.uiState.selectedClipIds = {rightPart};
+    project.setSelectedClips ({rightPart});
     commitEdit (true);
     setStatus ("Split at " + positionText (frame) + " (Alt-click; Ctrl+Z undoes it).", false);
 }
@@ -319,7 +309,9 @@ void LabWorkspace::splitSelectedAtPlayhead()
         setStatus (refusal.isNotEmpty() ? refusal : "Select a clip under the playhead to split it.", true);
         return;
     }
-    project.uiState.selectedClipIds.addArray (rightParts);
+    auto selection = project.uiState.selectedClipIds;
+    selection.addArray (rightParts);
+    project.setSelectedClips (selection);
     commitEdit (true);
     setStatus ("Split " + juce::String (rightParts.size()) + (rightParts.size() == 1 ? " clip" : " clips") + " at " +
                    formatTime (playhead, project.projectSampleRate, false),
@@ -328,21 +320,14 @@ void LabWorkspace::splitSelectedAtPlayhead()
 
 bool LabWorkspace::removeCrossfade (const juce::String& outgoingClipId, const juce::String& incomingClipId)
 {
-    const auto* outgoing = project.findClip (outgoingClipId);
-    const auto* incoming = project.findClip (incomingClipId);
-    if (outgoing == nullptr || incoming == nullptr)
+    if (project.findClip (outgoingClipId) == nullptr || project.findClip (incomingClipId) == nullptr)
         return false;
-
-    const auto centre = incoming->timelineStartFrame + (outgoing->endFrame() - incoming->timelineStartFrame) / 2;
-    auto candidate = project;
     juce::String error;
-    if (!candidate.trimClipEnd (outgoingClipId, centre, error) ||
-        !candidate.trimClipStart (incomingClipId, centre, error))
+    if (!project.removeCrossfade (outgoingClipId, incomingClipId, error))
     {
         setStatus (error, true);
         return false;
     }
-    project = std::move (candidate);
     commitEdit (true);
     setStatus ("Crossfade removed: the clips now meet at its centre. Ctrl+Z undoes.", false);
     return true;
@@ -362,10 +347,7 @@ bool LabWorkspace::setCrossfadeCurve (const juce::String& outgoingClipId, const 
 void LabWorkspace::setLoopToSelection()
 {
     const auto& selection = project.uiState.selectedClipIds;
-    std::optional<juce::int64> start;
-    for (const auto& id : selection)
-        if (const auto* clip = project.findClip (id))
-            start = std::min (start.value_or (clip->timelineStartFrame), clip->timelineStartFrame);
+    const auto start = project.selectionStartFrame (selection);
     if (!start)
     {
         setStatus ("Select clips first: P sets the loop range to the selection.", true);

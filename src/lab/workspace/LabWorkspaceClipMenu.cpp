@@ -20,7 +20,7 @@ juce::Rectangle<int> pointArea (juce::Point<int> screenPosition)
 void LabWorkspace::showClipMenu (const juce::String& clipId, juce::Point<int> screenPosition)
 {
     const auto pasteTarget = pasteTargetAt (timeline.view, timeline.getLocalPoint (nullptr, screenPosition).toFloat());
-    const auto items = clipMenuItems (project, {clipId, !clipClipboard.empty(), renderBusy});
+    const auto items = clipMenuItems (project, {clipId, !clipClipboard.empty(), isRenderBusy()});
     auto menu = toPopupMenu (items);
     menu.setLookAndFeel (&getLookAndFeel());
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (pointArea (screenPosition)),
@@ -58,7 +58,7 @@ void LabWorkspace::onClipMenuResult (int itemId, PasteTarget pasteTarget)
             removeClips ("Removed");
             break;
         case clipMenuSelectAll:
-            project.uiState.selectedClipIds = allClipIds (project);
+            project.setSelectedClips (allClipIds (project));
             updateControls();
             break;
         case clipMenuLoopToSelection:

@@ -1,71 +1,22 @@
-// The LAB's controls: every toolbar, transport, lower-panel and pitch/time control with its text, face,
-// tooltip and range, and the commands behind the controls and the timeline's callbacks. A control whose
+// The LAB's controls: every toolbar, transport and lower-panel control with its text, face, tooltip
+// and range, and the commands behind the controls and the timeline's callbacks. A control whose
 // command is not there is built without a click or change handler and stays disabled (updateControls
 // enables a control only when it has one).
 #include "lab/workspace/LabWorkspace.h"
 
 #include "lab/workspace/GridMenu.h"
+#include "lab/workspace/LabControlSetUp.h"
 #include "lab/workspace/LabSelection.h"
 #include "lab/workspace/ZoomSliderMapping.h"
 
 namespace tonekiln::lab
 {
-namespace
-{
-/** Keys reach the LAB key map, so no button takes the keyboard focus. */
-void setUpButton (juce::Component& owner, juce::Button& button, const juce::String& face, const juce::String& tooltip)
-{
-    button.setComponentID (face);
-    button.setTooltip (tooltip);
-    button.setWantsKeyboardFocus (false);
-    button.setMouseClickGrabsKeyboardFocus (false);
-    owner.addAndMakeVisible (button);
-}
-
-void setUpSlider (juce::Component& owner, juce::Slider& slider, double minimum, double maximum, double step,
-                  const juce::String& title)
-{
-    slider.setSliderStyle (juce::Slider::LinearHorizontal);
-    slider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
-    slider.setRange (minimum, maximum, step);
-    slider.setTitle (title);
-    owner.addAndMakeVisible (slider);
-}
-
-/** Double-click or Alt-click puts the value back. */
-void setReset (juce::Slider& slider, double value)
-{
-    slider.setValue (value, juce::dontSendNotification);
-    slider.setDoubleClickReturnValue (true, value);
-}
-
-void setUpBox (juce::Component& owner, juce::ComboBox& box, const juce::String& face, const juce::String& title,
-               const juce::String& tooltip)
-{
-    box.setComponentID (face);
-    box.setEditableText (true);
-    box.setTitle (title);
-    box.setTooltip (tooltip);
-    owner.addAndMakeVisible (box);
-}
-
-/** Items for the values, each shown as the number and the suffix, with the id value + offset. */
-void addNumberItems (juce::ComboBox& box, std::initializer_list<int> values, const juce::String& suffix, int offset)
-{
-    for (const auto value : values)
-        box.addItem (juce::String (value) + suffix, value + offset);
-}
-
-constexpr std::initializer_list<int> tempoValues{70,  80,  85,  90,  95,  100, 110, 120,
-                                                 125, 128, 130, 140, 150, 160, 170, 174};
-} // namespace
-
 void LabWorkspace::buildControls()
 {
     addAndMakeVisible (timeline);
     buildToolbar();
     buildTransportAndPanel();
-    buildPitchTimePanel();
+    pitchTime.build();
     addChildComponent (mixerView);
     addChildComponent (processShelf);
     wireTimeline();
@@ -74,49 +25,19 @@ void LabWorkspace::buildControls()
 
 void LabWorkspace::buildToolbar()
 {
-    setUpButton (*this, editButton, "mode", "EDIT: the timeline (F3 toggles EDIT / MIX)");
-    editButton.setToggleState (true, juce::dontSendNotification);
-    editButton.onClick = [this] { setMixerVisible (false); };
-    setUpButton (*this, mixButton, "mode", "MIX: the channel strips and MASTER (F3)");
-    mixButton.onClick = [this] { setMixerVisible (true); };
-    setUpButton (*this, processModeButton, "mode", "Process mode is not available in this build");
-    processModeButton.setEnabled (false);
-
-    // SELECT is the one tool there is: it shows as chosen and a click changes nothing.
-    setUpButton (*this, selectButton, "tool",
-                 "Select tool: click a clip to select it, drag to move, drag its edges to trim, its top corners "
-                 "to fade");
-    selectButton.setToggleState (true, juce::dontSendNotification);
-    setUpButton (*this, splitButton, "tool", "Split the selected clips at the playhead (S)");
-    splitButton.onClick = [this] { splitSelectedAtPlayhead(); };
-    setUpButton (*this, copyButton, "tool", "Copy the selected clips (Ctrl+C); paste at the playhead with Ctrl+V");
-    copyButton.onClick = [this] { copySelectedClips(); };
-    setUpButton (*this, cutButton, "tool", "Cut the selected clips (Ctrl+X); the gap stays");
-    cutButton.onClick = [this] { cutSelectedClips(); };
-    setUpButton (*this, undoButton, "tool", "Undo (Ctrl+Z); redo with Ctrl+Shift+Z or Ctrl+Y");
-    undoButton.onClick = [this] { undo(); };
-    setUpButton (*this, fadeInButton, "tool", "Set the selected clip's fade-in to end at the playhead");
-    fadeInButton.onClick = [this] { fadeToPlayhead (true); };
-    setUpButton (*this, fadeOutButton, "tool", "Set the selected clip's fade-out to start at the playhead");
-    fadeOutButton.onClick = [this] { fadeToPlayhead (false); };
-    setUpButton (*this, trimButton, "tool", "Trim the selected clip's start or end to the playhead");
-    trimButton.onClick = [this] { showTrimMenu (trimButton.getScreenBounds()); };
-    setUpButton (*this, snapButton, "tool",
-                 "Snapping (off by default). With a project tempo: the musical grid (GRID menu) plus clip edges, "
-                 "zero and playhead within 8 px. Without a tempo: those magnets only. Hold Shift to bypass while "
-                 "dragging; Alt-drag duplicates.");
-    snapButton.onClick = [this] { toggleSnap(); };
-    setUpButton (*this, gridButton, "tool",
-                 "Grid: snap resolution (bar, beat, 1/8, 1/16, 1/32), ruler in time or bars and beats, grid lines "
-                 "on or off");
-    gridButton.setToggleState (true, juce::dontSendNotification);
-    gridButton.onClick = [this] { showGridMenu(); };
-    setUpButton (*this, projectButton, "tool", "Project: new, open, save, rename, reveal folder, fit in view");
-    projectButton.onClick = [this] { showProjectMenu (projectButton.getScreenBounds()); };
-
-    setUpSlider (*this, zoomSlider, 0.0, 1.0, 0.001, "Timeline zoom");
-    zoomSlider.onValueChange = [this]
-    { timeline.setZoom (zoomForSliderPosition (zoomSlider.getValue()), playheadFrame()); };
+    LabToolbar::Commands commands;
+    commands.showMode = [this] (bool mix) { setMixerVisible (mix); };
+    commands.split = [this] { splitSelectedAtPlayhead(); };
+    commands.copy = [this] { copySelectedClips(); };
+    commands.cut = [this] { cutSelectedClips(); };
+    commands.undo = [this] { undo(); };
+    commands.fadeToPlayhead = [this] (bool fadeIn) { fadeToPlayhead (fadeIn); };
+    commands.showTrimMenu = [this] (juce::Rectangle<int> area) { showTrimMenu (area); };
+    commands.toggleSnap = [this] { toggleSnap(); };
+    commands.showGridMenu = [this] { showGridMenu(); };
+    commands.showProjectMenu = [this] (juce::Rectangle<int> area) { showProjectMenu (area); };
+    commands.zoom = [this] (double position) { timeline.setZoom (zoomForSliderPosition (position), playheadFrame()); };
+    toolbar.build (*this, std::move (commands));
 }
 
 void LabWorkspace::buildTransportAndPanel()
@@ -214,44 +135,12 @@ void LabWorkspace::buildTransportAndPanel()
     setUpButton (*this, exportButton, "primary", "Render the project offline and save the WAV where you choose");
 }
 
-void LabWorkspace::buildPitchTimePanel()
-{
-    setUpSlider (*this, pitchSlider, -24.0, 24.0, 1.0, "Pitch in semitones");
-    setReset (pitchSlider, 0.0);
-    setUpSlider (*this, centsSlider, -100.0, 100.0, 1.0, "Fine pitch in cents");
-    setReset (centsSlider, 0.0);
-    setUpSlider (*this, lengthSlider, 0.5, 2.0, 0.01, "Length in percent of the original");
-    lengthSlider.setSkewFactorFromMidPoint (1.0);
-    setReset (lengthSlider, 1.0);
-
-    setUpButton (*this, previewButton, "mode", "Render these settings and play them (not applied yet)");
-    setUpButton (*this, abButton, "mode", "Switch the audition between the original clip and the processed version");
-    setUpButton (*this, applyButton, "primary", "Apply to the clip on the timeline (the original audio is kept)");
-    setUpButton (*this, bypassButton, "mode", "Hear the clip without pitch/time, keeping the settings");
-    setUpButton (*this, revertButton, "text", "Remove pitch/time from this clip");
-
-    setUpBox (*this, sourceTempoBox, "boxed", "Source tempo of the sound",
-              "The sound's own tempo in BPM (detected from its name when possible). With Follow tempo, its length "
-              "follows the project tempo.");
-    addNumberItems (sourceTempoBox, tempoValues, {}, 0);
-    setUpButton (*this, fitButton, "tool",
-                 "Fit the clip to a number of bars of the project tempo (pitch kept); it then follows the tempo");
-    setUpButton (*this, followToggle, {},
-                 "Follow tempo: when the project tempo changes, this clip keeps its bar position and musical length "
-                 "(time-stretched, pitch kept)");
-
-    for (auto* control : std::initializer_list<juce::Component*>{
-             &pitchSlider, &centsSlider, &lengthSlider, &previewButton, &abButton, &applyButton, &bypassButton,
-             &revertButton, &sourceTempoBox, &fitButton, &followToggle})
-        control->setVisible (false);
-}
-
 void LabWorkspace::wireTimeline()
 {
     timeline.playheadFrame = [this] { return playheadFrame(); };
     timeline.onSelectionChanged = [this] (const juce::StringArray& clipIds)
     {
-        project.uiState.selectedClipIds = clipIds;
+        project.setSelectedClips (clipIds);
         const Track* track = nullptr;
         if (!clipIds.isEmpty() && project.findClip (clipIds[0], &track) != nullptr && track != nullptr)
             lastSelectedTrackId = track->trackId;
@@ -295,8 +184,8 @@ void LabWorkspace::wireTimeline()
     { channelCallbacks.toggleMuteSolo (trackId, solo); };
     timeline.onTrackGain = [this] (const juce::String& trackId, double gainDb, bool final)
     {
-        if (project.findTrack (trackId) != nullptr && project.setChannelGain (trackId, gainDb))
-            commitEdit (final);
+        if (project.findTrack (trackId) != nullptr)
+            channelCallbacks.gainChanged (trackId, gainDb, final);
     };
     timeline.onDropSources = [this] (const juce::StringArray& keys, const juce::String& trackId, juce::int64 start)
     { addSourcesByKey (keys, trackId, start); };
@@ -316,7 +205,7 @@ void LabWorkspace::toggleSnap()
 {
     auto& snapping = timeline.snapping;
     snapping.snapEnabled = !snapping.snapEnabled;
-    snapButton.setToggleState (snapping.snapEnabled, juce::dontSendNotification);
+    toolbar.showSnap (snapping.snapEnabled);
     setStatus (snapping.snapEnabled ? snapDescription (project.tempoGrid().has_value(), snapping.gridResolution)
                                     : snapOffDescription(),
                false);
@@ -329,7 +218,7 @@ void LabWorkspace::showGridMenu()
                                   timeline.showGridLines};
     auto menu = toPopupMenu (gridMenuItems (context));
     menu.setLookAndFeel (&getLookAndFeel());
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&gridButton),
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&toolbar.getGridButton()),
                         [safe = juce::Component::SafePointer<LabWorkspace> (this)] (int result)
                         {
                             if (safe != nullptr && result != 0)
@@ -369,10 +258,9 @@ void LabWorkspace::trackPanChanged()
 {
     const auto& selection = project.uiState.selectedClipIds;
     const Track* track = nullptr;
-    if (selection.isEmpty() || project.findClip (selection[0], &track) == nullptr || track == nullptr ||
-        !project.setTrackPan (track->trackId, trackPanSlider.getValue()))
+    if (selection.isEmpty() || project.findClip (selection[0], &track) == nullptr || track == nullptr)
         return;
     sliderGestureChanged = sliderGestureChanged || sliderInGesture;
-    commitEdit (!sliderInGesture);
+    setTrackPan (track->trackId, trackPanSlider.getValue(), !sliderInGesture);
 }
 } // namespace tonekiln::lab

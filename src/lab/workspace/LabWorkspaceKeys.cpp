@@ -58,7 +58,7 @@ bool LabWorkspace::runKeyCommand (LabKeyCommand command)
             redo();
             return true;
         case LabKeyCommand::selectAll:
-            project.uiState.selectedClipIds = allClipIds (project);
+            project.setSelectedClips (allClipIds (project));
             updateControls();
             return true;
         case LabKeyCommand::togglePlay:

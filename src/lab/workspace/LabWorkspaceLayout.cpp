@@ -58,21 +58,6 @@ void LabWorkspace::resized()
 
     const std::pair<juce::Component*, juce::Rectangle<int>> placements[] = {
         {&inspectorButton, r.inspectorToggle},
-        {&editButton, r.editButton},
-        {&mixButton, r.mixButton},
-        {&processModeButton, r.processModeButton},
-        {&selectButton, r.selectButton},
-        {&splitButton, r.splitButton},
-        {&copyButton, r.copyButton},
-        {&cutButton, r.cutButton},
-        {&undoButton, r.undoButton},
-        {&fadeInButton, r.fadeInButton},
-        {&fadeOutButton, r.fadeOutButton},
-        {&trimButton, r.trimButton},
-        {&snapButton, r.snapButton},
-        {&gridButton, r.gridButton},
-        {&zoomSlider, r.zoomSlider},
-        {&projectButton, r.projectButton},
         {&inspector, r.inspector},
         {&timeline, r.timeline},
         {&mixerView, r.mixer},
@@ -93,17 +78,6 @@ void LabWorkspace::resized()
         {&trackPanSlider, r.trackPanSlider},
         {&fadeInBox, r.fadeInBox},
         {&fadeOutBox, r.fadeOutBox},
-        {&pitchSlider, r.pitchSlider},
-        {&centsSlider, r.centsSlider},
-        {&lengthSlider, r.lengthSlider},
-        {&sourceTempoBox, r.sourceTempoBox},
-        {&fitButton, r.fitButton},
-        {&followToggle, r.followToggle},
-        {&previewButton, r.previewButton},
-        {&abButton, r.abButton},
-        {&bypassButton, r.bypassButton},
-        {&revertButton, r.revertButton},
-        {&applyButton, r.applyButton},
         {&processShelf, r.processShelf},
         {&renderNewButton, r.renderNewButton},
         {&exportButton, r.exportButton},
@@ -111,6 +85,8 @@ void LabWorkspace::resized()
     };
     for (const auto& [component, bounds] : placements)
         component->setBounds (bounds);
+    toolbar.place (r);
+    pitchTime.place (r);
 
     timeline.view.scaleX = layoutScale.scaleX();
     timeline.view.scaleY = layoutScale.scaleY();
@@ -141,9 +117,7 @@ void LabWorkspace::applyVisibility (const LabVisibility& shown)
     foldButton.setVisible (shown.foldButton);
     foldButton.setButtonText (shown.foldButtonText);
     showAll ({&clipGainSlider, &trackPanSlider, &fadeInBox, &fadeOutBox}, shown.clipControls);
-    showAll ({&pitchSlider, &centsSlider, &lengthSlider, &sourceTempoBox, &fitButton, &followToggle, &previewButton,
-              &abButton, &bypassButton, &revertButton, &applyButton},
-             shown.pitchTimeControls);
+    pitchTime.setControlsVisible (shown.pitchTimeControls);
     processShelf.setVisible (shown.processShelf);
 }
 

@@ -45,8 +45,8 @@ void LabWorkspace::onProjectMenuResult (int itemId)
             showNameDialog ("Rename project", project.title,
                             [this] (const juce::String& name)
                             {
-                                project.title = name;
-                                commitEdit (true);
+                                if (project.setTitle (name))
+                                    commitEdit (true);
                             });
             break;
         case projectMenuReveal:
@@ -75,7 +75,7 @@ void LabWorkspace::showTrimMenu (juce::Rectangle<int> buttonScreenArea)
 
 void LabWorkspace::showTrackMenu (const juce::String& trackId, juce::Rectangle<int> screenArea)
 {
-    const auto items = trackMenuItems (project, trackId, renderBusy);
+    const auto items = trackMenuItems (project, trackId, isRenderBusy());
     if (items.empty())
         return;
     auto menu = toPopupMenu (items);

@@ -3,7 +3,6 @@
 // the strips, the timeline's track headers, the MASTER mini meter and Channel Settings show.
 #include "lab/workspace/LabWorkspace.h"
 
-#include "lab/mixer/logic/GainText.h"
 #include "lab/mixer/views/LabMixerViewWiring.h"
 #include "lab/workspace/LabViewSettings.h"
 
@@ -12,12 +11,6 @@ namespace tonekiln::lab
 void LabWorkspace::wireMixerView()
 {
     connectMixerViewToHost (mixerView, channelCallbacks);
-    mixerView.onMasterGainChanged = [this] (double dB, bool final)
-    {
-        channelCallbacks.gainChanged (masterChannelId, dB, final);
-        if (final)
-            setStatus (masterGainStatusText (project.masterGainDb), false);
-    };
     mixerView.onTrackMenu = [this] (const juce::String& trackId, juce::Rectangle<int> screenArea)
     { showTrackMenu (trackId, screenArea); };
     mixerView.onTypePan = [this] (const juce::String& trackId) { typePan (trackId); };

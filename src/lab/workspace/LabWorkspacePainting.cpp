@@ -80,7 +80,7 @@ void LabWorkspace::paint (juce::Graphics& g)
                               (float) r.lowerPanelBody.getRight());
         paintClipInspector (g, clipInspectorView (project), layoutScale, shown.clipControls);
         if (shown.pitchTimePanelPainted)
-            paintPitchTimePanel (g);
+            pitchTime.paint (g, layoutScale);
     }
 
     // Render row

@@ -285,7 +285,7 @@ void LabWorkspace::restoreRecoveryEntry (const RecoveryEntry& entry)
     }
     setProject (entry.project, entry.packageFolder, true);
     projectDirty = true;
-    journalDueMs = 0.0;
+    history.cancelJournal();
     setStatus ("Restored the unsaved changes of " + project.title + ". Save (Ctrl+S) to keep them.", false);
 }
 
@@ -319,8 +319,7 @@ void LabWorkspace::saveProject()
 {
     if (!ensureProjectFolder())
         return;
-    project.uiState.leftFrame = timeline.view.viewStartFrame;
-    project.uiState.pixelsPerSecond = timeline.view.pixelsPerSecond;
+    project.setViewPosition (timeline.view.viewStartFrame, timeline.view.pixelsPerSecond);
 
     juce::String error, warning;
     if (!saveProjectFolder (projectFolder, project, error, &warning))
@@ -329,7 +328,7 @@ void LabWorkspace::saveProject()
         return;
     }
     projectDirty = false;
-    journalDueMs = 0.0;
+    history.cancelJournal();
     deleteRecoveryJournal (labRootFolder(), project.projectId);
     writeLabState();
     const auto saved = "Saved " + projectFolder.getFileName() + "  /  revision " + juce::String (project.revision);

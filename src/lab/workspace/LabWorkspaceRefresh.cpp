@@ -16,7 +16,9 @@ namespace tonekiln::lab
 {
 void LabWorkspace::pushMixSnapshot()
 {
-    engine.publish (tonekiln::lab::buildMixSnapshot (project, decodedMedia, &effectNodes, false));
+    auto snapshot = buildLiveMixSnapshot (project, decodedMedia, effectNodes);
+    liveStaging.follow (*snapshot);
+    engine.publish (std::move (snapshot));
     applyViewSettings();
 }
 
@@ -63,13 +65,8 @@ void LabWorkspace::updateControls()
                           juce::dontSendNotification);
     }
 
-    for (auto* button : {&fadeInButton, &fadeOutButton, &trimButton})
-        enableWhenWired (*button, clip != nullptr);
-    for (auto* button : {&splitButton, &copyButton, &cutButton})
-        enableWhenWired (*button, !selection.isEmpty());
-    enableWhenWired (undoButton, canUndo());
-    for (auto* button :
-         std::initializer_list<juce::Button*>{&snapButton, &gridButton, &projectButton, &loopButton, &addSoundButton})
+    toolbar.update (clip != nullptr, !selection.isEmpty(), canUndo());
+    for (auto* button : std::initializer_list<juce::Button*>{&loopButton, &addSoundButton})
         enableWhenWired (*button, true);
 
     // The pitch/time panel works on the selected clip.
@@ -113,13 +110,7 @@ void LabWorkspace::timerCallback()
 {
     engine.getClock().collectRetired();
 
-    if (journalDueMs > 0.0 && juce::Time::getMillisecondCounterHiRes() >= journalDueMs)
-    {
-        journalDueMs = 0.0;
-        juce::String error;
-        if (!writeJournal (error))
-            setStatus (error, true);
-    }
+    writeDueJournal();
 
     keepFloatingWindowsOnTop();
     updateMixerMeters();
@@ -150,9 +141,7 @@ void LabWorkspace::followTransport()
 
 void LabWorkspace::selectClip (const juce::String& clipId)
 {
-    project.uiState.selectedClipIds.clear();
-    if (clipId.isNotEmpty())
-        project.uiState.selectedClipIds.add (clipId);
+    project.setSelectedClips (clipId.isNotEmpty() ? juce::StringArray (clipId) : juce::StringArray());
     const Track* track = nullptr;
     if (project.findClip (clipId, &track) != nullptr && track != nullptr)
         lastSelectedTrackId = track->trackId;

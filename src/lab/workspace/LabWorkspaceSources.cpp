@@ -198,7 +198,7 @@ bool LabWorkspace::placeAsset (const Asset& asset, const SourceItem& item, const
         }
         if (generationJob.replaceTargetClipId == clipId)
             generationJob.replaceTargetClipId = newClipId;
-        project.uiState.selectedClipIds = {newClipId};
+        project.setSelectedClips ({newClipId});
         commitEdit (true);
         setStatus ("The clip was replaced by " + (item.label.isNotEmpty() ? item.label : juce::String ("the result")) +
                        " (Ctrl+Z restores it). Nothing was kept to the Library.",
@@ -213,13 +213,12 @@ bool LabWorkspace::placeAsset (const Asset& asset, const SourceItem& item, const
         setStatus ("The sound could not be placed.", true);
         return false;
     }
-    project.uiState.selectedClipIds = {clipId};
+    project.setSelectedClips ({clipId});
 
     if (const auto mutes = bounceMutes.find (item.file.getFullPathName()); mutes != bounceMutes.end())
     {
         for (const auto& id : mutes->second)
-            if (auto* track = project.findTrack (id))
-                track->mute = true;
+            project.setTrackMute (id, true);
         bounceMutes.erase (mutes);
     }
 

@@ -9,6 +9,7 @@
 #include "lab/workspace/BpmText.h"
 #include "lab/workspace/ClipMenu.h"
 #include "lab/workspace/FitToBarsMenu.h"
+#include "lab/workspace/LabViewSettings.h"
 #include "lab/workspace/PitchTimePanelText.h"
 #include "lab/workspace/TimeFormats.h"
 
@@ -80,7 +81,7 @@ void LabWorkspace::applyTempoFromBoxes()
                 ++following;
     project = std::move (changed);
     if (!hadTempo && project.tempoBpm.has_value())
-        project.uiState.extras.set ("rulerMode", "bars");
+        storeRulerMode (project.uiState, true);
     commitEdit (true);
 
     if (!project.tempoBpm.has_value())
@@ -119,7 +120,7 @@ void LabWorkspace::setFollowTempo (juce::String clipId, bool follow)
     if (follow && !bpm.has_value())
     {
         const auto* asset = project.findAsset (clip->assetSha256);
-        if (clipId == pitchTimeClipId && (bpm = typedSourceTempo()).has_value())
+        if (clipId == pitchTime.getClipId() && (bpm = typedSourceTempo()).has_value())
             origin = "typed";
         else if (asset != nullptr && (bpm = parseBpmFromName (asset->sourceName)).has_value())
             origin = "from its name";
@@ -147,7 +148,7 @@ void LabWorkspace::setFollowTempo (juce::String clipId, bool follow)
 
 std::optional<double> LabWorkspace::typedSourceTempo() const
 {
-    const auto typed = leadingNumber (sourceTempoBox.getText());
+    const auto typed = leadingNumber (pitchTime.getSourceTempoText());
     if (typed.has_value() && *typed > 0.0)
         return typed;
     return std::nullopt;
@@ -156,7 +157,7 @@ std::optional<double> LabWorkspace::typedSourceTempo() const
 void LabWorkspace::onSourceTempoChanged()
 {
     const auto* clip = selectedClip();
-    if (syncingPitchTimeControls || clip == nullptr)
+    if (pitchTime.isSyncingControls() || clip == nullptr)
         return;
     const auto clipId = clip->clipId;
     const auto typed = typedSourceTempo();

@@ -38,11 +38,8 @@ void LabWorkspace::onTrackMenuResult (const juce::String& trackId, int itemId)
             showNameDialog ("Rename track", project.tracks[(size_t) index].name,
                             [this, trackId] (const juce::String& name)
                             {
-                                if (auto* track = project.findTrack (trackId))
-                                {
-                                    track->name = name;
+                                if (project.renameTrack (trackId, name))
                                     commitEdit (true);
-                                }
                             });
             break;
         case trackMenuMoveUp:

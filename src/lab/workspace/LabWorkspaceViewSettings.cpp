@@ -43,7 +43,7 @@ void LabWorkspace::takeViewOfInstalledProject()
 
 void LabWorkspace::syncZoomSlider()
 {
-    zoomSlider.setValue (sliderPositionForZoom (timeline.view.pixelsPerSecond), juce::dontSendNotification);
+    toolbar.showZoom (sliderPositionForZoom (timeline.view.pixelsPerSecond));
 }
 
 void LabWorkspace::setGridResolution (const juce::String& resolution)
@@ -89,8 +89,7 @@ void LabWorkspace::setInspectorVisible (bool show)
 void LabWorkspace::setMixerVisible (bool mix)
 {
     mixerVisible = mix;
-    editButton.setToggleState (!mix, juce::dontSendNotification);
-    mixButton.setToggleState (mix, juce::dontSendNotification);
+    toolbar.showMode (mix);
     giveAwayKeyboardFocus();
     resized();
     if (mix)
@@ -105,7 +104,7 @@ void LabWorkspace::showClipPanel (bool pitchTime)
 {
     pitchTimeTabShown = pitchTime;
     processTabShown = false;
-    project.uiState.shelfTab = shelfTabOf (pitchTime ? LowerPanelTab::pitchTime : LowerPanelTab::clip);
+    project.setShelfTab (shelfTabOf (pitchTime ? LowerPanelTab::pitchTime : LowerPanelTab::clip));
     clipTabButton.setToggleState (!pitchTime, juce::dontSendNotification);
     pitchTimeTabButton.setToggleState (pitchTime, juce::dontSendNotification);
     processTabButton.setToggleState (false, juce::dontSendNotification);
@@ -117,7 +116,7 @@ void LabWorkspace::showProcessPanel()
 {
     pitchTimeTabShown = false;
     processTabShown = true;
-    project.uiState.shelfTab = shelfTabOf (LowerPanelTab::process);
+    project.setShelfTab (shelfTabOf (LowerPanelTab::process));
     clipTabButton.setToggleState (false, juce::dontSendNotification);
     pitchTimeTabButton.setToggleState (false, juce::dontSendNotification);
     processTabButton.setToggleState (true, juce::dontSendNotification);

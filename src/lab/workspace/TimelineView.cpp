@@ -176,7 +176,7 @@ WheelOutcome TimelineView::applyWheel (float x, float deltaX, float deltaY, bool
         amount = deltaX;
     else
     {
-        scrollY -= deltaY * 220.0f;
+        scrollY -= std::round (deltaY * 220.0f); // by whole pixels, which the lanes' image can move
         clampScroll();
         return WheelOutcome::lanesScrolled;
     }

@@ -1,6 +1,7 @@
 #include "lab/workspace/TrackGainSlider.h"
 
 #include "lab/engine/DbToGain.h"
+#include "lab/model/ProjectLimits.h"
 
 #include <cmath>
 
@@ -11,11 +12,11 @@ double trackGainAtX (const TimelineView& view, float x)
     const auto layout = view.trackHeader (0); // the slider has the same x on every lane
     auto a = (double) ((x - layout.gainSliderLeft) / layout.gainSliderWidth);
     if (!(a >= 0.0))
-        return -120.0;
+        return silenceGainDb;
     a = std::min (a, 1.0);
     if (a <= 0.0005)
-        return -120.0;
-    return juce::jlimit (-120.0, 6.0, 20.0 * std::log10 (2.0 * a));
+        return silenceGainDb;
+    return juce::jlimit (silenceGainDb, 6.0, 20.0 * std::log10 (2.0 * a));
 }
 
 float trackGainSliderPosition (double gainDb)

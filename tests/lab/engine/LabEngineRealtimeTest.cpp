@@ -9,6 +9,7 @@
 #include "lab/engine/LabEngine.h"
 #include "lab/engine/MixSnapshotBuilder.h"
 #include "support/AudioThreadProbe.h"
+#include "support/JackDevice.h"
 
 using namespace tktest;
 
@@ -162,12 +163,9 @@ TEST (LabEngineRealtime, PlaysThroughTheJackDevice)
     AudioThreadProbe probe;
     ProbeCallback armer (probe, true), disarmer (probe, false);
 
-    const auto error = deviceManager.initialise (0, 2, nullptr, true);
-    auto* device = deviceManager.getCurrentAudioDevice();
-    if (device == nullptr || deviceManager.getCurrentAudioDeviceType() != "JACK")
-        GTEST_SKIP() << "No JACK server to play through (start jackd with the dummy driver and export "
-                        "JACK_DEFAULT_SERVER); device setup said: "
-                     << error;
+    auto* device = tktest::openJackOrSkip (deviceManager);
+    if (device == nullptr)
+        return;
 
     // The device manager calls its first callback, then the others from the last added backwards:
     // armer, the engine's player, disarmer. Until the first snapshot sets the mix rate the engine

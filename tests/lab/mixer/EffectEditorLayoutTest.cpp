@@ -1,5 +1,4 @@
 #include "lab/mixer/logic/EffectEditorLayout.h"
-#include "lab/mixer/logic/EffectLiveValues.h"
 
 #include <gtest/gtest.h>
 
@@ -84,36 +83,4 @@ TEST (EffectEditorLayout, SmallSizesAndUnknownKinds)
 
     // A short editor keeps a 110 px plot.
     EXPECT_EQ (layoutEffectEditor (900.0f, 300.0f, &spec, 0, {}, {}).plot.getHeight(), 110.0f);
-}
-
-TEST (EffectLiveValues, StoredValuesWithTheChangeMadeLegalAndTheSyncedDelayResolved)
-{
-    auto project = Project::createNew ("t", 48000);
-    auto& track = project.addTrack ("Echo");
-    juce::String error, delay, filter;
-    ASSERT_TRUE (project.addEffect (track.trackId, "delay", -1, &delay, error));
-    ASSERT_TRUE (project.addEffect (masterChannelId, "stereo-filter", -1, &filter, error));
-    const auto& delaySpec = *findEffectSpec ("delay");
-    const auto at = [&] (const std::vector<float>& values, const char* key)
-    { return values[(size_t) delaySpec.indexOf (key)]; };
-
-    // Synced (the default) at 120 BPM and 1/8D: 375 ms; at 150 BPM 300 ms, whatever is stored.
-    project.tempoBpm = 150.0;
-    auto live = liveEffectParameters (project, delay, "feedback", 0.5);
-    ASSERT_TRUE (live.has_value());
-    EXPECT_FLOAT_EQ (at (*live, "feedback"), 0.5f);
-    EXPECT_FLOAT_EQ (at (*live, "timeMs"), 300.0f);
-    live = liveEffectParameters (project, delay, "division", 8.0);
-    EXPECT_FLOAT_EQ (at (*live, "timeMs"), 400.0f) << "the changed division is resolved too";
-    live = liveEffectParameters (project, delay, "sync", 0.0);
-    EXPECT_FLOAT_EQ (at (*live, "timeMs"), 375.0f) << "free time once sync is off";
-
-    // Values are made legal; unknown keys change nothing; unknown inserts give nothing.
-    const auto& filterSpec = *findEffectSpec ("stereo-filter");
-    const auto cutoff = (size_t) filterSpec.indexOf ("cutoffHz");
-    EXPECT_FLOAT_EQ ((*liveEffectParameters (project, filter, "cutoffHz", 99999.0))[cutoff], 20000.0f);
-    EXPECT_FLOAT_EQ ((*liveEffectParameters (project, filter, "cutoffHz", std::nan ("")))[cutoff], 2000.0f);
-    EXPECT_EQ (*liveEffectParameters (project, filter, "noSuchKey", 1.0), filterSpec.defaultValues());
-    EXPECT_FALSE (liveEffectParameters (project, "gone", "cutoffHz", 100.0).has_value());
-    EXPECT_EQ (project.locateEffect (filter)->parameters, filterSpec.defaultValues()) << "the project is untouched";
 }

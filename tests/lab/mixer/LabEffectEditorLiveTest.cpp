@@ -3,6 +3,7 @@
 #include "lab/engine/LabEngine.h"
 #include "lab/mixer/EffectViewWindows.h"
 #include "lab/mixer/views/LabEffectEditor.h"
+#include "support/JackDevice.h"
 
 using namespace tonekiln::lab;
 
@@ -14,11 +15,8 @@ protected:
     void SetUp() override
     {
         EffectViewTest::SetUp();
-        const auto error = devices.initialise (0, 2, nullptr, true);
-        if (devices.getCurrentAudioDevice() == nullptr || devices.getCurrentAudioDeviceType() != "JACK")
-            GTEST_SKIP() << "No JACK server to play through (start jackd with the dummy driver and export "
-                            "JACK_DEFAULT_SERVER); device setup said: "
-                         << error;
+        if (tktest::openJackOrSkip (devices) == nullptr)
+            return;
         engine = std::make_unique<LabEngine> (devices);
         fixture.onLiveMix = [this] (std::shared_ptr<MixSnapshot> snapshot) { engine->publish (snapshot); };
     }

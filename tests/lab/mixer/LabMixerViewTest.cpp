@@ -6,6 +6,7 @@
 #include "lab/mixer/logic/MixerHeaderText.h"
 #include "lab/mixer/logic/TextMarks.h"
 #include "lab/model/ProjectFixture.h"
+#include "support/JackDevice.h"
 
 using namespace tktest;
 
@@ -230,11 +231,8 @@ TEST (LabMixerView, MetersMoveWithATonePlayingOnTheDevice)
 {
     MixerFixture f (2, {1804, 600, 48000 * 20, true});
     juce::AudioDeviceManager deviceManager;
-    const auto error = deviceManager.initialise (0, 2, nullptr, true);
-    if (deviceManager.getCurrentAudioDevice() == nullptr || deviceManager.getCurrentAudioDeviceType() != "JACK")
-        GTEST_SKIP() << "No JACK server to play through (start jackd with the dummy driver and export "
-                        "JACK_DEFAULT_SERVER); device setup said: "
-                     << error;
+    if (tktest::openJackOrSkip (deviceManager) == nullptr)
+        return;
 
     auto engine = std::make_unique<LabEngine> (deviceManager);
     f.playThrough (*engine);

@@ -3,10 +3,11 @@
 // The LAB workspace as the mixer-side views meet it, for the view tests: a real project changed by
 // its own operations, a live effect-node registry kept by real mix snapshots (rebuilt at every
 // commit), an undo history of the recorded edits, the status line, and a record of what the views
-// asked the workspace to open. A parameter report changes the project; a final one commits. The
-// host stages nothing into the running nodes itself, so the views' own live path is what is heard.
+// asked the workspace to open. A parameter report changes the project; a final one commits, one that
+// is not final goes to the running node through the live staging the workspace uses.
 
 #include "lab/effects/EffectDsp.h"
+#include "lab/engine/LiveMixStaging.h"
 #include "lab/engine/MixRender.h"
 #include "lab/engine/MixSnapshotBuilder.h"
 #include "lab/engine/MixTestProject.h"
@@ -188,6 +189,7 @@ public:
     void rebuildLiveMix()
     {
         liveMix = buildMixSnapshot (mix.project, mix.media, &registry, false);
+        staging.follow (*liveMix);
         if (onLiveMix)
             onLiveMix (liveMix);
     }
@@ -196,6 +198,7 @@ public:
     MixTestProject mix;
     std::vector<std::vector<float>> dry;
     EffectNodeRegistry registry{true};
+    LiveMixStaging staging{registry};
     std::shared_ptr<MixSnapshot> liveMix;
     std::vector<Project> history;
     std::vector<Report> reports;
@@ -245,7 +248,7 @@ private:
     void wire()
     {
         host.project = [this]() -> const Project& { return mix.project; };
-        host.findEffectNode = [this] (const juce::String& key) { return registry.find (key); };
+        host.takeEffectMeters = [this] (const juce::String& id) { return staging.takeMeters (id); };
         host.meterFor = [] (const juce::String&) { return std::optional<LabMixerHost::MeterLevels>(); };
         host.addEffect = [this] (const juce::String& channelId, const juce::String& kind)
         {
@@ -281,7 +284,10 @@ private:
             else if (final)
                 commit();
             else
+            {
+                staging.stage (mix.project, LiveTarget::effect, id);
                 refreshViews();
+            }
         };
         host.channelEqChanged = [] (const juce::String&, const ChannelEq&, bool) {};
         host.gainChanged = [] (const juce::String&, double, bool) {};

@@ -109,7 +109,7 @@ protected:
     double liveNodeAgainst (const juce::String& nodeKey, const juce::String& kind, const std::vector<float>& values)
     {
         const auto rate = (double) lab().getProject().projectSampleRate;
-        const auto node = host().findEffectNode (nodeKey);
+        const auto node = lab().getEffectNodes().find (nodeKey);
         if (node == nullptr)
             return 1.0e9;
         Rendered silence{std::vector<float> (8192), std::vector<float> (8192)};

@@ -4,9 +4,7 @@
 #include "WorkspaceFixture.h"
 
 #include "lab/engine/MeterStore.h"
-#include "lab/model/LabRoot.h"
 #include "lab/model/PitchTimeEntry.h"
-#include "lab/model/ProjectStore.h"
 
 using namespace tonekiln;
 using namespace tonekiln::lab;
@@ -14,7 +12,7 @@ using namespace tktest;
 
 namespace
 {
-class LabPitchTimeSound : public WorkspaceTest
+class LabPitchTimeSound : public PlayingWorkspaceTest
 {
 };
 
@@ -39,20 +37,8 @@ float firstTrackLevel (LabWorkspace& lab, juce::int64 frame)
 
 TEST_F (LabPitchTimeSound, aStretchRenderedInTheBackgroundIsHeardThroughTheDevice)
 {
-    const auto error = devices.initialise (0, 2, nullptr, true);
-    auto* device = devices.getCurrentAudioDevice();
-    if (device == nullptr || devices.getCurrentAudioDeviceType() != "JACK")
-        GTEST_SKIP() << "No JACK server to play through (start jackd with the dummy driver and export "
-                        "JACK_DEFAULT_SERVER); device setup said: "
-                     << error;
-
-    const auto rate = (int) device->getCurrentSampleRate();
-    auto stored = Project::createNew ("Heard", rate);
-    const auto folder = createProjectFolder (labRootFolder(), stored.title);
-    juce::String saveError;
-    ASSERT_TRUE (saveProjectFolder (folder, stored, saveError)) << saveError;
-    auto lab = makeWorkspace();
-    ASSERT_TRUE (lab->openProject (folder, true));
+    const auto rate = deviceRate();
+    auto lab = makeWorkspaceAtDeviceRate ("Heard");
     addTracks (*lab, {"Short"}, env.root(), 1.0, rate);
     addTracks (*lab, {"Long"}, env.root(), 4.0, rate); // keeps the transport going past the short clip
     ASSERT_TRUE (flushMessages());
@@ -72,7 +58,4 @@ TEST_F (LabPitchTimeSound, aStretchRenderedInTheBackgroundIsHeardThroughTheDevic
 
     lab->togglePitchTimeBypass();
     EXPECT_EQ (firstTrackLevel (*lab, after), 0.0f) << "bypassed, the original length plays";
-
-    lab.reset();
-    devices.closeAudioDevice();
 }

@@ -1,10 +1,10 @@
 // The LAB's renders and what leaves the program on the test display: the render card and its menu, exports that
 // never replace a file, bounce in place, stems that add up to the mix, clips and stems dragged out or put on the
 // clipboard, the drag tile, and the clip and crossfade menus routed to their commands.
-#include "ForeignDropTarget.h"
 #include "WorkspaceFixture.h"
 
 #include "lab/workspace/ClipMenu.h"
+#include "support/ForeignDropTarget.h"
 #include "visual/FileClipboard.h"
 #include "visual/FileClipboardPayload.h"
 

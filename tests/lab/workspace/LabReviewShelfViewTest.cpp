@@ -1,6 +1,6 @@
 // The new sounds shelf on the test display: what a press on each part of a card and the header does, and which
 // drags become a drag and drop.
-#include "lab/workspace/LabReviewShelf.h"
+#include "lab/workspace/generation/LabReviewShelf.h"
 #include "support/ViewHarness.h"
 #include "visual/Style.h"
 

@@ -426,8 +426,6 @@ TEST_F (LabScreen, keysReachTheirCommandsThroughTheFocusedComponent)
         {"Ctrl+C copies the selected clips", K ('c', ctrl),
          [this] { lab().selectClip (lab().getProject().tracks[0].clips[0].clipId); },
          [this] { return lab().getStatusText().startsWith ("Copied 1 clip(s)."); }},
-        {"S splits the selected clips at the playhead", K ('s'), nothing,
-         [this] { return lab().getStatusText().isNotEmpty(); }},
     };
     for (const auto& row : rows)
     {
@@ -461,6 +459,126 @@ TEST_F (LabScreen, keysReachTheirCommandsThroughTheFocusedComponent)
     EXPECT_TRUE (lab().isInspectorVisible()) << "I from Channel Settings";
     EXPECT_TRUE (pressKeyOn (settings, K ('e')));
     EXPECT_FALSE (lab().getChannelSettings().isVisible()) << "E from Channel Settings closes it";
+
+    // The clip, loop and file keys, each checked by what it did to the project, the selection and the screen.
+    const auto& project = lab().getProject();
+    const auto clipCount = [&]
+    {
+        size_t count = 0;
+        for (const auto& track : project.tracks)
+            count += track.clips.size();
+        return count;
+    };
+    const auto selectedStart = [&]
+    {
+        const auto* clip = project.uiState.selectedClipIds.size() == 1
+                               ? project.findClip (project.uiState.selectedClipIds[0])
+                               : nullptr;
+        return clip != nullptr ? clip->timelineStartFrame : (juce::int64) -1;
+    };
+    const auto dialogOpened = [] (const juce::String& title)
+    {
+        const auto shown = pumpUntil (
+            [&]
+            {
+                return findShowingOnDesktop<juce::FileChooserDialogBox> ([&] (auto& box)
+                                                                         { return box.getName() == title; }) != nullptr;
+            },
+            5000);
+        return shown && answerFileDialog ({});
+    };
+    const auto hit = trackId (lab(), 0);
+    const auto hitClip = project.tracks[0].clips[0].clipId;
+    size_t clips = 0;
+    const auto noteClips = [&] { clips = clipCount(); };
+    const std::vector<Row> clipRows{
+        {"S splits the selected clip at the playhead", K ('s'),
+         [&]
+         {
+             lab().selectClip (hitClip);
+             clock.seek (44100);
+         },
+         [&]
+         {
+             const auto& parts = project.findTrack (hit)->clips;
+             return parts.size() == 2 && parts[0].endFrame() == 44100 && parts[1].timelineStartFrame == 44100 &&
+                    project.uiState.selectedClipIds.size() == 2;
+         }},
+        {"Shift+S is not used", K ('S', shift), [&] { lab().selectClip (hitClip); },
+         [&] { return project.findTrack (hit)->clips.size() == 2; }, false},
+        {"Ctrl+D duplicates the selection right after it and selects the copy", K ('d', ctrl), noteClips,
+         [&] {
+             return clipCount() == clips + 1 && selectedStart() == 44100 &&
+                    project.uiState.selectedClipIds[0] != hitClip;
+         }},
+        {"Ctrl+X cuts the selection to the clipboard", K ('x', ctrl), noteClips,
+         [&]
+         {
+             return clipCount() == clips - 1 && project.uiState.selectedClipIds.isEmpty() &&
+                    lab().getClipClipboard().size() == 1 && lab().getStatusText().startsWith ("Cut 1 clip(s).");
+         }},
+        {"Ctrl+V pastes it at the playhead", K ('v', ctrl),
+         [&]
+         {
+             noteClips();
+             clock.seek (132300);
+         },
+         [&] { return clipCount() == clips + 1 && selectedStart() == 132300; }},
+        {"Delete removes the selected clips", K (juce::KeyPress::deleteKey), noteClips,
+         [&]
+         {
+             return clipCount() == clips - 1 && project.uiState.selectedClipIds.isEmpty() &&
+                    lab().getStatusText().startsWith ("Removed 1 clip(s).");
+         }},
+        {"Alt+Backspace is not used", K (juce::KeyPress::backspaceKey, alt),
+         [&]
+         {
+             lab().selectClip (hitClip);
+             noteClips();
+         },
+         [&] { return clipCount() == clips; }, false},
+        {"Backspace removes the selected clips too", K (juce::KeyPress::backspaceKey), noteClips,
+         [&] { return clipCount() == clips - 1 && project.findClip (hitClip) == nullptr; }},
+        {"P sets the loop range to the selection and switches the loop on", K ('p'),
+         [&] { lab().selectClip (project.tracks[1].clips[0].clipId); },
+         [&] {
+             return project.renderRange == RenderRange{0, 88200} && project.loopEnabled() &&
+                    lab().getTimeline().loopEnabled;
+         }},
+        {"L switches the loop off", K ('l'), nothing,
+         [&] { return !project.loopEnabled() && !lab().getTimeline().loopEnabled; }},
+        {"L switches it on again", K ('L'), nothing,
+         [&] { return project.loopEnabled() && lab().getTimeline().loopEnabled; }},
+        {"Shift+B is not used", K ('B', shift), noteClips, [&] { return clipCount() == clips; }, false},
+        {"B bounces the selection in place onto a new track", K ('b'), noteClips,
+         [&]
+         {
+             return pumpUntil ([&] { return clipCount() == clips + 1; }) &&
+                    project.tracks.back().name.endsWith (" bounce") &&
+                    project.tracks.back().clips[0].timelineStartFrame == 0;
+         }},
+        {"Ctrl+O opens the project dialog", K ('o', ctrl), nothing,
+         [&] { return dialogOpened ("Open LAB project (.tkiln folder)"); }},
+        {"Ctrl+E with EXPORT enabled opens the export dialog", K ('e', ctrl), nothing,
+         [&] { return dialogOpened ("Export LAB bounce"); }},
+        {"Ctrl+Shift+Alt+S still saves", K ('s', ctrl | shift | alt),
+         [&] { lab().getChannelCallbacks().panChanged (pad, 0.25, true); }, [this] { return !lab().isProjectDirty(); }},
+        {"Shift+End goes to the project's end", K (juce::KeyPress::endKey, shift), nothing,
+         [&] { return clock.getPosition() == project.endFrame(); }},
+        {"Ctrl+Shift+Space plays: Shift held lets Ctrl through", K (juce::KeyPress::spaceKey, ctrl | shift), nothing,
+         [&] { return clock.isPlaying(); }},
+    };
+    for (const auto& row : clipRows)
+    {
+        row.prepare();
+        EXPECT_EQ (pressKeyOn (timelineView, row.key), row.used) << row.what;
+        EXPECT_TRUE (row.reached()) << row.what << " / status: " << lab().getStatusText();
+    }
+    clock.stop();
+
+    // Keys the map does not take go on to the parent.
+    for (const auto& unused : {K ('q', ctrl), K ('l', ctrl), K ('-', alt), K ('q'), K (juce::KeyPress::returnKey)})
+        EXPECT_FALSE (pressKeyOn (timelineView, unused)) << unused.getTextDescription();
 }
 
 TEST_F (LabScreen, foldAndTabTravelWithTheProjectWhileEditMixStaysAsTheUserLeftIt)

@@ -1,17 +1,103 @@
 #pragma once
 
-// A LAB timeline in a window on the test display, over the workspace's dark card, with its callbacks wired to
-// the project operations the workspace runs for them. Every callback that asks for an edit is recorded as one
-// line: the operation's name when it succeeded, else the model's own sentence (as the status line shows it).
-// The view is the fixture view of TimelineFixture.h: one pixel of the clip area is 441 frames.
+// The LAB timeline on the test display at the fixture view's scale (TimelineFixture.h: one pixel of the clip area
+// is 441 frames). TimelineWorkspaceTest shows it inside the LAB workspace, wired as the workspace wires it, for the
+// tests of what its gestures and drops do. TimelineRig shows it alone over the workspace's dark card, for the tests
+// of what it paints: it applies no edit, keeps the selection as any host must for the timeline to show it, and
+// answers the length of a dropped source from its own table.
 
-#include "lab/model/ClipboardClip.h"
+#include "LabHost.h"
+#include "WorkspaceFixture.h"
+
 #include "lab/model/ProjectFixture.h"
 #include "lab/workspace/LabTimeline.h"
 #include "support/ViewHarness.h"
 
 namespace tktest
 {
+/** The workspace (the timeline at scale 1, its clip area from x 370) in a window of the test display, one for the
+    test. Its clips play a tone it imported, so that renders of them (a stretch, a stem) work; each project is
+    installed as one recorded commit with the timeline at the fixture view's zoom. */
+class TimelineWorkspaceTest : public WorkspaceTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (juce::String (std::getenv ("DISPLAY")).isNotEmpty()) << "view tests need an X server";
+    }
+
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        window.reset();
+        WorkspaceTest::TearDown();
+    }
+
+    /** The workspace (made at the first call) showing the project. */
+    void open (const tonekiln::lab::Project& project)
+    {
+        if (window == nullptr)
+        {
+            window = std::make_unique<ViewWindow> (std::make_unique<LabHost> (makeWorkspace()), 1920, 1080);
+            addTracks (lab(), {"Tone"}, env.root(), 10.0);
+            ASSERT_EQ (lab().getProject().assets.size(), 1u);
+            tone = lab().getProject().assets[0];
+        }
+        install (project);
+    }
+
+    /** The project on the imported tone in place of the live one once the jobs of the last one are done, the
+        playhead at 0 and the view at frame 0, 100 px/s. */
+    void install (tonekiln::lab::Project project)
+    {
+        lab().waitForJobs (30000);
+        flushMessages();
+        project.assets = {tone};
+        for (auto& track : project.tracks)
+            for (auto& clip : track.clips)
+                clip.assetSha256 = tone.sha256;
+        live (lab()) = project;
+        lab().commitEdit (true);
+        lab().getEngine().getClock().seek (0);
+        auto& view = timeline().view;
+        view.pixelsPerSecond = 100.0;
+        view.viewStartFrame = 0;
+        view.scrollY = 0.0f;
+        timeline().repaint();
+        steps = lab().getUndoIndex();
+        statusAtInstall = lab().getStatusText();
+    }
+
+    /** The undo steps recorded since the project was installed. */
+    int stepsSinceInstall() { return lab().getUndoIndex() - steps; }
+
+    /** What the workspace answered the last gesture with besides the project: "menu: " and the heading of the
+        choice menu it opened when the heading expected is one (the menu is closed again), else a warning it showed
+        since the install; empty for neither. */
+    juce::String answer (const juce::String& expected)
+    {
+        juce::String said;
+        const auto heading = expected.fromFirstOccurrenceOf ("menu: ", false, false);
+        if (heading.isNotEmpty() && menuItemEnabled (heading) == false)
+            said = expected;
+        const auto menuShown = juce::PopupMenu::dismissAllActiveMenus();
+        flushMessages();
+        if (said.isEmpty() && menuShown)
+            said = "menu: (another)";
+        if (said.isEmpty() && lab().isStatusWarning() && lab().getStatusText() != statusAtInstall)
+            said = lab().getStatusText();
+        return said;
+    }
+
+    tonekiln::lab::LabWorkspace& lab() { return *window->as<LabHost>().workspace; }
+    tonekiln::lab::LabTimeline& timeline() { return lab().getTimeline(); }
+
+    std::unique_ptr<ViewWindow> window;
+    tonekiln::lab::Asset tone;
+    int steps = 0;
+    juce::String statusAtInstall;
+};
+
 /** What the workspace puts around the timeline: its display card. */
 class TimelineCard : public juce::Component
 {
@@ -28,12 +114,6 @@ public:
     tonekiln::lab::LabTimeline timeline;
 };
 
-/** The x of a frame in the fixture view at its left frame 0. */
-inline float xOfFrame (juce::int64 frame)
-{
-    return 370.0f + (float) frame / 441.0f;
-}
-
 /** The top of a lane in the fixture view without vertical scroll. */
 inline float laneTopY (int lane)
 {
@@ -48,148 +128,23 @@ public:
     {
         auto card = std::make_unique<TimelineCard> (project, media, status);
         window = std::make_unique<ViewWindow> (std::move (card), width, height);
-        wire();
-    }
-
-    tonekiln::lab::LabTimeline& timeline() { return window->as<TimelineCard>().timeline; }
-
-    /** The edits asked for since the last call, one line each. */
-    juce::StringArray takeEdits()
-    {
-        auto taken = edits;
-        edits.clear();
-        return taken;
-    }
-
-    tonekiln::lab::Project project;
-    tonekiln::lab::MediaMap media;
-    std::map<juce::String, int> status;
-    juce::int64 playhead = 0;
-    juce::StringArray edits;  // one line per edit asked for
-    juce::StringArray events; // menus, channel and stem requests, drops, seeks
-    std::map<juce::String, juce::int64> sourceLengths;
-    int zoomChanges = 0;
-    std::unique_ptr<ViewWindow> window;
-
-private:
-    void record (const char* operation, bool done, const juce::String& error)
-    {
-        edits.add (done ? juce::String (operation) : error);
-        timeline().repaint();
-    }
-
-    void wire()
-    {
-        using namespace tonekiln::lab;
         auto& t = timeline();
         t.playheadFrame = [this] { return playhead; };
         t.onSelectionChanged = [this] (const juce::StringArray& ids) { project.uiState.selectedClipIds = ids; };
-        t.onSeek = [this] (juce::int64 frame)
-        {
-            playhead = frame;
-            events.add ("seek " + juce::String (frame));
-        };
-        t.onMoveClip = [this] (const juce::String& clipId, const juce::String& trackId, juce::int64 start)
-        {
-            juce::String error;
-            record ("moveClip", project.moveClip (clipId, trackId, start, error), error);
-        };
-        t.onMoveClips = [this] (const juce::StringArray& ids, juce::int64 delta, int laneDelta, bool duplicate)
-        {
-            juce::String error;
-            if (!duplicate)
-            {
-                record ("moveClips", project.moveClips (ids, delta, laneDelta, error), error);
-                return;
-            }
-            juce::int64 earliest = maxProjectFrames;
-            for (const auto& id : ids)
-                if (const auto* clip = project.findClip (id))
-                    earliest = std::min (earliest, clip->timelineStartFrame);
-            const auto pasted = pasteClips (project, copyClips (project, ids), project.topLaneOf (ids) + laneDelta,
-                                            earliest + delta, &error);
-            record ("duplicate", !pasted.isEmpty(), error);
-        };
-        t.onTrimClip = [this] (const juce::String& clipId, bool atStart, juce::int64 frame)
-        {
-            juce::String error;
-            const auto done =
-                atStart ? project.trimClipStart (clipId, frame, error) : project.trimClipEnd (clipId, frame, error);
-            record (atStart ? "trimStart" : "trimEnd", done, error);
-        };
-        t.onStretchClip = [this] (const juce::String& clipId, juce::int64 length)
-        {
-            juce::String error;
-            record ("stretch", project.setClipLength (clipId, length, error), error);
-        };
-        t.onMoveCrossfade = [this] (const juce::String& outgoing, const juce::String& incoming, juce::int64 delta)
-        {
-            juce::String error;
-            record ("moveCrossfade", project.moveCrossfade (outgoing, incoming, delta, error), error);
-        };
-        t.onSetFades = [this] (const juce::String& clipId, juce::int64 fadeIn, juce::int64 fadeOut)
-        {
-            juce::String error;
-            record ("setFades", project.setClipFades (clipId, fadeIn, fadeOut, error), error);
-        };
-        t.onSplitClip = [this] (const juce::String& clipId, juce::int64 frame)
-        {
-            juce::String error, newId;
-            record ("split", project.splitClip (clipId, frame, newId, error), error);
-        };
-        t.onToggleMuteSolo = [this] (const juce::String& trackId, bool solo)
-        {
-            auto* track = project.findTrack (trackId);
-            (solo ? track->solo : track->mute) = !(solo ? track->solo : track->mute);
-            record (solo ? "solo" : "mute", true, {});
-        };
-        t.onTrackGain = [this] (const juce::String& trackId, double gainDb, bool final)
-        {
-            project.findTrack (trackId)->gainDb = gainDb;
-            if (final)
-                record ("trackGain", true, {});
-        };
-        t.onLoopRange = [this] (std::pair<juce::int64, juce::int64> range)
-        {
-            juce::String error;
-            const auto done = project.setRenderRange (RenderRange{range.first, range.second}, error);
-            if (done)
-            {
-                project.setLoopEnabled (true);
-                timeline().loopEnabled = true;
-            }
-            record ("loopRange", done, error);
-        };
-        t.onToggleLoop = [this]
-        {
-            project.setLoopEnabled (!project.loopEnabled());
-            timeline().loopEnabled = project.loopEnabled();
-            record ("toggleLoop", true, {});
-        };
-        t.onRulerMode = [this] (bool bars) { timeline().barsRuler = bars; };
-        t.onZoomChanged = [this] { ++zoomChanges; };
-        t.onClipMenu = [this] (const juce::String& clipId, juce::Point<int>) { events.add ("clipMenu " + clipId); };
-        t.onCrossfadeMenu = [this] (const juce::String& outgoing, const juce::String& incoming, juce::Point<int>)
-        { events.add ("crossfadeMenu " + outgoing + " " + incoming); };
-        t.onTrackMenu = [this] (const juce::String& trackId, juce::Rectangle<int>)
-        { events.add ("trackMenu " + trackId); };
-        t.onSelectTrack = [this] (const juce::String& trackId) { events.add ("selectTrack " + trackId); };
-        t.onOpenChannel = [this] (const juce::String& trackId) { events.add ("openChannel " + trackId); };
-        t.onStemDrag = [this] (const juce::String& trackId) { events.add ("stemDrag " + trackId); };
-        t.onDropSources = [this] (const juce::StringArray& keys, const juce::String& trackId, juce::int64 start)
-        { events.add ("drop " + keys.joinIntoString ("|") + " on [" + trackId + "] at " + juce::String (start)); };
         t.sourceLength = [this] (const juce::String& key)
         {
             const auto found = sourceLengths.find (key);
             return found != sourceLengths.end() ? found->second : (juce::int64) 0;
         };
     }
-};
 
-/** A project with crossfades derived from its overlaps, as the model keeps them. */
-inline tonekiln::lab::Project withCrossfades (tonekiln::lab::Project project)
-{
-    tonekiln::lab::Project().syncCrossfades (project);
-    return project;
-}
+    tonekiln::lab::LabTimeline& timeline() { return window->as<TimelineCard>().timeline; }
+
+    tonekiln::lab::Project project;
+    tonekiln::lab::MediaMap media;
+    std::map<juce::String, int> status;
+    juce::int64 playhead = 0;
+    std::map<juce::String, juce::int64> sourceLengths;
+    std::unique_ptr<ViewWindow> window;
+};
 } // namespace tktest

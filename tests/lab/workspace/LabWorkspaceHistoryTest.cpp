@@ -148,7 +148,7 @@ TEST_F (LabWorkspaceHistory, aGestureIsOneUndoStepAndRefusalsRecordNothing)
     ChannelEq eq;
     eq.on = true;
     c.channelEqChanged (a, eq, false);
-    ASSERT_NE (c.findEffectNode ("eq:" + a), nullptr);
+    ASSERT_NE (workspace->getEffectNodes().find ("eq:" + a), nullptr);
     for (int i = 1; i <= 10; ++i)
     {
         eq.bands[0].gainDb = i;
@@ -162,7 +162,7 @@ TEST_F (LabWorkspaceHistory, aGestureIsOneUndoStepAndRefusalsRecordNothing)
     // An effect parameter drag goes to the running node; the final report records it.
     c.addEffect (a, "delay");
     const auto delay = workspace->getProject().tracks[0].inserts[0].instanceId;
-    ASSERT_NE (c.findEffectNode (delay), nullptr);
+    ASSERT_NE (workspace->getEffectNodes().find (delay), nullptr);
     for (int i = 1; i <= 10; ++i)
         c.effectParameterChanged (delay, "feedback", 0.05 * i, false);
     EXPECT_EQ (workspace->getUndoHistory().size(), entries + 3);
@@ -236,25 +236,24 @@ TEST_F (LabWorkspaceHistory, undoKeepsTheFourViewSettingsAndRedoComesBackTwoAbov
 
 TEST_F (LabWorkspaceHistory, theJournalFollowsTheLastCommitByOneAndAHalfSeconds)
 {
+    double now = 1000.0; // the history's clock, moved by the test
     auto workspace = makeWorkspace();
     addTracks (*workspace, {"Hit"}, env.root()); // the project now has a folder
     const auto journal = labRootFolder().getChildFile ("recovery/" + workspace->getProject().projectId + ".json");
     ASSERT_TRUE (pumpUntil ([&] { return journal.existsAsFile(); }, 5000)) << "the import was a recorded commit";
     ASSERT_TRUE (journal.deleteFile());
+    workspace->getEditHistory().setClock ([&now] { return now; });
     const auto a = trackId (*workspace, 0);
 
-    // A burst of edits: the journal falls due 1.5 s after the last one, and not before.
+    // A burst of edits: the journal falls due 1.5 s after the last one; the timer writes it then.
     for (int i = 0; i < 10; ++i)
     {
-        const auto before = juce::Time::getMillisecondCounterHiRes();
+        now += 100.0;
         workspace->getChannelCallbacks().panChanged (a, 0.1 * i, true);
-        const auto due = workspace->getJournalDueMs();
-        EXPECT_GE (due, before + 1500.0);
-        EXPECT_LE (due, juce::Time::getMillisecondCounterHiRes() + 1500.0);
+        EXPECT_EQ (workspace->getJournalDueMs(), now + 1500.0);
     }
-    const auto due = workspace->getJournalDueMs();
-    pumpUntil ([&] { return juce::Time::getMillisecondCounterHiRes() > due - 150.0; });
     EXPECT_FALSE (journal.existsAsFile());
+    now = workspace->getJournalDueMs();
     ASSERT_TRUE (pumpUntil ([&] { return journal.existsAsFile(); }, 3000));
     EXPECT_EQ (workspace->getJournalDueMs(), 0.0);
     auto restored = listRecoveryJournals (labRootFolder());
@@ -270,6 +269,7 @@ TEST_F (LabWorkspaceHistory, theJournalFollowsTheLastCommitByOneAndAHalfSeconds)
     workspace->newProject ("Loose");
     workspace->getChannelCallbacks().gainChanged (masterChannelId, -3.0, true);
     EXPECT_GT (workspace->getJournalDueMs(), 0.0);
+    now += 1500.0;
     EXPECT_TRUE (pumpUntil ([&] { return workspace->getJournalDueMs() == 0.0; }, 3000));
     EXPECT_TRUE (labRootFolder().getChildFile ("recovery").findChildFiles (juce::File::findFiles, false).isEmpty());
 }

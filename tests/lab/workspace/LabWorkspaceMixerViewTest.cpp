@@ -2,10 +2,10 @@
 // (a fader drag heard at once and recorded once), the selected track's strip brought into view, the density
 // kept in the view state, the meters of a playing project in the strips, the track headers, the channel record
 // and the MASTER mini meter, and snapshots of MIX with eight tracks in both appearances.
+#include "EngineCallbacks.h"
 #include "WorkspaceFixture.h"
 
-#include "lab/model/LabRoot.h"
-#include "lab/model/ProjectStore.h"
+#include "lab/engine/MeterStore.h"
 #include "visual/Appearance.h"
 #include "visual/AppearanceSwitch.h"
 
@@ -85,7 +85,68 @@ protected:
 
     std::unique_ptr<ViewWindow> window;
 };
+
+/** The mixer of a project playing through the JACK device; skipped when no JACK server answers. */
+class LabWorkspaceMixerPlaying : public LabWorkspaceMixer
+{
+protected:
+    void SetUp() override
+    {
+        LabWorkspaceMixer::SetUp();
+        openJackOrSkip (devices);
+    }
+};
 } // namespace
+
+// The drag of a real fader on a playing project: each step is heard in the next callbacks before anything is
+// recorded, and the release records one step.
+TEST_F (LabWorkspaceMixerPlaying, aFaderDragIsHeardAtEachStepAndRecordedOnceAtTheRelease)
+{
+    open (makeWorkspaceAtDeviceRate ("Drag"));
+    addTracks (lab(), {"Tone"}, env.root(), 8.0, deviceRate());
+    showMix();
+
+    auto& engine = lab().getEngine();
+    auto& meters = engine.getClock().getMeters();
+    // The master's peak over forty callbacks after a few that let the change in.
+    const auto masterLevel = [&]
+    {
+        EXPECT_TRUE (waitForCallbacks (engine, 4));
+        meters.take (MeterStore::masterLeft);
+        meters.take (MeterStore::masterRight);
+        EXPECT_TRUE (waitForCallbacks (engine, 40)) << "the device stopped calling back";
+        return std::max (meters.take (MeterStore::masterLeft), meters.take (MeterStore::masterRight));
+    };
+    engine.getClock().play();
+    const auto open = masterLevel();
+    ASSERT_GT (open, 0.2f);
+
+    const auto undo = lab().getUndoIndex();
+    const auto revision = lab().getProject().revision;
+    auto& fader = faderOf (strip (0));
+    const auto cap = fader.capBounds().getCentre().toInt();
+    pressAt (fader, cap);
+    float previous = open;
+    for (const auto down : {30, 60, 90})
+    {
+        dragTo (fader, cap + juce::Point<int> (0, down));
+        const auto gain = lab().getProject().tracks[0].gainDb;
+        const auto heard = masterLevel();
+        EXPECT_NEAR (heard / open, std::pow (10.0, gain / 20.0), 0.01) << down << " px down, " << gain << " dB";
+        EXPECT_LT (heard, previous);
+        previous = heard;
+    }
+    EXPECT_EQ (lab().getUndoIndex(), undo) << "nothing recorded while the button is held";
+    EXPECT_EQ (lab().getProject().revision, revision);
+    releaseAt (fader, cap + juce::Point<int> (0, 90));
+    EXPECT_EQ (lab().getUndoIndex(), undo + 1);
+    EXPECT_GT (lab().getProject().revision, revision);
+    EXPECT_NEAR (masterLevel(), previous, 0.005f) << "the release plays what the drag left";
+    lab().undo();
+    EXPECT_NEAR (masterLevel() / open, 1.0f, 0.01f);
+
+    engine.getClock().stop();
+}
 
 TEST_F (LabWorkspaceMixer, stripPressesEditTheProjectAndADragIsOneUndoStep)
 {
@@ -206,25 +267,10 @@ TEST_F (LabWorkspaceMixer, mixBringsTheSelectedTracksStripIntoViewWithMasterPinn
     EXPECT_EQ (mixer().getViewX(), before);
 }
 
-TEST_F (LabWorkspaceMixer, metersOfAPlayingProjectReachStripsHeadersAndTheChannelRecord)
+TEST_F (LabWorkspaceMixerPlaying, metersOfAPlayingProjectReachStripsHeadersAndTheChannelRecord)
 {
-    const auto error = devices.initialise (0, 2, nullptr, true);
-    auto* device = devices.getCurrentAudioDevice();
-    if (device == nullptr || devices.getCurrentAudioDeviceType() != "JACK")
-        GTEST_SKIP() << "No JACK server to play through (start jackd with the dummy driver and export "
-                        "JACK_DEFAULT_SERVER); device setup said: "
-                     << error;
-
-    // A project at the device's rate, so that the mix reaches the device without resampling.
-    const auto rate = (int) device->getCurrentSampleRate();
-    auto stored = Project::createNew ("Meters", rate);
-    const auto folder = createProjectFolder (labRootFolder(), stored.title);
-    juce::String saveError;
-    ASSERT_TRUE (saveProjectFolder (folder, stored, saveError)) << saveError;
-    auto workspace = makeWorkspace();
-    ASSERT_TRUE (workspace->openProject (folder, true));
-    open (std::move (workspace));
-    addTracks (lab(), {"Tone", "Drone"}, env.root(), 20.0, rate);
+    open (makeWorkspaceAtDeviceRate ("Meters"));
+    addTracks (lab(), {"Tone", "Drone"}, env.root(), 20.0, deviceRate());
 
     const auto& timeline = lab().getTimeline();
     const auto& record = lab().getChannelCallbacks();

@@ -5,8 +5,6 @@
 #include "WorkspaceFixture.h"
 
 #include "lab/engine/MeterStore.h"
-#include "lab/model/LabRoot.h"
-#include "lab/model/ProjectStore.h"
 #include "support/AudioThreadProbe.h"
 
 using namespace tonekiln;
@@ -37,7 +35,7 @@ Levels listen (LabEngine& engine)
     return levels;
 }
 
-class LabWorkspaceSound : public WorkspaceTest
+class LabWorkspaceSound : public PlayingWorkspaceTest
 {
 };
 } // namespace
@@ -47,25 +45,11 @@ TEST_F (LabWorkspaceSound, editsChangeTheNextCallbacksWithoutLockingOrAllocating
     AudioThreadProbe probe;
     probe.enabled = false;
     ProbeCallback armer (probe, true), disarmer (probe, false);
-    const auto error = devices.initialise (0, 2, nullptr, true);
-    auto* device = devices.getCurrentAudioDevice();
-    if (device == nullptr || devices.getCurrentAudioDeviceType() != "JACK")
-        GTEST_SKIP() << "No JACK server to play through (start jackd with the dummy driver and export "
-                        "JACK_DEFAULT_SERVER); device setup said: "
-                     << error;
     devices.addAudioCallback (&armer);
     devices.addAudioCallback (&disarmer);
 
-    // A project at the device's rate, so that the mix reaches the device without resampling.
-    const auto rate = (int) device->getCurrentSampleRate();
-    auto stored = Project::createNew ("Live", rate);
-    const auto folder = createProjectFolder (labRootFolder(), stored.title);
-    juce::String saveError;
-    ASSERT_TRUE (saveProjectFolder (folder, stored, saveError)) << saveError;
-
-    auto workspace = makeWorkspace();
-    ASSERT_TRUE (workspace->openProject (folder, true));
-    addTracks (*workspace, {"Tone"}, env.root(), 8.0, rate);
+    auto workspace = makeWorkspaceAtDeviceRate ("Live");
+    addTracks (*workspace, {"Tone"}, env.root(), 8.0, deviceRate());
     ASSERT_TRUE (flushMessages());
     const auto tone = trackId (*workspace, 0);
     const auto& c = workspace->getChannelCallbacks();
@@ -105,5 +89,4 @@ TEST_F (LabWorkspaceSound, editsChangeTheNextCallbacksWithoutLockingOrAllocating
     EXPECT_GT (probe.windows.load(), 50);
     EXPECT_EQ (probe.heapEvents.load(), 0u);
     EXPECT_EQ (probe.locks.load(), 0u);
-    devices.closeAudioDevice();
 }

@@ -1,10 +1,14 @@
 #pragma once
 
 // A LAB workspace under test: a private program world, tracks added from generated WAV files through
-// the workspace's own import jobs, and a field-by-field comparison of projects.
+// the workspace's own import jobs, a project at the rate of the JACK device for the tests that play, and a
+// field-by-field comparison of projects.
 
+#include "lab/model/LabRoot.h"
 #include "lab/model/ProjectFile.h"
+#include "lab/model/ProjectStore.h"
 #include "lab/workspace/LabWorkspace.h"
+#include "support/JackDevice.h"
 #include "support/ViewHarness.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +105,22 @@ protected:
         }
     }
 
+    /** A workspace on a new project saved under the LAB root at the rate of the open device, so that its mix
+        reaches the device without resampling. */
+    std::unique_ptr<tonekiln::lab::LabWorkspace> makeWorkspaceAtDeviceRate (const juce::String& title)
+    {
+        using namespace tonekiln::lab;
+        auto stored = Project::createNew (title, deviceRate());
+        const auto folder = createProjectFolder (labRootFolder(), stored.title);
+        juce::String error;
+        EXPECT_TRUE (saveProjectFolder (folder, stored, error)) << error;
+        auto workspace = makeWorkspace();
+        EXPECT_TRUE (workspace->openProject (folder, true));
+        return workspace;
+    }
+
+    int deviceRate() { return (int) devices.getCurrentAudioDevice()->getCurrentSampleRate(); }
+
     static tonekiln::lab::Project& live (tonekiln::lab::LabWorkspace& workspace)
     {
         return const_cast<tonekiln::lab::Project&> (workspace.getProject());
@@ -113,5 +133,18 @@ protected:
 
     ViewEnvironment env;
     juce::AudioDeviceManager devices;
+};
+
+/** A workspace test that plays through the JACK device; skipped when no JACK server answers. */
+class PlayingWorkspaceTest : public WorkspaceTest
+{
+protected:
+    void SetUp() override { openJackOrSkip (devices); }
+
+    void TearDown() override
+    {
+        devices.closeAudioDevice();
+        WorkspaceTest::TearDown();
+    }
 };
 } // namespace tktest

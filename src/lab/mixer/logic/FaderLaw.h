@@ -4,6 +4,8 @@
 // -60, -36, -24, -18, -12, -6, 0 and +6 dB at the positions 0, 1/7 .. 7/7, linear between them;
 // the meters and their scales use the same positions.
 
+#include "lab/model/ProjectLimits.h"
+
 #include <array>
 
 namespace tonekiln::lab
@@ -11,10 +13,10 @@ namespace tonekiln::lab
 /** The gains at the positions 0, 1/7 .. 7/7. */
 inline constexpr std::array<double, 8> faderLawDb{-60.0, -36.0, -24.0, -18.0, -12.0, -6.0, 0.0, 6.0};
 
-inline constexpr double faderSilenceDb = -120.0; // the gain of a fader at the bottom
-inline constexpr double faderDefaultDb = 0.0;    // double-click and Home
-inline constexpr double faderDragTopDb = 6.0;    // a drag stops here
-inline constexpr double faderKeyTopDb = 12.0;    // keys and typed gains stop here
+inline constexpr double faderSilenceDb = silenceGainDb; // the gain of a fader at the bottom
+inline constexpr double faderDefaultDb = 0.0;           // double-click and Home
+inline constexpr double faderDragTopDb = 6.0;           // a drag stops here
+inline constexpr double faderKeyTopDb = 12.0;           // keys and typed gains stop here
 
 /** A gain this low is shown and treated as silence. */
 inline bool isSilentDb (double dB) noexcept

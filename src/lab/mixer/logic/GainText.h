@@ -2,6 +2,8 @@
 
 // The gain texts of the mixer views and the rule for a gain typed into a strip's gain field.
 
+#include "lab/model/ProjectLimits.h"
+
 #include <optional>
 
 #include <juce_core/juce_core.h>
@@ -9,7 +11,7 @@
 namespace tonekiln::lab
 {
 /** The highest gain the text shows: the highest a track holds. */
-inline constexpr double gainTextTopDb = 48.0;
+inline constexpr double gainTextTopDb = maxTrackGainDb;
 
 /** "-∞ dB" for silence (-119 dB or lower), else "+" above 0, the gain with one decimal and " dB". A
     value that is not a number reads as silence; one above +48 dB as +48.0 dB. */

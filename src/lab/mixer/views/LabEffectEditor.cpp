@@ -1,9 +1,7 @@
 #include "lab/mixer/views/LabEffectEditor.h"
 
-#include "lab/effects/RampartMeterSnapshot.h"
 #include "lab/mixer/logic/EffectControlNotes.h"
 #include "lab/mixer/logic/EffectEditorLayout.h"
-#include "lab/mixer/logic/EffectLiveValues.h"
 #include "lab/mixer/views/LabEffectGlyph.h"
 #include "lab/mixer/views/LabSurfacePanel.h"
 #include "visual/Appearance.h"
@@ -220,17 +218,6 @@ void LabEffectEditor::reportParameter (const juce::String& key, double value, bo
 
     const auto id = instanceId; // the host may rebind the editor while it handles the report
     host.effectParameterChanged (id, key, legal, final);
-    if (!final)
-        stageLive (id, key, legal);
-}
-
-void LabEffectEditor::stageLive (const juce::String& id, const juce::String& key, double value)
-{
-    if (!host.findEffectNode)
-        return;
-    if (const auto node = host.findEffectNode (id))
-        if (const auto live = liveEffectParameters (host.project(), id, key, value))
-            node->setParameters (*live);
 }
 
 void LabEffectEditor::resized()
@@ -301,10 +288,10 @@ void LabEffectEditor::paint (juce::Graphics& g)
 
 void LabEffectEditor::timerCallback()
 {
-    if (!isShowing() || !host.findEffectNode)
+    if (!isShowing() || !host.takeEffectMeters)
         return;
-    const auto node = host.findEffectNode (instanceId);
-    if (node == nullptr)
+    const auto reading = host.takeEffectMeters (instanceId);
+    if (!reading)
         return;
 
     const auto now = juce::Time::getMillisecondCounterHiRes() / 1000.0;
@@ -313,14 +300,13 @@ void LabEffectEditor::timerCallback()
 
     if (kind == "rampart")
     {
-        RampartMeterSnapshot snapshot;
-        const auto fresh = node->getDsp() != nullptr && node->getDsp()->drainMeters (&snapshot);
-        meterState.updateFromRampart (fresh ? &snapshot : nullptr, dt);
-        plot.setInputLevel (fresh ? snapshot.inputPeakDb : -120.0f);
+        const auto* fresh = reading->rampart ? &*reading->rampart : nullptr;
+        meterState.updateFromRampart (fresh, dt);
+        plot.setInputLevel (fresh != nullptr ? fresh->inputPeakDb : -120.0f);
     }
     else
     {
-        meterState.updateFromPeaks (node->takeInputPeak(), node->takeOutputPeak(), dt);
+        meterState.updateFromPeaks (reading->inputPeak, reading->outputPeak, dt);
     }
     meters.setLevels (meterState);
 }

@@ -4,8 +4,8 @@
 // description, its ON (bypass) and REMOVE buttons and, for RAMPART, the mode buttons; the plot and
 // the meter strip; RAMPART's section tabs; and a grid of parameter controls built from the
 // catalogue. The editor never changes the project: every change goes to the workspace through the
-// host, and during a gesture each value also goes straight into the running effect node, so it is
-// heard at once. While bound to an insert a 30 Hz timer feeds the meters from the node.
+// host, which during a gesture hands each value to the running mix, so it is heard at once. While
+// bound to an insert a 30 Hz timer feeds the meters from the node.
 //
 // The window that holds it calls setInsert when it opens and, after every edit, for every open
 // window whose insert still exists (which rebuilds the controls when the kind changed, resets the
@@ -56,7 +56,6 @@ public:
 private:
     const EffectInstance* boundInsert() const;
     void reportParameter (const juce::String& key, double value, bool final);
-    void stageLive (const juce::String& id, const juce::String& key, double value);
     double projectTempo() const;
 
     LabMixerHost& host;

@@ -212,13 +212,6 @@ void LabEffectPlot::applyFilterDrag (juce::Point<float> position, bool final)
     }
 }
 
-void LabEffectPlot::dragForProof (juce::Point<float> position)
-{
-    dragging = true;
-    applyFilterDrag (position, true);
-    dragging = false;
-}
-
 void LabEffectPlot::mouseMove (const juce::MouseEvent&)
 {
     setMouseCursor (takesFilterDrags() ? juce::MouseCursor::CrosshairCursor : juce::MouseCursor::NormalCursor);

@@ -51,8 +51,6 @@ public:
     void applyFilterDrag (juce::Point<float> position, bool final);
     /** The drawing area inside the plot's bounds. */
     juce::Rectangle<float> plotArea() const;
-    /** One drag step reported as final, with the dragging flag set while it runs (self-checks). */
-    void dragForProof (juce::Point<float> position);
 
     /** Whether the reverb decay shown is the one of the current settings. */
     bool showsCurrentDecay() const;

@@ -33,14 +33,7 @@ LabFader::LabFader()
     setWantsKeyboardFocus (true);
     setMouseClickGrabsKeyboardFocus (true);
     setRepaintsOnMouseActivity (true);
-}
-
-void LabFader::setValue (double dB)
-{
-    if (value == dB)
-        return;
-    value = dB;
-    repaint();
+    reportsEveryStep = true;
 }
 
 juce::Rectangle<float> LabFader::trackBounds() const noexcept
@@ -78,65 +71,35 @@ void LabFader::paint (juce::Graphics& g)
     }
 }
 
-void LabFader::report (double dB, bool final)
-{
-    if (onChange)
-        onChange (dB, final);
-}
-
 bool LabFader::keyPressed (const juce::KeyPress& key)
 {
     const auto faderKey = faderKeyFor (key);
     if (!faderKey)
         return false;
-    value = faderDbAfterKey (value, *faderKey, key.getModifiers().isShiftDown());
-    repaint();
-    report (value, true);
+    commitValue (faderDbAfterKey (value, *faderKey, key.getModifiers().isShiftDown()));
     return true;
 }
 
 void LabFader::mouseDown (const juce::MouseEvent& e)
 {
-    dragStartValue = value;
-    dragging = true;
-    dragStartY = e.position.y;
+    beginDrag (e.position);
 }
 
 void LabFader::mouseDrag (const juce::MouseEvent& e)
 {
-    if (!dragging)
-        return;
-    value = faderDbForDrag (dragStartValue, dragStartY - e.position.y, trackBounds().getHeight(), e.mods.isShiftDown());
-    repaint();
-    report (value, false);
+    if (isDragging())
+        dragTo (faderDbForDrag (dragStartValue, dragStart.y - e.position.y, trackBounds().getHeight(),
+                                e.mods.isShiftDown()));
 }
 
 void LabFader::mouseUp (const juce::MouseEvent&)
 {
     // A double-click ends the press itself and has already reported its value.
-    if (!dragging)
-        return;
-    dragging = false;
-    repaint();
-    if (value != dragStartValue)
-        report (value, true);
+    endDrag();
 }
 
 void LabFader::mouseDoubleClick (const juce::MouseEvent&)
 {
-    value = faderDefaultDb;
-    dragging = false;
-    repaint();
-    report (value, true);
-}
-
-void LabFader::focusGained (FocusChangeType)
-{
-    repaint();
-}
-
-void LabFader::focusLost (FocusChangeType)
-{
-    repaint();
+    resetTo (faderDefaultDb);
 }
 } // namespace tonekiln::lab

@@ -1,26 +1,22 @@
 #pragma once
 
-// The mixer's vertical gain fader on the fixed dB law: a drag reports every step as not final and
-// its release (when the gain changed) as final; keys and a double-click report final values.
+// The mixer's vertical gain fader on the fixed dB law: a drag reports each step that changes the
+// gain as not final and its release (when the gain changed) as final; keys and a double-click
+// report final values.
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
-#include <functional>
+#include "lab/mixer/views/LabGestureControl.h"
 
 namespace tonekiln::lab
 {
-class LabFader : public juce::Component, public juce::SettableTooltipClient
+/** onChange reports (gain in dB, final); -120 dB is silence. */
+class LabFader : public LabGestureControl
 {
 public:
     LabFader();
 
-    /** Every change: (gain in dB, final). */
-    std::function<void (double dB, bool final)> onChange;
-
     /** Sets the shown gain without reporting it. */
-    void setValue (double dB);
+    void setValue (double dB) { showValue (dB); }
     double getValue() const noexcept { return value; }
-    bool isDragging() const noexcept { return dragging; }
 
     /** The 4 px track, centred, from 10 px below the top to 10 px above the bottom. */
     juce::Rectangle<float> trackBounds() const noexcept;
@@ -34,15 +30,5 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
-    void focusGained (FocusChangeType) override;
-    void focusLost (FocusChangeType) override;
-
-private:
-    void report (double dB, bool final);
-
-    double value = 0.0; // dB; -120 is silence
-    double dragStartValue = 0.0;
-    float dragStartY = 0.0f;
-    bool dragging = false;
 };
 } // namespace tonekiln::lab

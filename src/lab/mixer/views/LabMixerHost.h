@@ -2,9 +2,11 @@
 
 // The stored functions through which the channel views (inspector, Channel Settings, process shelf,
 // insert list, EQ editor), the effect browser and the effect editors reach the LAB workspace. The workspace fills them
-// once; each runs on the message thread. A channel id is a track id or "MASTER".
+// once; each runs on the message thread. A channel id is a track id or "MASTER". A change reported as not final is
+// a gesture's step, which the workspace hands to the running mix; the final one commits. The views hold no audio
+// node: meters come back through takeEffectMeters.
 
-#include "lab/effects/EffectNode.h"
+#include "lab/engine/LiveMixStaging.h"
 #include "lab/model/Project.h"
 
 #include <juce_core/juce_core.h>
@@ -23,7 +25,8 @@ struct LabMixerHost
     using MeterLevels = std::pair<float, float>;
 
     std::function<const Project&()> project;
-    std::function<std::shared_ptr<EffectNode> (const juce::String& key)> findEffectNode;
+    /** An insert's meters since the last take; none while no node runs it. */
+    std::function<std::optional<EffectMeterReading> (const juce::String& instanceId)> takeEffectMeters;
     std::function<std::optional<MeterLevels> (const juce::String& channelId)> meterFor;
     std::function<void (const juce::String& channelId, const juce::String& kind)> addEffect;
     std::function<void (const juce::String& instanceId)> removeEffect;

@@ -25,6 +25,7 @@ void setUpButton (juce::Button& button, const juce::String& componentId, const j
 
 LabMixerStrip::LabMixerStrip (bool master) : isMaster (master)
 {
+    addAndMakeVisible (meterBars);
     addAndMakeVisible (fader);
     fader.onChange = [this] (double dB, bool final)
     {
@@ -101,6 +102,7 @@ void LabMixerStrip::setChannel (const juce::String& newChannelId, const juce::St
     channelId = newChannelId;
     name = newName;
     colour = newColour;
+    meterBars.setBarColour (colour);
     gainDb = newGainDb;
     selected = newSelected;
 
@@ -126,6 +128,7 @@ void LabMixerStrip::setColour (juce::Colour newColour)
     if (colour == newColour)
         return;
     colour = newColour;
+    meterBars.setBarColour (colour);
     repaint();
 }
 
@@ -150,7 +153,12 @@ bool LabMixerStrip::updateMeter (float peakLeft, float peakRight, double now, do
 
 void LabMixerStrip::repaintMeter()
 {
-    repaint (layout.meterArea.getSmallestIntegerContainer());
+    meterBars.repaint();
+    if (meter.clipped != clipLightShown)
+    {
+        clipLightShown = meter.clipped;
+        repaint (layout.clipLight().getSmallestIntegerContainer().expanded (1));
+    }
 }
 
 void LabMixerStrip::applyTypedGain()
@@ -174,6 +182,7 @@ void LabMixerStrip::applyTypedGain()
 void LabMixerStrip::resized()
 {
     layout = layoutMixerStrip (getWidth(), getHeight(), isMaster);
+    meterBars.setBounds (LabStripMeter::boundsIn (layout));
     fader.setBounds (layout.fader.toNearestInt());
     gainField.setBounds (layout.gainField.toNearestInt());
     if (isMaster)

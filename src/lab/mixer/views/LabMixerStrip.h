@@ -10,6 +10,7 @@
 #include "lab/mixer/logic/MixerStripLayout.h"
 #include "lab/mixer/views/LabFader.h"
 #include "lab/mixer/views/LabPanKnob.h"
+#include "lab/mixer/views/LabStripMeter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -46,7 +47,7 @@ public:
     /** One meter tick with the linear peaks taken from the store; true when the shown meter changed. */
     bool updateMeter (float peakLeft, float peakRight, double now, double dt) noexcept;
 
-    /** Repaints the meter area only. */
+    /** Repaints the meter bars only, and the clip light when it changed. */
     void repaintMeter();
 
     bool isMasterStrip() const noexcept { return isMaster; }
@@ -91,6 +92,8 @@ private:
     juce::TextButton solo{"S"}, mute{"M"}, more{"..."};
     juce::Label gainField;
     MixerStripLayout layout;
+    LabStripMeter meterBars{meter, layout, isMaster};
+    bool clipLightShown = false; // as last repainted
     int insertCount = 0;
     bool eqOn = false;
     bool badgeHover = false;

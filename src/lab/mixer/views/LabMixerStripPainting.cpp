@@ -117,24 +117,12 @@ void LabMixerStrip::paintPanText (juce::Graphics& g) const
 
 void LabMixerStrip::paintMeter (juce::Graphics& g) const
 {
-    const auto& column = layout.meterColumn;
-    const auto barColour = isMaster ? visual::currentPalette().accent : colour;
+    // The bars are the meter component's; the strip draws their labels and the clip light.
+    g.setColour (mixerColours::label());
+    g.setFont (visual::monoFont (9.0f));
     for (int side = 0; side < 2; ++side)
     {
         const auto bar = layout.meterBar (side);
-        for (const auto& segment : meterSegments (column.getY(), column.getHeight(), meter.level[side]))
-        {
-            g.setColour (!segment.lit ? mixerColours::unlit() : segment.overZero ? mixerColours::over() : barColour);
-            g.fillRect (bar.getX(), segment.y + 1.0f, bar.getWidth(), 3.0f);
-        }
-        if (!isSilentDb (meter.hold[side]))
-        {
-            g.setColour (meter.hold[side] > 0.0f ? mixerColours::over() : mixerColours::text());
-            g.fillRect (bar.getX(), meterHoldY (column.getY(), column.getHeight(), meter.hold[side]), bar.getWidth(),
-                        2.0f);
-        }
-        g.setColour (mixerColours::label());
-        g.setFont (visual::monoFont (9.0f));
         g.drawText (side == 0 ? "L" : "R",
                     juce::Rectangle<float> (bar.getX() - 2.0f, layout.meterArea.getBottom() - 14.0f,
                                             bar.getWidth() + 4.0f, 12.0f),

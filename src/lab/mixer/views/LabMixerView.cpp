@@ -69,8 +69,7 @@ void LabMixerView::rebuild (const Project& project, const juce::String& selected
         strip.setFxBadge ((int) track.inserts.size(), track.channelEq.on);
     }
 
-    masterStrip.setChannel ({}, masterChannelId, visual::currentPalette().accent, project.masterGainDb, 0.0, false,
-                            false, false);
+    showChannel (project, masterChannelId, selectedTrackId);
     masterStrip.setFxBadge ((int) project.masterInserts.size(), project.masterEq.on);
 
     // The strips repaint what changed on them; the view itself only shows the header and the scroll bar.
@@ -78,6 +77,23 @@ void LabMixerView::rebuild (const Project& project, const juce::String& selected
         repaint();
     else
         repaint (layout.header.getSmallestIntegerContainer());
+}
+
+void LabMixerView::showChannel (const Project& project, const juce::String& channelId,
+                                const juce::String& selectedTrackId)
+{
+    if (channelId == masterChannelId)
+    {
+        masterStrip.setChannel ({}, masterChannelId, visual::currentPalette().accent, project.masterGainDb, 0.0, false,
+                                false, false);
+        return;
+    }
+    const auto index = trackIds.indexOf (channelId);
+    const auto* track = project.findTrack (channelId);
+    if (index < 0 || index >= strips.size() || track == nullptr)
+        return;
+    strips[index]->setChannel (track->trackId, track->name, visual::colourForTrackToken (track->colorToken),
+                               track->gainDb, track->pan, track->mute, track->solo, track->trackId == selectedTrackId);
 }
 
 void LabMixerView::makeStrips (const juce::StringArray& ids)
@@ -190,13 +206,14 @@ void LabMixerView::updateMeters (MeterStore& store, bool repaintStrips, double n
 
     const auto right = store.take (MeterStore::masterRight);
     const auto left = store.take (MeterStore::masterLeft);
-    if (masterStrip.updateMeter (left, right, now, dt) && repaintStrips && masterStrip.isShowing())
+    if (masterStrip.updateMeter (left, right, now, dt) && repaintStrips && masterStrip.isVisible())
         masterStrip.repaintMeter();
 }
 
 bool LabMixerView::isStripInView (const LabMixerStrip& strip) const
 {
-    return strip.isShowing() && viewport.getViewArea().intersects (strip.getBounds());
+    // The caller says whether the mixer is shown; a strip is seen when it lies in the viewport's view.
+    return strip.isVisible() && viewport.getViewArea().intersects (strip.getBounds());
 }
 
 bool LabMixerView::anyMeterActive() const noexcept

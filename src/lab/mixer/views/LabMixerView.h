@@ -40,6 +40,8 @@ public:
     /** Brings the strips in line with the project. Strips are replaced only when the track ids or
         their order changed; otherwise they keep their meters and whatever is being dragged or typed. */
     void rebuild (const Project& project, const juce::String& selectedTrackId);
+    /** What rebuild shows, for one channel (a track id or "MASTER") only: the values a gesture changes. */
+    void showChannel (const Project& project, const juce::String& channelId, const juce::String& selectedTrackId);
 
     void setNarrow (bool narrow);
     bool isNarrow() const noexcept { return narrow; }

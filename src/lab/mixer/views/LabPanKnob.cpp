@@ -13,16 +13,13 @@ LabPanKnob::LabPanKnob()
     setTitle ("Pan");
     setWantsKeyboardFocus (true);
     setRepaintsOnMouseActivity (true);
+    reportsEveryStep = true;
 }
 
 void LabPanKnob::setValue (double pan)
 {
     // Shown within its travel whatever the project holds.
-    const auto shown = std::isnan (pan) ? 0.0 : juce::jlimit (-1.0, 1.0, pan);
-    if (value == shown)
-        return;
-    value = shown;
-    repaint();
+    showValue (std::isnan (pan) ? 0.0 : juce::jlimit (-1.0, 1.0, pan));
 }
 
 void LabPanKnob::paint (juce::Graphics& g)
@@ -44,20 +41,12 @@ void LabPanKnob::paint (juce::Graphics& g)
     g.drawLine ({centre + direction * (radius / 4.0f), centre + direction * radius}, 2.0f);
 }
 
-void LabPanKnob::report (double pan, bool final)
-{
-    if (onChange)
-        onChange (pan, final);
-}
-
 bool LabPanKnob::keyPressed (const juce::KeyPress& key)
 {
     const auto code = key.getKeyCode();
     if (code != juce::KeyPress::leftKey && code != juce::KeyPress::rightKey)
         return false;
-    value = panAfterKey (value, code == juce::KeyPress::rightKey);
-    repaint();
-    report (value, true);
+    commitValue (panAfterKey (value, code == juce::KeyPress::rightKey));
     return true;
 }
 
@@ -69,48 +58,25 @@ void LabPanKnob::mouseDown (const juce::MouseEvent& e)
             onRightClick();
         return;
     }
-    dragStartValue = value;
-    dragging = true;
-    dragStartPosition = e.position;
+    beginDrag (e.position);
 }
 
 void LabPanKnob::mouseDrag (const juce::MouseEvent& e)
 {
-    if (!dragging)
+    if (!isDragging())
         return;
-    const auto travel = e.position - dragStartPosition;
-    value = panForDrag (dragStartValue, travel.x, travel.y, e.mods.isShiftDown());
-    repaint();
-    report (value, false);
+    const auto travel = e.position - dragStart;
+    dragTo (panForDrag (dragStartValue, travel.x, travel.y, e.mods.isShiftDown()));
 }
 
 void LabPanKnob::mouseUp (const juce::MouseEvent&)
 {
-    if (!dragging)
-        return;
-    dragging = false;
-    repaint();
-    if (value != dragStartValue)
-        report (value, true);
+    endDrag();
 }
 
 void LabPanKnob::mouseDoubleClick (const juce::MouseEvent& e)
 {
-    if (e.mods.isRightButtonDown())
-        return;
-    value = panDefault;
-    dragging = false;
-    repaint();
-    report (value, true);
-}
-
-void LabPanKnob::focusGained (FocusChangeType)
-{
-    repaint();
-}
-
-void LabPanKnob::focusLost (FocusChangeType)
-{
-    repaint();
+    if (!e.mods.isRightButtonDown())
+        resetTo (panDefault);
 }
 } // namespace tonekiln::lab

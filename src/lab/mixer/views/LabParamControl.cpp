@@ -12,19 +12,11 @@
 
 namespace tonekiln::lab
 {
-LabParamControl::LabParamControl (const EffectParamSpec& spec) : parameter (spec), value (spec.defaultValue)
+LabParamControl::LabParamControl (const EffectParamSpec& spec) : parameter (spec)
 {
+    value = spec.defaultValue;
     setTitle (spec.label);
     setRepaintsOnMouseActivity (true);
-}
-
-bool LabParamControl::setValue (float newValue)
-{
-    if (newValue == value)
-        return false;
-    value = newValue;
-    repaint();
-    return true;
 }
 
 void LabParamControl::setNote (bool shouldDim, const juce::String& newNote)
@@ -52,12 +44,6 @@ juce::StringArray LabParamControl::choiceLabels() const
     return paramChoiceLabels (parameter);
 }
 
-void LabParamControl::report (float v, bool final)
-{
-    if (onChange)
-        onChange (v, final);
-}
-
 void LabParamControl::mouseDown (const juce::MouseEvent& e)
 {
     if (isContinuous())
@@ -67,55 +53,33 @@ void LabParamControl::mouseDown (const juce::MouseEvent& e)
             openValueEntry();
             return;
         }
-        dragStartValue = value;
-        dragging = true;
-        moved = false;
-        dragStartX = e.position.x;
+        beginDrag (e.position);
         return;
     }
 
     if (e.mods.isRightButtonDown())
         return;
     const auto index = paramSegmentAt (parameter, e.position.x, e.position.y, (float) getWidth(), (float) getHeight());
-    if (index < 0)
-        return;
-    value = (float) index;
-    repaint();
-    report ((float) index, true);
+    if (index >= 0)
+        commitValue (index);
 }
 
 void LabParamControl::mouseDrag (const juce::MouseEvent& e)
 {
-    if (!dragging)
-        return;
-    const auto v = paramValueForDrag (parameter, dragStartValue, e.position.x - dragStartX, (float) getWidth(),
-                                      e.mods.isShiftDown());
-    if (v == value)
-        return;
-    value = v;
-    moved = true;
-    repaint();
-    report (v, false);
+    if (isDragging())
+        dragTo (paramValueForDrag (parameter, (float) dragStartValue, e.position.x - dragStart.x, (float) getWidth(),
+                                   e.mods.isShiftDown()));
 }
 
 void LabParamControl::mouseUp (const juce::MouseEvent&)
 {
-    if (!dragging)
-        return;
-    dragging = false;
-    repaint();
-    if (moved)
-        report (value, true);
+    endDrag();
 }
 
 void LabParamControl::mouseDoubleClick (const juce::MouseEvent& e)
 {
-    if (!isContinuous() || e.mods.isRightButtonDown())
-        return;
-    dragging = false;
-    value = parameter.defaultValue;
-    repaint();
-    report (value, true);
+    if (isContinuous() && !e.mods.isRightButtonDown())
+        resetTo (parameter.defaultValue);
 }
 
 juce::Rectangle<int> LabParamControl::valueBounds() const
@@ -125,15 +89,11 @@ juce::Rectangle<int> LabParamControl::valueBounds() const
 
 void LabParamControl::openValueEntry()
 {
-    entry.open (valueBounds(), visual::monoFont (13.0f, juce::Font::bold), paramEntryText (parameter, value),
+    entry.open (valueBounds(), visual::monoFont (13.0f, juce::Font::bold), paramEntryText (parameter, getValue()),
                 [this] (const juce::String& typed)
                 {
                     if (const auto parsed = parseParamEntry (parameter, typed))
-                    {
-                        value = *parsed;
-                        repaint();
-                        report (value, true);
-                    }
+                        commitValue (*parsed);
                 });
 }
 
@@ -170,7 +130,7 @@ void LabParamControl::paint (juce::Graphics& g)
     if (!isContinuous())
     {
         const auto labels = choiceLabels();
-        const auto chosen = (int) std::lround (value);
+        const auto chosen = (int) std::lround (getValue());
         for (int i = 0; i < labels.size(); ++i)
         {
             const auto segment = paramSegmentBounds (parameter, i, w, h);
@@ -195,14 +155,14 @@ void LabParamControl::paint (juce::Graphics& g)
     {
         g.setColour (p.ink.withMultipliedAlpha (alpha));
         g.setFont (visual::monoFont (13.5f, juce::Font::bold));
-        g.drawText (formatParamValue (parameter, value), valueBounds().toFloat(), juce::Justification::centredLeft,
+        g.drawText (formatParamValue (parameter, getValue()), valueBounds().toFloat(), juce::Justification::centredLeft,
                     false);
     }
 
     const auto trackWidth = w - 28.0f;
     g.setColour (p.panelLine);
     g.fillRoundedRectangle ({14.0f, h - 12.5f, trackWidth, 3.0f}, 1.5f);
-    const auto x = paramSliderX (parameter, value, w);
+    const auto x = paramSliderX (parameter, getValue(), w);
     g.setColour (p.accent.withMultipliedAlpha (alpha));
     g.fillRoundedRectangle ({14.0f, h - 12.5f, std::max (0.0f, x - 14.0f), 3.0f}, 1.5f);
 

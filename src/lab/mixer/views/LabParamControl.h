@@ -4,30 +4,26 @@
 // either its value over a horizontal slider (continuous parameters: dragged sideways, Shift for
 // fine steps, double-clicked back to the default, typed into after a right-click) or a row of
 // segments (choices and toggles: clicked). Changes are reported as (value, final): final false for
-// each step of a drag, true at its release and for every click, default or typed value.
+// each step of a drag, true at a release that left the value changed and for every click, default
+// or typed value.
 
 #include "lab/effects/catalogue/EffectCatalogue.h"
+#include "lab/mixer/views/LabGestureControl.h"
 #include "lab/mixer/views/LabInlineEntry.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace tonekiln::lab
 {
-class LabParamControl : public juce::Component, public juce::SettableTooltipClient
+class LabParamControl : public LabGestureControl
 {
 public:
     explicit LabParamControl (const EffectParamSpec& parameter);
 
-    std::function<void (float value, bool final)> onChange;
-
     const EffectParamSpec& getParameter() const noexcept { return parameter; }
-    float getValue() const noexcept { return value; }
+    float getValue() const noexcept { return (float) value; }
 
     /** Shows a stored value; the editor calls it only while no drag runs. Repaints and returns true
         when the shown value changed. */
-    bool setValue (float newValue);
-
-    bool isDragging() const noexcept { return dragging; }
+    bool setValue (float newValue) { return showValue (newValue); }
 
     /** A dimmed control is drawn faded and still works; the note follows the label and is the tooltip. */
     void setNote (bool dimmed, const juce::String& note);
@@ -56,14 +52,8 @@ public:
 private:
     bool isContinuous() const noexcept { return parameter.kind == ParamKind::Continuous; }
     juce::Rectangle<int> valueBounds() const;
-    void report (float v, bool final);
 
     const EffectParamSpec& parameter;
-    float value;
-    float dragStartValue = 0.0f;
-    float dragStartX = 0.0f;
-    bool dragging = false;
-    bool moved = false;
     bool dimmed = false;
     juce::String note;
     LabInlineEntry entry{*this};

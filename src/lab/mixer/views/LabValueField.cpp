@@ -12,14 +12,6 @@ LabValueField::LabValueField()
     setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
 }
 
-void LabValueField::setValue (double newValue)
-{
-    if (newValue == value)
-        return;
-    value = newValue;
-    repaint();
-}
-
 juce::String LabValueField::valueText() const
 {
     return textFunction ? textFunction (value) : generalNumberText (value);
@@ -27,32 +19,18 @@ juce::String LabValueField::valueText() const
 
 void LabValueField::mouseDown (const juce::MouseEvent& e)
 {
-    dragStartValue = value;
-    dragging = true;
-    moved = false;
-    dragStartY = e.position.y;
+    beginDrag (e.position);
 }
 
 void LabValueField::mouseDrag (const juce::MouseEvent& e)
 {
-    if (!dragging || !dragFunction)
-        return;
-    const auto v = dragFunction (dragStartValue, dragStartY - e.position.y, e.mods.isShiftDown());
-    if (v == value)
-        return;
-    value = v;
-    moved = true;
-    repaint();
-    if (onChange)
-        onChange (v, false);
+    if (isDragging() && dragFunction)
+        dragTo (dragFunction (dragStartValue, dragStart.y - e.position.y, e.mods.isShiftDown()));
 }
 
 void LabValueField::mouseUp (const juce::MouseEvent&)
 {
-    if (dragging && moved && onChange)
-        onChange (value, true);
-    dragging = false;
-    repaint();
+    endDrag();
 }
 
 void LabValueField::mouseDoubleClick (const juce::MouseEvent&)
@@ -69,12 +47,7 @@ void LabValueField::openEditor()
                     if (!parseFunction)
                         return;
                     if (const auto parsed = parseFunction (typed))
-                    {
-                        value = *parsed;
-                        repaint();
-                        if (onChange)
-                            onChange (value, true);
-                    }
+                        commitValue (*parsed);
                 });
 }
 

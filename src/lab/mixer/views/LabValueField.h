@@ -3,17 +3,16 @@
 // A general numeric box: its owner's four functions say how a value is written, how a vertical drag
 // changes it and how typed text is read, and where changes go. Dragged up and down (Shift for fine
 // steps) or typed into after a double-click; changes are reported as (value, final), final false
-// for each step of a drag and true at its release and for a typed value.
+// for each step of a drag and true at a release that left the value changed and for a typed value.
 
+#include "lab/mixer/views/LabGestureControl.h"
 #include "lab/mixer/views/LabInlineEntry.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <optional>
 
 namespace tonekiln::lab
 {
-class LabValueField : public juce::Component, public juce::SettableTooltipClient
+class LabValueField : public LabGestureControl
 {
 public:
     LabValueField();
@@ -24,14 +23,11 @@ public:
     std::function<double (double startValue, float pixelsUp, bool fine)> dragFunction;
     /** The value of typed text, or none to keep the old one. */
     std::function<std::optional<double> (const juce::String& text)> parseFunction;
-    std::function<void (double value, bool final)> onChange;
 
     double getValue() const noexcept { return value; }
 
     /** Shows a value from the owner's model (no report); repaints when it changed. */
-    void setValue (double newValue);
-
-    bool isDragging() const noexcept { return dragging; }
+    void setValue (double newValue) { showValue (newValue); }
 
     /** The text shown for the current value. */
     juce::String valueText() const;
@@ -49,11 +45,6 @@ public:
     void resized() override;
 
 private:
-    double value = 0.0;
-    double dragStartValue = 0.0;
-    float dragStartY = 0.0f;
-    bool dragging = false;
-    bool moved = false;
     LabInlineEntry entry{*this};
 };
 } // namespace tonekiln::lab

@@ -1,0 +1,93 @@
+#pragma once
+
+// The timeline's lanes as last painted, kept in an opaque image with what they showed: the view's position and
+// scale, the tracks in view with their media and selection, and the settings their ground depends on. While none
+// of it changed the image is drawn as it is; when only the position moved by whole pixels, its pixels are moved
+// and only the strip that came into view is painted. It holds one image of the lanes' size, nothing more.
+
+#include "lab/engine/MixSnapshot.h"
+#include "lab/model/Project.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tonekiln::lab
+{
+/** Everything the lanes' pixels depend on. */
+struct TimelineLanesKey
+{
+
+    // Where the lanes lie
+    float width = 0, height = 0, scaleX = 1, scaleY = 1;
+    double pixelsPerSecond = 0;
+    juce::int64 viewStartFrame = 0;
+    float scrollY = 0;
+
+    // What they show
+    int firstLane = 0;
+    std::vector<Track> tracks; // the lanes in view, from firstLane
+    MediaMap decodedMedia;     // the media the clips draw, kept alive so that a new decode never takes an old address
+    std::map<juce::String, int> mediaStatus;
+    juce::StringArray selectedClipIds;
+    juce::String selectedTrackId;
+    int trackCount = 0, sampleRate = 0, numerator = 4, denominator = 4;
+    std::optional<double> tempoBpm;
+    bool hasTimeSignature = false;
+    std::vector<Asset> assets;
+    std::optional<RenderRange> loopRange;
+    bool loopEnabled = false, showGridLines = true, barsRuler = false;
+    juce::Colour ground, accent;
+
+    /** Equal in everything but the position (left frame, vertical scroll) and the lanes in view. */
+    bool sameSceneAs (const TimelineLanesKey& other) const;
+    /** The lanes both keys have in view show the same tracks. */
+    bool sameSharedLanesAs (const TimelineLanesKey& other) const;
+};
+
+class TimelineLanesImage
+{
+public:
+    /** Paints the lanes in component coordinates into the graphics, whose clip is the part wanted. */
+    using Painter = std::function<void (juce::Graphics&)>;
+
+    /** How the last update came by its pixels. */
+    enum class Update
+    {
+        kept,    // nothing changed
+        moved,   // the pixels were moved and the strips that came into view painted
+        painted, // everything was painted
+    };
+
+    /** Where the lanes' pixels move with the view, in component pixels: when the view moves sideways, the columns
+        left of fixedRight stay as they are (the headers), those in columns move, and the rest (the edges of the
+        clip area, what came into view) is painted again; when it moves up or down, the rows from top move. */
+    struct Movable
+    {
+        int fixedRight = 0;
+        juce::Range<int> columns;
+        int top = 0;
+    };
+
+    /** Brings the image in line with the key for the lanes' area (component pixels). */
+    Update update (TimelineLanesKey key, juce::Rectangle<int> area, Movable movable, const Painter& paint);
+
+    /** The lanes' pixels, for the area last updated. */
+    const juce::Image& getImage() const noexcept { return image; }
+    juce::Rectangle<int> getArea() const noexcept { return area; }
+
+    /** Forgets the pixels: the next update paints everything (an appearance switch). */
+    void clear();
+
+private:
+    void paintInto (juce::Rectangle<int> part, const Painter& paint);
+
+    juce::Image image;
+    juce::Rectangle<int> area;
+    std::optional<TimelineLanesKey> shown;
+};
+} // namespace tonekiln::lab
