@@ -131,7 +131,7 @@ int runBenchmark (int repeats, const juce::StringArray& only)
         timeline.repaint();
         damage.paintDamage (image);
     };
-    // An edit on one track: everything is painted again.
+    // An edit on one clip: its lane is painted again.
     auto editAndPaint = [&, gain = 0.0]() mutable
     {
         gain = gain == 0.0 ? -1.0 : 0.0;
@@ -200,12 +200,7 @@ int runBenchmark (int repeats, const juce::StringArray& only)
             damage.paintDamage (image);
             const auto ms = millisecondsPer (repeats, figure.step);
             std::printf ("timeline_%s: %.3f ms\n", figure.name, ms);
-            if (juce::String (figure.name) == "fit")
-                std::printf ("timeline_fit_over_fill: %.2f x\n", ms / fill);
-            else if (juce::String (figure.name) == "100pps")
-                std::printf ("timeline_100pps_over_fill: %.2f x\n", ms / fill);
-            else if (juce::String (figure.name).contains ("scroll_step"))
-                std::printf ("timeline_%s_over_fill: %.2f x\n", figure.name, ms / fill);
+            std::printf ("timeline_%s_over_fill: %.2f x\n", figure.name, ms / fill);
             std::fflush (stdout);
         }
     return 0;
