@@ -20,7 +20,7 @@ namespace
 constexpr const char* usage =
     "Usage: bench_timeline [--repeats N] [--only F,F...]  CPU milliseconds per full repaint and per scroll step\n"
     "                                                    of a 64 x 40 clip project at 1920 x 1080; F is a figure's\n"
-    "                                                    name without \"timeline_\" (fit, 100pps, scroll_step ...)\n";
+    "                                                    name without \"timeline_\" (fit, 100pps, zoom_step ...)\n";
 
 constexpr int rate = 44100, trackCount = 64, clipsPerTrack = 40, assetCount = 8;
 constexpr juce::int64 clipFrames = 2 * rate, clipStep = clipFrames + rate / 5;
@@ -150,6 +150,14 @@ int runBenchmark (int repeats, const juce::StringArray& only)
         {"100pps", [&] { timeline.setZoom (100.0, 0); }, paintAll},
         {"fit_after_edit", [&] { timeline.zoomToFit(); }, editAndPaint},
         {"100pps_after_edit", [&] { timeline.setZoom (100.0, 0); }, editAndPaint},
+        // A zoom step in and out again around 100 px/s: everything in the lanes is painted again.
+        {"zoom_step", [&] { timeline.setZoom (100.0, 0); },
+         [&, in = true]() mutable
+         {
+             timeline.scrollByWheel (900.0f, 0.0f, in ? 0.1f : -0.1f, true, false);
+             in = !in;
+             damage.paintDamage (image);
+         }},
         // A sideways wheel step at 100 px/s moves the view by 0.4 s.
         {"scroll_step", [&] { timeline.setZoom (100.0, 0); },
          [&]
