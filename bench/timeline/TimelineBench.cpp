@@ -20,7 +20,7 @@ namespace
 constexpr const char* usage =
     "Usage: bench_timeline [--repeats N] [--only F,F...]  CPU milliseconds per full repaint and per scroll step\n"
     "                                                    of a 64 x 40 clip project at 1920 x 1080; F is a figure's\n"
-    "                                                    name without \"timeline_\" (fit, 100pps, scroll_step ...)\n";
+    "                                                    name without \"timeline_\" (fit, 100pps, zoom_step ...)\n";
 
 constexpr int rate = 44100, trackCount = 64, clipsPerTrack = 40, assetCount = 8;
 constexpr juce::int64 clipFrames = 2 * rate, clipStep = clipFrames + rate / 5;
@@ -131,7 +131,7 @@ int runBenchmark (int repeats, const juce::StringArray& only)
         timeline.repaint();
         damage.paintDamage (image);
     };
-    // An edit on one track: everything is painted again.
+    // An edit on one clip: its lane is painted again.
     auto editAndPaint = [&, gain = 0.0]() mutable
     {
         gain = gain == 0.0 ? -1.0 : 0.0;
@@ -150,6 +150,14 @@ int runBenchmark (int repeats, const juce::StringArray& only)
         {"100pps", [&] { timeline.setZoom (100.0, 0); }, paintAll},
         {"fit_after_edit", [&] { timeline.zoomToFit(); }, editAndPaint},
         {"100pps_after_edit", [&] { timeline.setZoom (100.0, 0); }, editAndPaint},
+        // A zoom step in and out again around 100 px/s: everything in the lanes is painted again.
+        {"zoom_step", [&] { timeline.setZoom (100.0, 0); },
+         [&, in = true]() mutable
+         {
+             timeline.scrollByWheel (900.0f, 0.0f, in ? 0.1f : -0.1f, true, false);
+             in = !in;
+             damage.paintDamage (image);
+         }},
         // A sideways wheel step at 100 px/s moves the view by 0.4 s.
         {"scroll_step", [&] { timeline.setZoom (100.0, 0); },
          [&]
@@ -200,12 +208,7 @@ int runBenchmark (int repeats, const juce::StringArray& only)
             damage.paintDamage (image);
             const auto ms = millisecondsPer (repeats, figure.step);
             std::printf ("timeline_%s: %.3f ms\n", figure.name, ms);
-            if (juce::String (figure.name) == "fit")
-                std::printf ("timeline_fit_over_fill: %.2f x\n", ms / fill);
-            else if (juce::String (figure.name) == "100pps")
-                std::printf ("timeline_100pps_over_fill: %.2f x\n", ms / fill);
-            else if (juce::String (figure.name).contains ("scroll_step"))
-                std::printf ("timeline_%s_over_fill: %.2f x\n", figure.name, ms / fill);
+            std::printf ("timeline_%s_over_fill: %.2f x\n", figure.name, ms / fill);
             std::fflush (stdout);
         }
     return 0;

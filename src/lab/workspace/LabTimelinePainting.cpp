@@ -225,7 +225,11 @@ TimelineLanesKey LabTimeline::lanesKey() const
     const auto last = std::min (view.trackCount() - 1, view.laneAt (view.height));
     key.firstLane = first;
     for (auto lane = first; lane <= last; ++lane)
+    {
         key.tracks.push_back (p.tracks[(size_t) lane]);
+        const auto top = view.laneTop (lane);
+        key.laneRows.push_back ({(int) std::floor (top), (int) std::ceil (top + view.laneHeight())});
+    }
     key.decodedMedia = decodedMedia;
     key.mediaStatus = mediaStatus;
     key.selectedClipIds = p.uiState.selectedClipIds;

@@ -19,12 +19,23 @@ std::optional<int> wholePixels (double value)
 bool TimelineLanesKey::sameSceneAs (const TimelineLanesKey& o) const
 {
     return width == o.width && height == o.height && scaleX == o.scaleX && scaleY == o.scaleY &&
-           pixelsPerSecond == o.pixelsPerSecond && selectedClipIds == o.selectedClipIds &&
-           selectedTrackId == o.selectedTrackId && trackCount == o.trackCount && sampleRate == o.sampleRate &&
+           pixelsPerSecond == o.pixelsPerSecond && trackCount == o.trackCount && sampleRate == o.sampleRate &&
            numerator == o.numerator && denominator == o.denominator && tempoBpm == o.tempoBpm &&
            hasTimeSignature == o.hasTimeSignature && assets == o.assets && loopRange == o.loopRange &&
            loopEnabled == o.loopEnabled && showGridLines == o.showGridLines && barsRuler == o.barsRuler &&
            ground == o.ground && accent == o.accent && mediaStatus == o.mediaStatus && decodedMedia == o.decodedMedia;
+}
+
+bool TimelineLanesKey::sameLaneAs (const TimelineLanesKey& o, int lane) const
+{
+    const auto& mine = tracks[(size_t) (lane - firstLane)];
+    const auto& theirs = o.tracks[(size_t) (lane - o.firstLane)];
+    if (!(mine == theirs) || (mine.trackId == selectedTrackId) != (theirs.trackId == o.selectedTrackId))
+        return false;
+    for (const auto& clip : mine.clips)
+        if (selectedClipIds.contains (clip.clipId) != o.selectedClipIds.contains (clip.clipId))
+            return false;
+    return true;
 }
 
 bool TimelineLanesKey::sameSharedLanesAs (const TimelineLanesKey& o) const
@@ -32,11 +43,8 @@ bool TimelineLanesKey::sameSharedLanesAs (const TimelineLanesKey& o) const
     const auto first = std::max (firstLane, o.firstLane);
     const auto end = std::min (firstLane + (int) tracks.size(), o.firstLane + (int) o.tracks.size());
     for (auto lane = first; lane < end; ++lane)
-    {
-        const auto mine = (size_t) (lane - firstLane), theirs = (size_t) (lane - o.firstLane);
-        if (!(tracks[mine] == o.tracks[theirs]))
+        if (!sameLaneAs (o, lane))
             return false;
-    }
     return true;
 }
 
@@ -70,17 +78,33 @@ TimelineLanesImage::Update TimelineLanesImage::update (TimelineLanesKey key, juc
         return Update::painted;
     };
 
-    if (!shown.has_value() || newArea != area || !key.sameSceneAs (*shown) || !key.sameSharedLanesAs (*shown))
+    if (!shown.has_value() || newArea != area || !key.sameSceneAs (*shown))
         return paintAll();
 
     const auto& old = *shown;
     const auto sideways = key.viewStartFrame != old.viewStartFrame, upDown = key.scrollY != old.scrollY;
     if (!sideways && !upDown)
     {
-        if (key.firstLane != old.firstLane || key.tracks.size() != old.tracks.size())
+        // The same lanes in the same place: those that show something else are painted again, row by row.
+        if (key.firstLane != old.firstLane || key.tracks.size() != old.tracks.size() ||
+            key.laneRows.size() != key.tracks.size())
             return paintAll();
-        return Update::kept;
+        juce::RectangleList<int> changed;
+        for (auto lane = key.firstLane; lane < key.firstLane + (int) key.tracks.size(); ++lane)
+            if (!key.sameLaneAs (old, lane))
+            {
+                const auto rows = key.laneRows[(size_t) (lane - key.firstLane)];
+                changed.add ({area.getX(), rows.getStart(), area.getWidth(), rows.getLength()});
+            }
+        if (changed.isEmpty())
+            return Update::kept;
+        shown = std::move (key);
+        for (const auto& part : changed)
+            paintInto (part, paint);
+        return Update::lanes;
     }
+    if (!key.sameSharedLanesAs (old))
+        return paintAll();
     if (sideways && upDown)
         return paintAll();
 

@@ -2,8 +2,9 @@
 
 // The timeline's lanes as last painted, kept in an opaque image with what they showed: the view's position and
 // scale, the tracks in view with their media and selection, and the settings their ground depends on. While none
-// of it changed the image is drawn as it is; when only the position moved by whole pixels, its pixels are moved
-// and only the strip that came into view is painted. It holds one image of the lanes' size, nothing more.
+// of it changed the image is drawn as it is; when only some lanes changed (an edit, a selection), only their rows
+// are painted; when only the position moved by whole pixels, its pixels are moved and only the strip that came into
+// view is painted. It holds one image of the lanes' size, nothing more.
 
 #include "lab/engine/MixSnapshot.h"
 #include "lab/model/Project.h"
@@ -30,8 +31,9 @@ struct TimelineLanesKey
 
     // What they show
     int firstLane = 0;
-    std::vector<Track> tracks; // the lanes in view, from firstLane
-    MediaMap decodedMedia;     // the media the clips draw, kept alive so that a new decode never takes an old address
+    std::vector<Track> tracks;              // the lanes in view, from firstLane
+    std::vector<juce::Range<int>> laneRows; // the rows each of them covers, in component pixels
+    MediaMap decodedMedia; // the media the clips draw, kept alive so that a new decode never takes an old address
     std::map<juce::String, int> mediaStatus;
     juce::StringArray selectedClipIds;
     juce::String selectedTrackId;
@@ -43,9 +45,11 @@ struct TimelineLanesKey
     bool loopEnabled = false, showGridLines = true, barsRuler = false;
     juce::Colour ground, accent;
 
-    /** Equal in everything but the position (left frame, vertical scroll) and the lanes in view. */
+    /** Equal in everything but the position (left frame, vertical scroll), the lanes in view and the selection. */
     bool sameSceneAs (const TimelineLanesKey& other) const;
-    /** The lanes both keys have in view show the same tracks. */
+    /** The lane, which both keys have in view, shows the same track with the same clips and header selected. */
+    bool sameLaneAs (const TimelineLanesKey& other, int lane) const;
+    /** The lanes both keys have in view show the same. */
     bool sameSharedLanesAs (const TimelineLanesKey& other) const;
 };
 
@@ -59,6 +63,7 @@ public:
     enum class Update
     {
         kept,    // nothing changed
+        lanes,   // the rows of the lanes that changed were painted
         moved,   // the pixels were moved and the strips that came into view painted
         painted, // everything was painted
     };

@@ -1,5 +1,6 @@
 // The timeline's lanes image: moved pixels and the strips painted after a scroll, and a timeline painting through
-// it matching a fresh one after every kind of change its lanes show (scrolls, zoom, media, height, edits).
+// it matching a fresh one after every kind of change its lanes show (scrolls, zoom, media, height, edits on some
+// lanes).
 #include "lab/workspace/TimelineLanesImage.h"
 #include "lab/workspace/LabTimeline.h"
 #include "lab/workspace/TimelineFixture.h"
@@ -129,9 +130,35 @@ TEST (TimelineLanesImage, ScrollsMoveThePixelsAndPaintOnlyWhatCameIntoView)
     EXPECT_EQ (painter.painted.getNumRectangles(), 2);
     EXPECT_FALSE (painter.painted.containsRectangle ({100, 20, 140, 100}));
 
-    // Anything else the lanes show paints everything again.
-    auto edited = stripeKey (940, 0.0f);
-    edited.selectedClipIds = {"c"};
+    // A lane that shows something else (an edit, a selection, its header selected) is painted again on its own rows;
+    // lanes that moved or anything else the lanes show paints everything again.
+    auto withLanes = [] (juce::int64 left, std::vector<Track> tracks)
+    {
+        auto key = stripeKey (left, 0.0f);
+        for (size_t lane = 0; lane < tracks.size(); ++lane)
+            key.laneRows.push_back (juce::Range<int>::withStartAndLength (20 + 40 * (int) lane, 40));
+        key.tracks = std::move (tracks);
+        return key;
+    };
+    Track a, b, c;
+    a.trackId = "a";
+    b.trackId = "b";
+    c.trackId = "c";
+    b.clips.push_back (clipBetween (1, 0, 100));
+    EXPECT_EQ (update (withLanes (940, {a, b, c})), TimelineLanesImage::Update::painted);
+    auto renamed = c;
+    renamed.name = "renamed";
+    EXPECT_EQ (update (withLanes (940, {a, b, renamed})), TimelineLanesImage::Update::lanes);
+    EXPECT_EQ (painter.painted.getBounds(), juce::Rectangle<int> (0, 100, 300, 20));
+    auto selected = withLanes (940, {a, b, renamed});
+    selected.selectedClipIds = {b.clips[0].clipId};
+    selected.selectedTrackId = "a";
+    EXPECT_EQ (update (selected), TimelineLanesImage::Update::lanes);
+    EXPECT_EQ (painter.painted.getBounds(), juce::Rectangle<int> (0, 20, 300, 80));
+    EXPECT_EQ (update (selected), TimelineLanesImage::Update::kept);
+    EXPECT_EQ (update (withLanes (940, {b, c})), TimelineLanesImage::Update::painted);
+    auto edited = withLanes (940, {b, c});
+    edited.ground = juce::Colours::red;
     EXPECT_EQ (update (edited), TimelineLanesImage::Update::painted);
     image.clear();
     EXPECT_EQ (update (edited), TimelineLanesImage::Update::painted);
@@ -195,6 +222,7 @@ struct Lanes
         timeline.view.scaleX = shown.view.scaleX;
         timeline.view.scaleY = shown.view.scaleY;
         timeline.loopEnabled = shown.loopEnabled;
+        timeline.setSelectedTrackId (shown.getSelectedTrackId());
         return paint (timeline);
     }
 
@@ -242,6 +270,23 @@ TEST (TimelineLanesImage, ATimelinePaintingThroughItShowsWhatAFreshOneShows)
         {"the media missing", [&] { lanes.status[fixedSha ('b')] = 1; }, true},
         {"a clip's gain", [&] { lanes.project.tracks[1].clips[0].gainDb = -12.0; }, true},
         {"the selection", [&] { lanes.project.uiState.selectedClipIds = {tktest::fixedId (12)}; }, true},
+        {"the selected track", [&] { timeline.setSelectedTrackId (lanes.project.tracks[2].trackId); }, true},
+        {"a clip moved to the next lane",
+         [&]
+         {
+             auto& from = lanes.project.tracks[3].clips;
+             lanes.project.tracks[4].clips.push_back (from.back());
+             from.pop_back();
+         },
+         true},
+        {"an edit on one lane and the selection on another",
+         [&]
+         {
+             lanes.project.tracks[0].mute = true;
+             lanes.project.tracks[0].clips[1].fadeOutFrames = 5000;
+             lanes.project.uiState.selectedClipIds = {tktest::fixedId (52)};
+         },
+         true},
         {"a taller layout", [&] { timeline.view.scaleY = 1.25f; }, true},
         {"a shorter timeline", [&] { timeline.setSize (1404, 380); }, true},
     };
