@@ -42,12 +42,9 @@ void LabWorkspace::leaveProject()
     engine.getClock().stop();
     ++projectEpoch;
     ++jobGeneration;
-    pendingRetrievals.clear();
-    replacementTargets.clear();
-    replacementStates.clear();
+    generation.leaveProject();
     bounceMutes.clear();
     renderCard.setVisible (false);
-    generationJob.replaceWithFirst = false;
     resetPitchTime();
 }
 

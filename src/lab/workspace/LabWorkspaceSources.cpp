@@ -1,6 +1,6 @@
 // Sounds entering the LAB: added sounds and files (imported through a private stage on the job pool,
 // then linked into the project media and placed), drops on the workspace, renders placed at their
-// recorded start, the source lists of each session snapshot, and LAB generations with their clip staging.
+// recorded start, and a generation result imported at once.
 #include "lab/workspace/LabWorkspace.h"
 
 #include "base/JsonValues.h"
@@ -57,24 +57,6 @@ bool isEngineSound (const SourceItem& item)
 }
 } // namespace
 
-const SourceItem* LabWorkspace::findSource (const juce::String& artifactId) const
-{
-    for (const auto* list : {&librarySources, &candidateSources})
-        for (const auto& item : *list)
-            if (item.id == artifactId)
-                return &item;
-    return nullptr;
-}
-
-std::vector<SourceItem> LabWorkspace::newCandidates() const
-{
-    std::vector<SourceItem> items;
-    for (const auto& item : candidateSources)
-        if (!generationJob.knownCandidateIds.contains (item.id))
-            items.push_back (item);
-    return items;
-}
-
 void LabWorkspace::addSourcesByKey (const juce::StringArray& keys, const juce::String& trackId, juce::int64 startFrame)
 {
     const auto renders = projectFolder == juce::File() ? juce::File() : projectFolder.getChildFile ("renders");
@@ -83,7 +65,7 @@ void LabWorkspace::addSourcesByKey (const juce::StringArray& keys, const juce::S
     {
         if (key.startsWith ("artifact:"))
         {
-            if (const auto* found = findSource (key.fromFirstOccurrenceOf ("artifact:", false, false)))
+            if (const auto* found = generation.findSource (key.fromFirstOccurrenceOf ("artifact:", false, false)))
                 items.push_back (*found);
             continue;
         }
@@ -103,14 +85,8 @@ void LabWorkspace::addSource (const SourceItem& item, const juce::String& trackI
 {
     if (!isEngineSound (item) || item.file.existsAsFile())
         addSourcesJob ({item}, trackId, startFrame);
-    else if (host.retrieveSound)
-    {
-        pendingRetrievals[item.id] = {trackId, startFrame};
-        host.retrieveSound (item.id);
-        setStatus ("Retrieving " + item.label + "...", false);
-    }
     else
-        setStatus ("Connect the engine to add Library sounds.", true);
+        generation.retrieveThenAdd (item, trackId, startFrame);
 }
 
 void LabWorkspace::addSourcesJob (const std::vector<SourceItem>& items, const juce::String& trackId,
@@ -161,7 +137,7 @@ void LabWorkspace::onSourceImported (const juce::File& stage, const SourceItem& 
 
     mediaStatus[asset.sha256] = decoded.status;
     decodedMedia[asset.sha256] = decoded.asset;
-    const auto replacing = replacementTargets.count (replacementKeyOf (item)) > 0;
+    const auto replacing = generation.isReplacementResult (item);
     if (!placeAsset (asset, item, trackId, startFrame) || replacing)
         return; // a refusal or a replacement has said so
 
@@ -183,11 +159,10 @@ void LabWorkspace::onSourceImported (const juce::File& stage, const SourceItem& 
 bool LabWorkspace::placeAsset (const Asset& asset, const SourceItem& item, const juce::String& trackId,
                                juce::int64 startFrame)
 {
-    if (const auto target = replacementTargets.find (replacementKeyOf (item)); target != replacementTargets.end())
+    if (const auto target = generation.takeReplacementTarget (item))
     {
-        const auto clipId = target->second;
-        replacementTargets.erase (target);
-        if (!replacementStillFits (clipId, replacementKeyOf (item)))
+        const auto clipId = *target;
+        if (!generation.replacementStillFits (clipId, replacementKeyOf (item)))
             return false;
         juce::String error;
         const auto newClipId = replaceClipWithAsset (project, clipId, asset, error);
@@ -196,8 +171,7 @@ bool LabWorkspace::placeAsset (const Asset& asset, const SourceItem& item, const
             setStatus (error, true);
             return false;
         }
-        if (generationJob.replaceTargetClipId == clipId)
-            generationJob.replaceTargetClipId = newClipId;
+        generation.clipReplaced (clipId, newClipId);
         project.setSelectedClips ({newClipId});
         commitEdit (true);
         setStatus ("The clip was replaced by " + (item.label.isNotEmpty() ? item.label : juce::String ("the result")) +
@@ -266,6 +240,25 @@ bool LabWorkspace::addFileAsClip (const juce::File& file, const juce::String& la
     return true;
 }
 
+bool LabWorkspace::importResultNow (const SourceItem& result, juce::int64 startFrame, juce::String& error)
+{
+    auto imported = importWavIntoProject (result.file, projectFolder);
+    if (!imported.ok)
+    {
+        error = imported.error;
+        return false;
+    }
+    setAssetProvenance (imported.asset, result.kind, result.id, result.label, result.file, projectFolder);
+    const auto decoded = decodeProjectAsset (projectFolder, imported.asset, project.projectSampleRate);
+    mediaStatus[imported.asset.sha256] = decoded.status;
+    if (decoded.asset != nullptr)
+        decodedMedia[imported.asset.sha256] = decoded.asset;
+    placeAsset (imported.asset, result, {}, startFrame);
+    pushMixSnapshot();
+    updateControls();
+    return true;
+}
+
 void LabWorkspace::chooseFilesToAdd()
 {
     fileChooser = std::make_unique<juce::FileChooser> ("Add sounds to LAB", juce::File(), "*.wav", true);
@@ -310,7 +303,7 @@ juce::int64 LabWorkspace::sourceLengthForKey (const juce::String& sourceKey) con
 {
     if (sourceKey.startsWith ("artifact:"))
     {
-        const auto* item = findSource (sourceKey.fromFirstOccurrenceOf ("artifact:", false, false));
+        const auto* item = generation.findSource (sourceKey.fromFirstOccurrenceOf ("artifact:", false, false));
         return item != nullptr ? (juce::int64) std::llround (project.projectSampleRate * item->durationSec) : 0;
     }
 
