@@ -42,6 +42,7 @@
 #include "lab/workspace/history/LabEditHistory.h"
 #include "lab/workspace/pitchtime/LabPitchTimePanel.h"
 #include "lab/workspace/render/LabRenderExport.h"
+#include "lab/workspace/sources/LabSoundIntake.h"
 #include "lab/workspace/toolbar/LabToolbar.h"
 #include "visual/FocusKeeper.h"
 
@@ -67,6 +68,7 @@ class LabWorkspace : public juce::Component,
                      private LabPitchTimeHost,
                      private LabRenderHost,
                      private LabGenerationHost,
+                     private LabSoundIntakeHost,
                      private juce::Timer
 {
 public:
@@ -150,7 +152,10 @@ public:
     //==============================================================================
     // Called by the host
     bool handleKey (const juce::KeyPress& key);
-    void addSourcesByKey (const juce::StringArray& keys, const juce::String& trackId, juce::int64 startFrame);
+    void addSourcesByKey (const juce::StringArray& keys, const juce::String& trackId, juce::int64 startFrame)
+    {
+        intake.addByKey (keys, trackId, startFrame);
+    }
     void setEngineStatus (const LabEngineStatus& status) { generation.setEngineStatus (status); }
     void setSources (std::vector<SourceItem> library, std::vector<SourceItem> results)
     {
@@ -197,16 +202,22 @@ public:
     // Sounds entering the project: the source lists, the FILES chooser, drops and renders
 
     /** A new track when trackId is empty; a Library sound or result that is not local yet is fetched first. */
-    void addSource (const SourceItem& item, const juce::String& trackId, juce::int64 startFrame);
+    void addSource (const SourceItem& item, const juce::String& trackId, juce::int64 startFrame)
+    {
+        intake.add (item, trackId, startFrame);
+    }
     /** The import done at once in the calling thread; false with the error on failure. */
     bool addFileAsClip (const juce::File& file, const juce::String& label, juce::int64 startFrame, juce::String& error,
-                        const juce::String& trackId);
+                        const juce::String& trackId)
+    {
+        return intake.addFileNow (file, label, startFrame, error, trackId);
+    }
     /** The FILES chooser: the chosen WAV files go on new tracks at the playhead. */
     void chooseFilesToAdd() override;
     /** A render of this project on a new track at the start its provenance records (0 without one). */
-    void addRenderToTimeline (const juce::File& render);
+    void addRenderToTimeline (const juce::File& render) { intake.addRender (render); }
     /** A droppable source's length in project frames; 0 when it is unknown. */
-    juce::int64 sourceLengthForKey (const juce::String& sourceKey) const;
+    juce::int64 sourceLengthForKey (const juce::String& sourceKey) const { return intake.lengthForKey (sourceKey); }
 
     //==============================================================================
     // Clip, loop and transport commands: each changes the project by one operation and one recorded commit, and
@@ -575,13 +586,6 @@ private:
     /** Deletes the dialogs still open (the look and feel they use goes with the workspace's owner). */
     void closeDialogs();
 
-    // Sources
-    void addSourcesJob (const std::vector<SourceItem>& items, const juce::String& trackId, juce::int64 startFrame);
-    void onSourceImported (const juce::File& stage, const SourceItem& item, const ImportResult& imported,
-                           const DecodeResult& decoded, const juce::String& trackId, juce::int64 startFrame);
-    /** A new clip on the track (a new track when taken), or the replacement of a clip AI target; commits. */
-    bool placeAsset (const Asset& asset, const SourceItem& item, const juce::String& trackId, juce::int64 startFrame);
-
     // Channel callbacks
     void wireChannelCallbacks();
     void addEffectToChannel (const juce::String& channelId, const juce::String& kind);
@@ -667,8 +671,6 @@ private:
     juce::File projectFolder;
     MediaMap decodedMedia;
     std::map<juce::String, int> mediaStatus;
-
-    std::map<juce::String, juce::StringArray> bounceMutes; // a bounced file's path -> the tracks muted when placed
 
     LabPitchTimePanel pitchTime{*this, *this};
     bool processTabShown = false, pitchTimeTabShown = false, lowerPanelFolded = false;
@@ -800,11 +802,30 @@ private:
     void importSources (const std::vector<SourceItem>& items, const juce::String& trackId,
                         juce::int64 startFrame) override
     {
-        addSourcesJob (items, trackId, startFrame);
+        intake.importLater (items, trackId, startFrame);
     }
-    bool importResultNow (const SourceItem& result, juce::int64 startFrame, juce::String& error) override;
+    bool importResultNow (const SourceItem& result, juce::int64 startFrame, juce::String& error) override
+    {
+        return intake.importResultNow (result, startFrame, error);
+    }
 
     LabGeneration generation{*this, host};
+
+    //==============================================================================
+    // The intake of sounds: its own part (sources/); the workspace hosts it (sources/LabWorkspaceSources.cpp)
+    // LabSoundIntakeHost
+    Project& intakeProject() override { return project; }
+    bool ensureIntakeFolder (juce::File& folder, juce::String& error) override;
+    const juce::File& intakeFolder() const override { return projectFolder; }
+    void queueIntakeJob (std::function<std::function<void()>()> work) override;
+    void takeImportedMedia (const juce::String& sha256, int status, std::shared_ptr<const DecodedAsset> asset) override;
+    void commitIntakeEdit() override { commitEdit (true); }
+    void refreshAfterImport() override;
+    void revealPlacedClip (int lane, bool fitAll) override;
+    void showIntakeStatus (const juce::String& text, bool warning) override { setStatus (text, warning); }
+    juce::String intakeStatusText() const override { return statusText; }
+
+    LabSoundIntake intake{*this, generation};
 
     // Renders out
     LabRenderExport renders{*this, host};

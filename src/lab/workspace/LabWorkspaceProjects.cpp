@@ -43,7 +43,7 @@ void LabWorkspace::leaveProject()
     ++projectEpoch;
     ++jobGeneration;
     generation.leaveProject();
-    bounceMutes.clear();
+    intake.leaveProject();
     renderCard.setVisible (false);
     resetPitchTime();
 }
