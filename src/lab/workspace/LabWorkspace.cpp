@@ -53,7 +53,7 @@ LabWorkspace::~LabWorkspace()
     jobPool.removeAllJobs (true, 20000);
     fileChooser.reset();
     closeDialogs();
-    clipAi.closeAll();
+    generation.closeClipAi();
 
     // Edits of the last 1.5 seconds would otherwise miss the journal the next start restores from.
     if (history.journalDueMs() > 0.0)

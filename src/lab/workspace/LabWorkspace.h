@@ -38,15 +38,11 @@
 #include "lab/workspace/LabWorkspaceHost.h"
 #include "lab/workspace/PitchTimeRequest.h"
 #include "lab/workspace/SourceItem.h"
-#include "lab/workspace/generation/LabClipAi.h"
-#include "lab/workspace/generation/LabClipAiLauncher.h"
-#include "lab/workspace/generation/LabClipAiPanel.h"
-#include "lab/workspace/generation/LabGenerationJob.h"
-#include "lab/workspace/generation/LabListedAudition.h"
-#include "lab/workspace/generation/LabReviewShelf.h"
+#include "lab/workspace/generation/LabGeneration.h"
 #include "lab/workspace/history/LabEditHistory.h"
 #include "lab/workspace/pitchtime/LabPitchTimePanel.h"
 #include "lab/workspace/render/LabRenderExport.h"
+#include "lab/workspace/sources/LabSoundIntake.h"
 #include "lab/workspace/toolbar/LabToolbar.h"
 #include "visual/FocusKeeper.h"
 
@@ -71,6 +67,8 @@ class LabWorkspace : public juce::Component,
                      public juce::DragAndDropContainer,
                      private LabPitchTimeHost,
                      private LabRenderHost,
+                     private LabGenerationHost,
+                     private LabSoundIntakeHost,
                      private juce::Timer
 {
 public:
@@ -154,9 +152,15 @@ public:
     //==============================================================================
     // Called by the host
     bool handleKey (const juce::KeyPress& key);
-    void addSourcesByKey (const juce::StringArray& keys, const juce::String& trackId, juce::int64 startFrame);
-    void setEngineStatus (const LabEngineStatus& status);
-    void setSources (std::vector<SourceItem> library, std::vector<SourceItem> results);
+    void addSourcesByKey (const juce::StringArray& keys, const juce::String& trackId, juce::int64 startFrame)
+    {
+        intake.addByKey (keys, trackId, startFrame);
+    }
+    void setEngineStatus (const LabEngineStatus& status) { generation.setEngineStatus (status); }
+    void setSources (std::vector<SourceItem> library, std::vector<SourceItem> results)
+    {
+        generation.setSources (std::move (library), std::move (results));
+    }
     void onLibraryBounceResult (const juce::String& requestId, bool succeeded, const juce::String& name,
                                 const juce::String& error)
     {
@@ -165,8 +169,11 @@ public:
     void bounceRenderToLibrary (const juce::File& render) { renders.bounceToLibrary (render); }
     /** The clip is staged on the job pool and the request goes out when its copy is on disk; runNow stages it and
         sends the request in the calling thread. */
-    bool generateFromClip (const juce::String& clipId, const LabClipAi& settings, bool runNow = false);
-    bool startGeneration (const LabGenerationRequest& request);
+    bool generateFromClip (const juce::String& clipId, const LabClipAi& settings, bool runNow = false)
+    {
+        return generation.generateFromClip (clipId, settings, runNow);
+    }
+    bool startGeneration (const LabGenerationRequest& request) { return generation.startGeneration (request); }
     void chooseProjectToOpen();
     bool openProject (const juce::File& folder, bool decodeMedia);
     void newProject (const juce::String& title);
@@ -195,16 +202,22 @@ public:
     // Sounds entering the project: the source lists, the FILES chooser, drops and renders
 
     /** A new track when trackId is empty; a Library sound or result that is not local yet is fetched first. */
-    void addSource (const SourceItem& item, const juce::String& trackId, juce::int64 startFrame);
+    void addSource (const SourceItem& item, const juce::String& trackId, juce::int64 startFrame)
+    {
+        intake.add (item, trackId, startFrame);
+    }
     /** The import done at once in the calling thread; false with the error on failure. */
     bool addFileAsClip (const juce::File& file, const juce::String& label, juce::int64 startFrame, juce::String& error,
-                        const juce::String& trackId);
+                        const juce::String& trackId)
+    {
+        return intake.addFileNow (file, label, startFrame, error, trackId);
+    }
     /** The FILES chooser: the chosen WAV files go on new tracks at the playhead. */
-    void chooseFilesToAdd();
+    void chooseFilesToAdd() override;
     /** A render of this project on a new track at the start its provenance records (0 without one). */
-    void addRenderToTimeline (const juce::File& render);
+    void addRenderToTimeline (const juce::File& render) { intake.addRender (render); }
     /** A droppable source's length in project frames; 0 when it is unknown. */
-    juce::int64 sourceLengthForKey (const juce::String& sourceKey) const;
+    juce::int64 sourceLengthForKey (const juce::String& sourceKey) const { return intake.lengthForKey (sourceKey); }
 
     //==============================================================================
     // Clip, loop and transport commands: each changes the project by one operation and one recorded commit, and
@@ -349,10 +362,10 @@ public:
     bool isStatusWarning() const noexcept { return statusIsWarning; }
     /** The clip's media (its processed media under active pitch/time) is decoded. */
     bool isClipMediaLoaded (const Clip& clip) const;
-    const std::vector<SourceItem>& getLibrarySources() const noexcept { return librarySources; }
-    const std::vector<SourceItem>& getCandidateSources() const noexcept { return candidateSources; }
+    const std::vector<SourceItem>& getLibrarySources() const noexcept { return generation.getLibrarySources(); }
+    const std::vector<SourceItem>& getCandidateSources() const noexcept { return generation.getCandidateSources(); }
     const std::vector<ClipboardClip>& getClipClipboard() const noexcept { return clipClipboard; }
-    const LabEngineStatus& getEngineStatus() const noexcept { return engineStatus; }
+    const LabEngineStatus& getEngineStatus() const noexcept { return generation.getEngineStatus(); }
     const LabTimeline& getTimeline() const noexcept { return timeline; }
     ChannelWindow* getChannelWindow() const noexcept { return channelWindow.get(); }
     LabChannelSettings& getChannelSettings() noexcept { return channelSettings; }
@@ -510,12 +523,6 @@ private:
     bool isAuditioning() const override { return host.isAuditioning && host.isAuditioning(); }
 
 private:
-    struct PendingAdd
-    {
-        juce::String trackId;
-        juce::int64 startFrame = 0;
-    };
-
     void timerCallback() override;
     void setStatus (const juce::String& text, bool warning);
 
@@ -578,16 +585,6 @@ private:
                      std::function<void (int result, juce::AlertWindow& window)> onResult);
     /** Deletes the dialogs still open (the look and feel they use goes with the workspace's owner). */
     void closeDialogs();
-
-    // Sources
-    void addSourcesJob (const std::vector<SourceItem>& items, const juce::String& trackId, juce::int64 startFrame);
-    void onSourceImported (const juce::File& stage, const SourceItem& item, const ImportResult& imported,
-                           const DecodeResult& decoded, const juce::String& trackId, juce::int64 startFrame);
-    /** A new clip on the track (a new track when taken), or the replacement of a clip AI target; commits. */
-    bool placeAsset (const Asset& asset, const SourceItem& item, const juce::String& trackId, juce::int64 startFrame);
-    const SourceItem* findSource (const juce::String& artifactId) const;
-    std::vector<SourceItem> newCandidates() const;
-    juce::File stageClipAudio (const juce::String& clipId, juce::String& error);
 
     // Channel callbacks
     void wireChannelCallbacks();
@@ -675,14 +672,6 @@ private:
     MediaMap decodedMedia;
     std::map<juce::String, int> mediaStatus;
 
-    std::vector<SourceItem> librarySources, candidateSources;
-    std::map<juce::String, PendingAdd> pendingRetrievals;
-    std::map<juce::String, juce::String> replacementTargets; // a result's id or file path -> the clip it replaces
-    std::map<juce::String, juce::StringArray> bounceMutes;   // a bounced file's path -> the tracks muted when placed
-    LabGenerationJob generationJob;
-
-    LabEngineStatus engineStatus;
-
     LabPitchTimePanel pitchTime{*this, *this};
     bool processTabShown = false, pitchTimeTabShown = false, lowerPanelFolded = false;
     juce::TextButton foldButton{"HIDE PANEL"};
@@ -760,57 +749,83 @@ private:
     TrackMeterReading trackMeterReading (int trackIndex) const;
     bool mixerMetersWereActive = false;
     //==============================================================================
-    // Generation (generation/LabWorkspaceGeneration.cpp): the ADD SOUND panel, the new sounds shelf, clip AI and the
-    // audition of listed sounds
+    // Generation: its own part (generation/); the workspace shows its views and hosts it
+    // (generation/LabWorkspaceGeneration.cpp)
 public:
-    void showAddSound();
-    void hideAddSound();
-    bool isAddSoundVisible() const noexcept { return sourcePanel.isVisible(); }
+    void showAddSound() { generation.showAddSound(); }
+    void hideAddSound() { generation.hideAddSound(); }
+    bool isAddSoundVisible() const noexcept { return generation.isAddSoundVisible(); }
     /** The clip AI panel for the clip in a call-out box pointing at the screen point. */
-    void openClipAi (const juce::String& clipId, juce::Point<int> screenPoint);
+    void openClipAi (const juce::String& clipId, juce::Point<int> screenPoint)
+    {
+        generation.openClipAi (clipId, screenPoint);
+    }
     /** The result takes the place of the clip the clip AI job was made from; importNow imports a local file in
         the calling thread, otherwise it goes through addSource. */
-    void replaceClipWithResult (const SourceItem& result, bool importNow);
+    void replaceClipWithResult (const SourceItem& result, bool importNow)
+    {
+        generation.replaceClipWithResult (result, importNow);
+    }
     /** Plays a listed sound or stops it when it is the one playing; a sound not on disk is fetched first. */
-    void toggleAudition (const SourceItem& item);
-    LabSourcePanel& getSourcePanel() noexcept { return sourcePanel; }
-    LabReviewShelf& getReviewShelf() noexcept { return reviewShelf; }
-    bool isReviewShelfShown() const noexcept { return shelfShown; }
-    const LabGenerationJob& getGenerationJob() const noexcept { return generationJob; }
-    const LabClipAi& getClipAiSettings() const noexcept { return clipAi.getSettings(); }
-    juce::String getSourcePanelTempoText() { return sourcePanel.getTempoEditor().getText(); }
+    void toggleAudition (const SourceItem& item) { generation.toggleAudition (item); }
+    LabSourcePanel& getSourcePanel() noexcept { return generation.getSourcePanel(); }
+    LabReviewShelf& getReviewShelf() noexcept { return generation.getReviewShelf(); }
+    bool isReviewShelfShown() const noexcept { return generation.isShelfShown(); }
+    const LabGenerationJob& getGenerationJob() const noexcept { return generation.getJob(); }
+    const LabClipAi& getClipAiSettings() const noexcept { return generation.getClipAiSettings(); }
+    juce::String getSourcePanelTempoText() { return getSourcePanel().getTempoEditor().getText(); }
     /** The results waiting to replace a clip: a result's id or file path -> the clip it replaces. */
-    const std::map<juce::String, juce::String>& getReplacementTargets() const noexcept { return replacementTargets; }
+    const std::map<juce::String, juce::String>& getReplacementTargets() const noexcept
+    {
+        return generation.getReplacementTargets();
+    }
 
 private:
     void buildGenerationViews();
-    /** Places the ADD SOUND panel and the shelf; called at the end of every layout. */
-    void layoutGenerationViews();
-    void showReviewShelf (bool shown);
-    /** The LAB job's outcome line, with the warning about a clip its first result left as it is. */
-    void showGenerationOutcome();
-    /** The panel follows the project's tempo. */
-    void syncSourcePanelTempo();
-    /** Clears the audition mark once the host has stopped playing it. */
-    void refreshAuditionMark();
-    /** False, with a warning, when the clip a result is to replace was edited since the replacement was asked
-        for: a result never overwrites the user's edit. */
-    bool replacementStillFits (const juce::String& clipId, const juce::String& resultKey);
-    std::vector<SourceItem> projectRenders() const;
-    /** A clip AI request whose clip copy is on disk (or failed); a clip changed meanwhile sends nothing. True when
-        the request went out. */
-    bool onClipStaged (const juce::String& clipId, const LabClipAi& settings, const Clip& clipAtStart,
-                       const BounceResult& staged);
+    // LabGenerationHost
+    const Project& generationProject() const override { return project; }
+    bool ensureGenerationFolder (juce::File& folder, juce::String& error) override;
+    juce::File currentGenerationFolder() const override { return projectFolder; }
+    const MediaMap& generationMedia() const override { return decodedMedia; }
+    void queueGenerationJob (std::function<std::function<void()>()> work) override;
+    juce::int64 generationPlayhead() override { return playheadFrame(); }
+    void pauseTransport() override { engine.getClock().pause(); }
+    void showGenerationStatus (const juce::String& text, bool warning) override { setStatus (text, warning); }
+    void placeGenerationViews() override;
+    void relayoutGenerationViews() override;
+    void repaintGenerationViews() override { repaint(); }
+    juce::LookAndFeel& clipAiLookAndFeel() override { return getLookAndFeel(); }
+    void addGeneratedSource (const SourceItem& item, const juce::String& trackId, juce::int64 startFrame) override
+    {
+        addSource (item, trackId, startFrame);
+    }
+    void importSources (const std::vector<SourceItem>& items, const juce::String& trackId,
+                        juce::int64 startFrame) override
+    {
+        intake.importLater (items, trackId, startFrame);
+    }
+    bool importResultNow (const SourceItem& result, juce::int64 startFrame, juce::String& error) override
+    {
+        return intake.importResultNow (result, startFrame, error);
+    }
 
-    LabSourcePanel sourcePanel;
-    LabReviewShelf reviewShelf;
-    bool shelfShown = false, shelfDismissed = false;
-    juce::String sourceTempoWritten; // the project tempo last written into the ADD SOUND tempo field
-    LabListedAudition listedAudition{host, [this] { engine.getClock().pause(); }};
-    std::map<juce::String, std::vector<float>> filePeaks; // a render's path -> its peaks, computed on first use
-    LabClipAiLauncher clipAi;
-    std::optional<Clip> replaceTargetAtStart;       // the clip AI job's clip as it was when the job started
-    std::map<juce::String, Clip> replacementStates; // a result key -> its clip as it was when REPLACE was asked
+    LabGeneration generation{*this, host};
+
+    //==============================================================================
+    // The intake of sounds: its own part (sources/); the workspace hosts it (sources/LabWorkspaceSources.cpp)
+    // LabSoundIntakeHost
+    Project& intakeProject() override { return project; }
+    bool ensureIntakeFolder (juce::File& folder, juce::String& error) override;
+    const juce::File& intakeFolder() const override { return projectFolder; }
+    void queueIntakeJob (std::function<std::function<void()>()> work) override;
+    void takeImportedMedia (const juce::String& sha256, int status, std::shared_ptr<const DecodedAsset> asset) override;
+    void commitIntakeEdit() override { commitEdit (true); }
+    void refreshAfterImport() override;
+    void revealPlacedClip (int lane, bool fitAll) override;
+    void showIntakeStatus (const juce::String& text, bool warning) override { setStatus (text, warning); }
+    juce::String intakeStatusText() const override { return statusText; }
+
+    LabSoundIntake intake{*this, generation};
 
     // Renders out
     LabRenderExport renders{*this, host};

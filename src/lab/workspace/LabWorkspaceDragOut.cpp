@@ -98,7 +98,7 @@ bool LabWorkspace::filesForDropOutside (const juce::DragAndDropTarget::SourceDet
     if (description.startsWith ("lab-artifact:"))
     {
         const auto id = description.fromFirstOccurrenceOf ("lab-artifact:", false, false);
-        const auto* item = findSource (id);
+        const auto* item = generation.findSource (id);
         if (item == nullptr)
         {
             setStatus ("That sound is no longer listed.", true);

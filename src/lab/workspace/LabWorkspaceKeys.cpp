@@ -20,7 +20,7 @@ LabKeyContext LabWorkspace::keyContext() const
 {
     LabKeyContext context;
     context.effectBrowserVisible = fxBrowser.isVisible();
-    context.addSoundVisible = sourcePanel.isVisible();
+    context.addSoundVisible = generation.isAddSoundVisible();
     context.exportEnabled = exportButton.isEnabled();
     context.clipSelected = !project.uiState.selectedClipIds.isEmpty();
     context.channelSettingsVisible = channelSettings.isVisible();

@@ -33,7 +33,7 @@ LabViewState LabWorkspace::viewState() const
     state.mixShown = mixerVisible;
     state.inspectorToggleOn = inspectorVisible;
     state.lowerPanelFolded = lowerPanelFolded;
-    state.candidatesShelfShown = shelfShown;
+    state.candidatesShelfShown = generation.isShelfShown();
     state.renderCardShown = renderCard.isVisible();
     state.tab = pitchTimeTabShown ? LowerPanelTab::pitchTime
                 : processTabShown ? LowerPanelTab::process
@@ -94,7 +94,7 @@ void LabWorkspace::resized()
     applyVisibility (labVisibility (state));
     restoreViewOnFirstLayout();
     syncZoomSlider();
-    layoutGenerationViews();
+    placeGenerationViews();
 }
 
 void LabWorkspace::moved()

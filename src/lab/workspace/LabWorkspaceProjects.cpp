@@ -42,12 +42,9 @@ void LabWorkspace::leaveProject()
     engine.getClock().stop();
     ++projectEpoch;
     ++jobGeneration;
-    pendingRetrievals.clear();
-    replacementTargets.clear();
-    replacementStates.clear();
-    bounceMutes.clear();
+    generation.leaveProject();
+    intake.leaveProject();
     renderCard.setVisible (false);
-    generationJob.replaceWithFirst = false;
     resetPitchTime();
 }
 

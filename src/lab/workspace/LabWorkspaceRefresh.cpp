@@ -90,7 +90,7 @@ void LabWorkspace::updateControls()
     seekBar.setEnabled (hasAudio && seekBar.onSeek != nullptr);
 
     syncEffectWindows();
-    syncSourcePanelTempo();
+    generation.syncTempo();
     refreshChannelViews();
     timeline.repaint();
     repaint();
@@ -115,7 +115,7 @@ void LabWorkspace::timerCallback()
     keepFloatingWindowsOnTop();
     updateMixerMeters();
     followTransport();
-    refreshAuditionMark();
+    generation.refreshAuditionMark();
     refreshAbLabel();
     endOutgoingDragAfterRelease();
 }

@@ -20,7 +20,7 @@ void LabWorkspace::applyViewSettings()
     lowerPanelFolded = settings.lowerPanelFolded;
     mixerView.setNarrow (!settings.wideMixer);
     timeline.repaint();
-    syncSourcePanelTempo();
+    generation.syncTempo();
 
     if (viewEpoch != projectEpoch)
         takeViewOfInstalledProject();

@@ -116,7 +116,7 @@ void LabWorkspace::startBounceInPlace (const Project& renderProject, const juce:
             return;
         }
         if (!request.tracksToMute.isEmpty())
-            bounceMutes[result.file.getFullPathName()] = request.tracksToMute;
+            intake.muteWhenPlaced (result.file, request.tracksToMute);
         juce::String error;
         if (!addFileAsClip (result.file, request.label, request.startFrame, error, {}))
             setStatus (error, true);
@@ -162,7 +162,7 @@ void LabWorkspace::onBounceInPlaceFinished (const BounceInPlaceRequest& request,
     stage.reset();
 
     if (!request.tracksToMute.isEmpty())
-        bounceMutes[target.getFullPathName()] = request.tracksToMute;
+        intake.muteWhenPlaced (target, request.tracksToMute);
     SourceItem item;
     item.kind = SourceItem::projectRender;
     item.file = target;

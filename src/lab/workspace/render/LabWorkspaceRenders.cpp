@@ -113,6 +113,6 @@ juce::File LabWorkspace::renderFolder()
 void LabWorkspace::showFinishedRender (const BounceResult& result, const std::vector<float>& peaks)
 {
     showRenderResult (result, peaks);
-    sourcePanel.rendersList.setItems (projectRenders());
+    generation.refreshRenders();
 }
 } // namespace tonekiln::lab
