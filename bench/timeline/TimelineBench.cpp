@@ -4,7 +4,7 @@
 #include "BenchSupport.h"
 #include "DamageRecorder.h"
 
-#include "lab/workspace/LabTimeline.h"
+#include "lab/workspace/timeline/LabTimeline.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 

@@ -3,8 +3,8 @@
 // How the runners reach the LAB's ADD SOUND panel and REVIEW shelf as the user does: the panel's
 // controls by their titles, its tabs, and a press on a candidate card's add area.
 
-#include "lab/workspace/LabSourcePanel.h"
 #include "lab/workspace/generation/LabReviewShelf.h"
+#include "lab/workspace/sources/LabSourcePanel.h"
 
 namespace tonekiln
 {

@@ -2,7 +2,7 @@
 // sounds carry, then the ADD SOUND panel's tabs.
 #include "base/Sha256OfFile.h"
 #include "lab/workspace/LabWorkspace.h"
-#include "lab/workspace/TimelineDrop.h"
+#include "lab/workspace/timeline/TimelineDrop.h"
 #include "proof/AddSoundControls.h"
 #include "proof/LabProof.h"
 #include "proof/ProofFiles.h"

@@ -3,7 +3,7 @@
 #include "lab/model/TempoGrid.h"
 #include "lab/workspace/LabWorkspace.h"
 #include "lab/workspace/TimeFormats.h"
-#include "lab/workspace/TimelineDrop.h"
+#include "lab/workspace/timeline/TimelineDrop.h"
 #include "proof/LabProofScript.h"
 #include "proof/ProofHost.h"
 #include "proof/ProofSnapshot.h"

@@ -1,5 +1,5 @@
 #include "lab/workspace/LabEngineStatus.h"
-#include "lab/workspace/SourceItem.h"
+#include "lab/workspace/sources/SourceItem.h"
 #include "session/SessionView.h"
 
 #include <gtest/gtest.h>

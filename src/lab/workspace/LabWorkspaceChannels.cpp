@@ -8,7 +8,7 @@
 #include "lab/mixer/logic/GainText.h"
 #include "lab/mixer/logic/InsertMenu.h"
 #include "lab/mixer/logic/TextMarks.h"
-#include "lab/workspace/LabMenuItem.h"
+#include "lab/workspace/menus/LabMenuItem.h"
 
 namespace tonekiln::lab
 {

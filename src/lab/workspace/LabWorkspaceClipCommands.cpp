@@ -6,9 +6,9 @@
 #include "lab/engine/MixSnapshotBuilder.h"
 #include "lab/workspace/CrossfadeReport.h"
 #include "lab/workspace/FadeBoxText.h"
-#include "lab/workspace/MoveChoiceMenu.h"
 #include "lab/workspace/TimeFormats.h"
-#include "lab/workspace/TrimMenu.h"
+#include "lab/workspace/menus/MoveChoiceMenu.h"
+#include "lab/workspace/menus/TrimMenu.h"
 
 namespace tonekiln::lab
 {

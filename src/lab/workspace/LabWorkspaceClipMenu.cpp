@@ -4,8 +4,8 @@
 
 #include "lab/engine/BounceInPlace.h"
 #include "lab/model/PitchTimeEntry.h"
-#include "lab/workspace/CrossfadeMenu.h"
 #include "lab/workspace/LabSelection.h"
+#include "lab/workspace/menus/CrossfadeMenu.h"
 
 namespace tonekiln::lab
 {

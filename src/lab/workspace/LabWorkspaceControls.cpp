@@ -4,10 +4,10 @@
 // enables a control only when it has one).
 #include "lab/workspace/LabWorkspace.h"
 
-#include "lab/workspace/GridMenu.h"
 #include "lab/workspace/LabControlSetUp.h"
 #include "lab/workspace/LabSelection.h"
 #include "lab/workspace/ZoomSliderMapping.h"
+#include "lab/workspace/menus/GridMenu.h"
 
 namespace tonekiln::lab
 {

@@ -3,9 +3,9 @@
 #include "lab/workspace/LabWorkspace.h"
 
 #include "lab/model/LabRoot.h"
-#include "lab/workspace/ProjectMenu.h"
-#include "lab/workspace/TrackMenu.h"
-#include "lab/workspace/TrimMenu.h"
+#include "lab/workspace/menus/ProjectMenu.h"
+#include "lab/workspace/menus/TrackMenu.h"
+#include "lab/workspace/menus/TrimMenu.h"
 
 namespace tonekiln::lab
 {

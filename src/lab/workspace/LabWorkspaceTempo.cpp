@@ -7,11 +7,11 @@
 #include "lab/model/TempoEdit.h"
 #include "lab/model/TempoEditBpmFromName.h"
 #include "lab/workspace/BpmText.h"
-#include "lab/workspace/ClipMenu.h"
-#include "lab/workspace/FitToBarsMenu.h"
 #include "lab/workspace/LabViewSettings.h"
-#include "lab/workspace/PitchTimePanelText.h"
 #include "lab/workspace/TimeFormats.h"
+#include "lab/workspace/menus/ClipMenu.h"
+#include "lab/workspace/menus/FitToBarsMenu.h"
+#include "lab/workspace/pitchtime/PitchTimePanelText.h"
 
 namespace tonekiln::lab
 {

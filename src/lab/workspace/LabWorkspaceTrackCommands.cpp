@@ -3,7 +3,7 @@
 #include "lab/workspace/LabWorkspace.h"
 
 #include "lab/mixer/logic/PanText.h"
-#include "lab/workspace/TrackMenu.h"
+#include "lab/workspace/menus/TrackMenu.h"
 
 namespace tonekiln::lab
 {

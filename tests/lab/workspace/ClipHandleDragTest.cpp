@@ -1,7 +1,7 @@
-#include "lab/workspace/ClipHandleDrag.h"
-#include "lab/workspace/TimelineDragLabels.h"
+#include "lab/workspace/timeline/ClipHandleDrag.h"
 #include "lab/workspace/TimelineFixture.h"
-#include "lab/workspace/TrackGainSlider.h"
+#include "lab/workspace/timeline/TimelineDragLabels.h"
+#include "lab/workspace/timeline/TrackGainSlider.h"
 
 #include <gtest/gtest.h>
 

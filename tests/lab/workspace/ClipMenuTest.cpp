@@ -1,4 +1,4 @@
-#include "lab/workspace/ClipMenu.h"
+#include "lab/workspace/menus/ClipMenu.h"
 #include "MenuText.h"
 #include "TimelineFixture.h"
 #include "lab/model/ClipPitchTimeEdits.h"

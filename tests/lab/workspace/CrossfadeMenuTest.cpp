@@ -1,4 +1,4 @@
-#include "lab/workspace/CrossfadeMenu.h"
+#include "lab/workspace/menus/CrossfadeMenu.h"
 #include "MenuText.h"
 #include "lab/model/ProjectFixture.h"
 

@@ -1,4 +1,4 @@
-#include "lab/workspace/FitToBarsMenu.h"
+#include "lab/workspace/menus/FitToBarsMenu.h"
 #include "MenuText.h"
 #include "lab/model/ProjectFixture.h"
 

@@ -1,4 +1,4 @@
-#include "lab/workspace/GridMenu.h"
+#include "lab/workspace/menus/GridMenu.h"
 #include "MenuText.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // The pieces of LAB generation that need no engine: the tempo in a clip AI prompt, the shelf's peaks, the drag
 // descriptions of listed sounds, the ADD SOUND form (its refusals, its request and the Library filter), the
 // shelf's header and keys, and the clip AI panel's ranges and settings.
-#include "lab/workspace/LabSourcePanel.h"
 #include "lab/workspace/PromptWithTempo.h"
-#include "lab/workspace/SourceDragDescription.h"
 #include "lab/workspace/generation/LabClipAiPanel.h"
 #include "lab/workspace/generation/LabReviewShelf.h"
+#include "lab/workspace/sources/LabSourcePanel.h"
+#include "lab/workspace/sources/SourceDragDescription.h"
 #include "support/ViewHarness.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "lab/workspace/LabMenuItem.h"
+#include "lab/workspace/menus/LabMenuItem.h"
 
 #include <gtest/gtest.h>
 

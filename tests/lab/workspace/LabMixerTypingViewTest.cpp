@@ -9,8 +9,8 @@
 #include "lab/mixer/logic/GainText.h"
 #include "lab/mixer/views/LabParamControl.h"
 #include "lab/mixer/views/LabValueField.h"
-#include "lab/workspace/ProjectMenu.h"
-#include "lab/workspace/TrackMenu.h"
+#include "lab/workspace/menus/ProjectMenu.h"
+#include "lab/workspace/menus/TrackMenu.h"
 #include "visual/Appearance.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // clipboard, the drag tile, and the clip and crossfade menus routed to their commands.
 #include "WorkspaceFixture.h"
 
-#include "lab/workspace/ClipMenu.h"
+#include "lab/workspace/menus/ClipMenu.h"
 #include "support/ForeignDropTarget.h"
 #include "visual/FileClipboard.h"
 #include "visual/FileClipboardPayload.h"

@@ -1,6 +1,6 @@
 // The ADD SOUND panel on the test display: clicks and double-clicks on a list row's squares, moving the panel by
 // its title strip only, Loop filling the tempo, Escape, and a snapshot of each tab.
-#include "lab/workspace/LabSourcePanel.h"
+#include "lab/workspace/sources/LabSourcePanel.h"
 #include "support/ViewHarness.h"
 #include "visual/Style.h"
 

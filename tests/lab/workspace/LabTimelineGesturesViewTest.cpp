@@ -4,9 +4,9 @@
 #include "LabTimelineRig.h"
 
 #include "lab/model/TempoGrid.h"
-#include "lab/workspace/GridResolution.h"
 #include "lab/workspace/TimelineFixture.h"
 #include "lab/workspace/ZoomSliderMapping.h"
+#include "lab/workspace/timeline/GridResolution.h"
 
 using namespace tonekiln::lab;
 using tktest::clipBetween;

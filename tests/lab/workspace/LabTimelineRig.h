@@ -10,7 +10,7 @@
 #include "WorkspaceFixture.h"
 
 #include "lab/model/ProjectFixture.h"
-#include "lab/workspace/LabTimeline.h"
+#include "lab/workspace/timeline/LabTimeline.h"
 #include "support/ViewHarness.h"
 
 namespace tktest

@@ -1,6 +1,6 @@
 // The timeline's sliced rounded shapes against the framework's path fills: the same pixels within the smoothing of a
 // curve, and no pixel covered twice (a translucent fill would show a seam there).
-#include "lab/workspace/LabTimelineShapes.h"
+#include "lab/workspace/timeline/LabTimelineShapes.h"
 
 #include <gtest/gtest.h>
 

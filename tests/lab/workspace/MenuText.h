@@ -3,7 +3,7 @@
 // LAB menus as text for tests, one entry a line: "# header", "--" for a separator, "id text" for an item with
 // " [off]" when disabled and " [x]" when ticked, "> text" for a submenu with its entries indented below.
 
-#include "lab/workspace/LabMenuItem.h"
+#include "lab/workspace/menus/LabMenuItem.h"
 
 namespace tktest
 {

@@ -1,4 +1,4 @@
-#include "lab/workspace/MoveChoiceMenu.h"
+#include "lab/workspace/menus/MoveChoiceMenu.h"
 
 #include "MenuText.h"
 

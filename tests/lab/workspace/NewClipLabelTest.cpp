@@ -1,4 +1,4 @@
-#include "lab/workspace/NewClipLabel.h"
+#include "lab/workspace/timeline/NewClipLabel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The pitch/time request's keys, the finished render's status text and the panel's readouts.
-#include "lab/workspace/PitchTimeRequest.h"
+#include "lab/workspace/pitchtime/PitchTimeRequest.h"
 #include "lab/model/ProjectFixture.h"
-#include "lab/workspace/PitchTimePanelText.h"
+#include "lab/workspace/pitchtime/PitchTimePanelText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "lab/workspace/ProjectMenu.h"
+#include "lab/workspace/menus/ProjectMenu.h"
 #include "MenuText.h"
-#include "lab/workspace/TrimMenu.h"
+#include "lab/workspace/menus/TrimMenu.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "lab/workspace/TimelineDrop.h"
-#include "lab/workspace/TimelineDragLabels.h"
+#include "lab/workspace/timeline/TimelineDrop.h"
 #include "lab/workspace/TimelineFixture.h"
+#include "lab/workspace/timeline/TimelineDragLabels.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // ends at x 1370).
 
 #include "lab/model/ProjectFixture.h"
-#include "lab/workspace/TimelineView.h"
+#include "lab/workspace/timeline/TimelineView.h"
 
 namespace tktest
 {

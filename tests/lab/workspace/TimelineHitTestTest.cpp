@@ -1,6 +1,6 @@
-#include "lab/workspace/TimelineHitTest.h"
-#include "lab/workspace/TimelineCursor.h"
+#include "lab/workspace/timeline/TimelineHitTest.h"
 #include "lab/workspace/TimelineFixture.h"
+#include "lab/workspace/timeline/TimelineCursor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The timeline's lanes image: moved pixels and the strips painted after a scroll, and a timeline painting through
 // it matching a fresh one after every kind of change its lanes show (scrolls, zoom, media, height, edits on some
 // lanes).
-#include "lab/workspace/TimelineLanesImage.h"
-#include "lab/workspace/LabTimeline.h"
+#include "lab/workspace/timeline/TimelineLanesImage.h"
 #include "lab/workspace/TimelineFixture.h"
+#include "lab/workspace/timeline/LabTimeline.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "lab/workspace/TimelineRuler.h"
+#include "lab/workspace/timeline/TimelineRuler.h"
 #include "lab/workspace/TimelineFixture.h"
 
 #include <gtest/gtest.h>

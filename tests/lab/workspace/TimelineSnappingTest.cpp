@@ -1,6 +1,6 @@
-#include "lab/workspace/TimelineSnapping.h"
-#include "lab/workspace/GridResolution.h"
+#include "lab/workspace/timeline/TimelineSnapping.h"
 #include "lab/workspace/TimelineFixture.h"
+#include "lab/workspace/timeline/GridResolution.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "lab/workspace/TrackMenu.h"
+#include "lab/workspace/menus/TrackMenu.h"
 #include "MenuText.h"
 #include "lab/model/ProjectFixture.h"
 

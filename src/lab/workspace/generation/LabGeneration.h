@@ -8,15 +8,15 @@
 #include "lab/engine/BounceResult.h"
 #include "lab/workspace/LabEngineStatus.h"
 #include "lab/workspace/LabLayout.h"
-#include "lab/workspace/LabSourcePanel.h"
 #include "lab/workspace/LabWorkspaceHost.h"
-#include "lab/workspace/SourceItem.h"
 #include "lab/workspace/generation/LabClipAi.h"
 #include "lab/workspace/generation/LabClipAiLauncher.h"
 #include "lab/workspace/generation/LabGenerationHost.h"
 #include "lab/workspace/generation/LabGenerationJob.h"
 #include "lab/workspace/generation/LabListedAudition.h"
 #include "lab/workspace/generation/LabReviewShelf.h"
+#include "lab/workspace/sources/LabSourcePanel.h"
+#include "lab/workspace/sources/SourceItem.h"
 
 #include <map>
 #include <optional>

@@ -5,7 +5,7 @@
 
 #include "lab/engine/MixSnapshot.h"
 #include "lab/model/Project.h"
-#include "lab/workspace/SourceItem.h"
+#include "lab/workspace/sources/SourceItem.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -4,7 +4,7 @@
 // the sound fetched first to be played once it is on disk, and the mark that goes when the player stops.
 
 #include "lab/workspace/LabWorkspaceHost.h"
-#include "lab/workspace/SourceItem.h"
+#include "lab/workspace/sources/SourceItem.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 #include "lab/workspace/generation/LabReviewShelf.h"
 
 #include "engine/WavPeaks.h"
-#include "lab/workspace/SourceDragDescription.h"
+#include "lab/workspace/sources/SourceDragDescription.h"
 #include "visual/Appearance.h"
 #include "visual/Fonts.h"
 #include "visual/LabScreenColours.h"

@@ -5,7 +5,7 @@
 // of a clip AI job); its header shows the job's state and offers CANCEL while the job runs.
 
 #include "lab/workspace/LabEngineStatus.h"
-#include "lab/workspace/SourceItem.h"
+#include "lab/workspace/sources/SourceItem.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

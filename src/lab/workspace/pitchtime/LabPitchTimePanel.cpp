@@ -7,9 +7,9 @@
 #include "lab/model/TempoEditBpmFromName.h"
 #include "lab/model/TempoGrid.h"
 #include "lab/workspace/LabControlSetUp.h"
-#include "lab/workspace/PitchTimePanelText.h"
 #include "lab/workspace/TimeFormats.h"
 #include "lab/workspace/WiredControls.h"
+#include "lab/workspace/pitchtime/PitchTimePanelText.h"
 #include "visual/Appearance.h"
 #include "visual/Fonts.h"
 

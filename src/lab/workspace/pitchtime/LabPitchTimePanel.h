@@ -5,8 +5,8 @@
 // A/B audition, the background renders of clips whose processed media is missing, and the texts it paints.
 
 #include "lab/workspace/LabLayout.h"
-#include "lab/workspace/PitchTimeRequest.h"
 #include "lab/workspace/pitchtime/LabPitchTimeHost.h"
+#include "lab/workspace/pitchtime/PitchTimeRequest.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -3,7 +3,7 @@
 #include "lab/workspace/LabWorkspace.h"
 
 #include "lab/model/LabRoot.h"
-#include "lab/workspace/LabMenuItem.h"
+#include "lab/workspace/menus/LabMenuItem.h"
 #include "lab/workspace/render/ExportPlace.h"
 #include "visual/Appearance.h"
 

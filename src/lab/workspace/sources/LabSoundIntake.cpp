@@ -8,8 +8,8 @@
 #include "lab/model/MediaDecoding.h"
 #include "lab/model/MediaImport.h"
 #include "lab/workspace/LinkOrCopyMedia.h"
-#include "lab/workspace/NewClipLabel.h"
 #include "lab/workspace/TimeFormats.h"
+#include "lab/workspace/timeline/NewClipLabel.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

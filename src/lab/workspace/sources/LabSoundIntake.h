@@ -6,9 +6,9 @@
 
 #include "lab/model/MediaDecoding.h"
 #include "lab/model/MediaImport.h"
-#include "lab/workspace/SourceItem.h"
 #include "lab/workspace/generation/LabGeneration.h"
 #include "lab/workspace/sources/LabSoundIntakeHost.h"
+#include "lab/workspace/sources/SourceItem.h"
 
 #include <map>
 #include <vector>

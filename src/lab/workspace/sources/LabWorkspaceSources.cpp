@@ -2,7 +2,7 @@
 // rule, the decoded media, the commit, the timeline's lane of a placed clip, the FILES chooser and file drops.
 #include "lab/workspace/LabWorkspace.h"
 
-#include "lab/workspace/TimelineDrop.h"
+#include "lab/workspace/timeline/TimelineDrop.h"
 
 namespace tonekiln::lab
 {
