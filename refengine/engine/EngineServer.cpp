@@ -218,6 +218,7 @@ struct EngineServer::Impl
         {
             spec.forcedError = fault->jobError;
             spec.threeChannelOutput = fault->threeChannel;
+            spec.heldUntilCancelled = fault->holdJob;
         }
 
         juce::String jobId;

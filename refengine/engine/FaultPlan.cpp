@@ -61,6 +61,7 @@ juce::Result FaultPlan::addOne (const juce::var& spec)
     fault.expireLeases = spec.getProperty ("expireLeases", false);
     fault.jobError = spec.getProperty ("jobError", {});
     fault.threeChannel = spec.getProperty ("threeChannel", false);
+    fault.holdJob = spec.getProperty ("holdJob", false);
     if (const auto* names = spec["remove"].getArray())
         for (const auto& name : *names)
             fault.remove.add (name.toString());

@@ -32,6 +32,7 @@ struct Fault
     bool expireLeases = false;       // every lease expires before the request is handled
     juce::var jobError;              // submit: the job fails with this error object
     bool threeChannel = false;       // submit: the job writes 3-channel WAVs
+    bool holdJob = false;            // submit: the job renders nothing until it is cancelled
 };
 
 class FaultPlan

@@ -125,6 +125,8 @@ void JobQueue::process (Job& job, std::unique_lock<std::mutex>& held)
         job.state = "failed";
         return;
     }
+    if (job.spec.heldUntilCancelled)
+        wake.wait (held, [&] { return stopping || job.cancelRequested; });
     for (int variant = 0; variant < job.spec.request.variants; ++variant)
     {
         wake.wait_for (held, std::chrono::milliseconds (variantDelayMs),

@@ -22,6 +22,7 @@ struct JobSpec
     juce::int64 seed = 0;            // the locked seed, or one drawn at submission
     juce::var forcedError;           // test fault: the job fails with this error object
     bool threeChannelOutput = false; // test fault: outputs are 3-channel WAVs
+    bool heldUntilCancelled = false; // test fault: nothing is rendered until the job is cancelled
 };
 
 class JobQueue

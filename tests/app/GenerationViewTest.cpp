@@ -442,7 +442,8 @@ TEST_F (GenerationView, generateIsEnabledOnlyWhileTheEngineIsReadyAndNoJobRuns)
     ASSERT_TRUE (tktest::pumpUntil ([&] { return button ("GENERATE").isEnabled(); }, 2000));
     ASSERT_TRUE (choose ("Candidates", "1"));
 
-    // A running job disables GENERATE; CANCEL ends it.
+    // A running job disables GENERATE; CANCEL ends it. The job renders nothing until it is cancelled.
+    ASSERT_TRUE (env.injectFault (R"({"route":"jobs.submit","holdJob":true})"));
     tktest::click (button ("GENERATE"));
     ASSERT_TRUE (waitFor ([] (const SessionView& s) { return s.jobActive && s.jobId.isNotEmpty(); }, 10000));
     EXPECT_FALSE (button ("GENERATE").isEnabled());

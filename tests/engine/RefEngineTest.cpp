@@ -496,6 +496,8 @@ TEST_F (RefEngineTest, CancelKeepAndBounceFaults)
     connectReady();
     client->state.notice.clear();
     client->generateInFlight = true;
+    // The job renders nothing until the cancel arrives, however long the machine takes to send it.
+    inject ("{\"route\":\"jobs.submit\",\"holdJob\":true}");
     client->generate (command (4));
     ASSERT_TRUE (client->state.jobActive);
     client->cancelJob();
