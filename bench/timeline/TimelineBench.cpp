@@ -1,6 +1,9 @@
 // The LAB timeline's painting on a big project: 64 tracks of 40 clips each, with waveforms, fades and crossfades,
 // drawn at 1920 x 1080 by the software renderer the windows use. Figures are CPU milliseconds per paint of what
-// the step asked to repaint, as a window repaints it, beside the cost of filling the frame once.
+// the step asked to repaint, as a window repaints it, over the cost of filling the frame once measured in the
+// same batches (the fill printed last is the best of all). A scroll's move of pixels already shown is the display's
+// work in a window; here it is made in the frame, so that the frame stays the picture, and its time is printed apart
+// (the figure's "_display_copy").
 #include "BenchSupport.h"
 #include "DamageRecorder.h"
 
@@ -92,18 +95,63 @@ void makeProject (Project& project, MediaMap& media, std::map<juce::String, int>
     project.uiState.selectedClipIds = {"clip-1-3", "clip-2-3"};
 }
 
-/** CPU milliseconds per call of step (which changes the view or not, then paints): the best of five batches, so
-    that other work on the machine disturbs the figure as little as it can. */
-template <typename Step> double millisecondsPer (int repeats, Step&& step)
+/** The frame as a window's pixels: a scroll moves what it shows within it. */
+class FramePixels final : public tonekiln::visual::ShownPixels
 {
-    step(); // warm the caches, glyphs and paths
-    auto best = 1.0e9;
-    for (int batch = 0; batch < 5; ++batch)
+public:
+    FramePixels (juce::Image& f, tonekiln::bench::DamageRecorder& d) : frame (f), damage (d) {}
+
+    bool prepare (juce::Component&) override
+    {
+        damage.paintDamage (frame);
+        return true;
+    }
+
+    bool move (juce::Component&, juce::Rectangle<int> area, juce::Point<int> delta) override
     {
         const auto start = threadCpuSeconds();
+        const auto kept = area.getIntersection (area + delta);
+        frame.moveImageSection (kept.getX(), kept.getY(), kept.getX() - delta.x, kept.getY() - delta.y, kept.getWidth(),
+                                kept.getHeight());
+        copySeconds += threadCpuSeconds() - start;
+        return true;
+    }
+
+    double copySeconds = 0; // every move's, so far
+
+private:
+    juce::Image& frame;
+    tonekiln::bench::DamageRecorder& damage;
+};
+
+/** CPU milliseconds per call: of step (which changes the view or not, then paints) without the display's copies,
+    of those copies, and of one fill of the frame, each the best of five batches that alternate the step and the
+    fill, so that other work on the machine and a changing clock disturb the figures and their ratio as little as
+    they can. */
+struct Timing
+{
+    double step = 1.0e9, copy = 1.0e9, fill = 1.0e9;
+};
+
+template <typename Step, typename Fill>
+Timing timingOf (int repeats, const FramePixels& pixels, Step&& step, Fill&& fill)
+{
+    step(); // warm the caches, glyphs and paths
+    Timing best;
+    for (int batch = 0; batch < 5; ++batch)
+    {
+        auto start = threadCpuSeconds();
+        for (int i = 0; i < repeats; ++i)
+            fill();
+        best.fill = std::min (best.fill, (threadCpuSeconds() - start) * 1000.0 / repeats);
+
+        const auto copied = pixels.copySeconds;
+        start = threadCpuSeconds();
         for (int i = 0; i < repeats; ++i)
             step();
-        best = std::min (best, (threadCpuSeconds() - start) * 1000.0 / repeats);
+        const auto copy = pixels.copySeconds - copied;
+        best.step = std::min (best.step, (threadCpuSeconds() - start - copy) * 1000.0 / repeats);
+        best.copy = std::min (best.copy, copy * 1000.0 / repeats);
     }
     return best;
 }
@@ -126,6 +174,8 @@ int runBenchmark (int repeats, const juce::StringArray& only)
 
     juce::Image image (juce::Image::ARGB, 1920, 1080, true); // what the windows paint into with shared memory
     auto& damage = tonekiln::bench::DamageRecorder::attachTo (timeline);
+    FramePixels pixels (image, damage);
+    timeline.shownPixels = &pixels;
     auto paintAll = [&]
     {
         timeline.repaint();
@@ -193,24 +243,27 @@ int runBenchmark (int repeats, const juce::StringArray& only)
 
     std::printf ("# %d tracks x %d clips, 1920 x 1080; best of 5 batches of %d paints\n", trackCount, clipsPerTrack,
                  repeats);
-    const auto fill = millisecondsPer (repeats,
-                                       [&]
-                                       {
-                                           juce::Graphics g (image);
-                                           g.fillAll (juce::Colours::darkgrey);
-                                       });
-    std::printf ("timeline_frame_fill: %.3f ms\n", fill);
-    std::fflush (stdout);
+    auto fill = [&]
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::darkgrey);
+    };
+    auto fillOnce = 1.0e9;
     for (const auto& figure : figures)
         if (only.isEmpty() || only.contains (figure.name))
         {
             figure.setUp();
             damage.paintDamage (image);
-            const auto ms = millisecondsPer (repeats, figure.step);
-            std::printf ("timeline_%s: %.3f ms\n", figure.name, ms);
-            std::printf ("timeline_%s_over_fill: %.2f x\n", figure.name, ms / fill);
+            const auto timing = timingOf (repeats, pixels, figure.step, fill);
+            fillOnce = std::min (fillOnce, timing.fill);
+            std::printf ("timeline_%s: %.3f ms\n", figure.name, timing.step);
+            std::printf ("timeline_%s_over_fill: %.2f x\n", figure.name, timing.step / timing.fill);
+            if (timing.copy > 0.0)
+                std::printf ("timeline_%s_display_copy: %.3f ms\n", figure.name, timing.copy);
             std::fflush (stdout);
         }
+    if (fillOnce < 1.0e9)
+        std::printf ("timeline_frame_fill: %.3f ms\n", fillOnce);
     return 0;
 }
 } // namespace

@@ -789,7 +789,11 @@ juce::File artefactsFolder()
 
 juce::File saveSnapshot (juce::Component& component, const juce::String& name)
 {
-    const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
+    return saveImage (component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f), name);
+}
+
+juce::File saveImage (const juce::Image& image, const juce::String& name)
+{
     const auto file = artefactsFolder().getChildFile (juce::File::createLegalFileName (name) + ".png");
     file.deleteFile();
     juce::FileOutputStream out (file);

@@ -297,4 +297,6 @@ juce::File artefactsFolder();
 
 /** Writes a PNG snapshot of the component into the artefacts folder and returns the file. */
 juce::File saveSnapshot (juce::Component& component, const juce::String& name);
+/** Writes the image as a PNG snapshot into the artefacts folder and returns the file. */
+juce::File saveImage (const juce::Image& image, const juce::String& name);
 } // namespace tktest

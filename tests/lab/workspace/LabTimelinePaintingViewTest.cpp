@@ -3,6 +3,7 @@
 #include "LabTimelineRig.h"
 
 #include "lab/workspace/TimelineFixture.h"
+#include "support/ShownWindowPixels.h"
 #include "visual/Appearance.h"
 
 #include <gtest/gtest.h>
@@ -250,4 +251,127 @@ TEST (LabTimelinePainting, AnHourLongClipAtTheClosestZoom)
     };
     EXPECT_LT (brightness (100), brightness (132)); // the shade above the line
     EXPECT_GT (brightness (116), brightness (132)); // the line itself
+}
+
+namespace
+{
+/** The window's own pixels, with the moves that were made counted. */
+struct CountedWindowPixels : tonekiln::visual::ShownPixels
+{
+    bool prepare (juce::Component& component) override { return tonekiln::visual::windowPixels().prepare (component); }
+    bool move (juce::Component& component, juce::Rectangle<int> area, juce::Point<int> delta) override
+    {
+        const auto moved = tonekiln::visual::windowPixels().move (component, area, delta);
+        moves += moved ? 1 : 0;
+        return moved;
+    }
+    int moves = 0;
+};
+
+/** The first difference beyond the tolerance outside the hidden part, or empty. */
+juce::String firstDifference (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> hidden, int tolerance)
+{
+    if (a.getBounds() != b.getBounds())
+        return "sizes differ";
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            if (!hidden.contains (x, y) &&
+                (std::abs (p.getRed() - q.getRed()) > tolerance || std::abs (p.getGreen() - q.getGreen()) > tolerance ||
+                 std::abs (p.getBlue() - q.getBlue()) > tolerance))
+                return juce::String (x) + ", " + juce::String (y) + ": " + p.toDisplayString (false) + " against " +
+                       q.toDisplayString (false);
+        }
+    return {};
+}
+} // namespace
+
+TEST (LabTimelinePainting, AScrollMovesTheShownPixelsToWhereAFreshPaintPutsThem)
+{
+    // Fifteen lanes (the five three times over), more than the window shows, at 100 px/s: wheel steps move by whole
+    // pixels.
+    auto five = fiveLanes();
+    auto project = five.project;
+    project.tracks.clear();
+    for (int copy = 0; copy < 3; ++copy)
+        for (auto track : five.project.tracks)
+        {
+            track.trackId << "-" << copy;
+            for (auto& clip : track.clips)
+                clip.clipId << "-" << copy;
+            project.tracks.push_back (track);
+        }
+    project = tktest::withCrossfades (project);
+    TimelineRig rig (project, 1404, 470);
+    rig.media = five.media;
+    rig.status = five.status;
+    rig.playhead = frameAtPixel (1100);
+    auto& timeline = rig.timeline();
+    CountedWindowPixels pixels;
+    timeline.shownPixels = &pixels;
+    timeline.loopEnabled = true;
+    timeline.trackMeter = [] (int lane) { return TrackMeterReading{-30.0f + 3.0f * (float) lane, -12.0f, 0.0f}; };
+    timeline.repaint();
+
+    // A window over part of the lanes: what the display cannot copy from under it is painted instead.
+    juce::Component cover;
+    cover.setOpaque (true);
+    const auto hidden = juce::Rectangle<int> (700, 200, 120, 90);
+    cover.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    cover.setBounds (hidden + timeline.getScreenPosition());
+    cover.setVisible (true);
+    cover.toFront (false);
+    ASSERT_FALSE (tktest::shownWindowPixels (timeline).isNull());
+
+    // A component of the window over the lanes (the last steps): pixels are not moved, everything is painted.
+    juce::Component badge;
+    badge.setOpaque (true);
+    badge.setBounds (400, 150, 60, 30);
+    rig.window->content().addChildComponent (badge);
+
+    struct Step
+    {
+        const char* what;
+        float deltaX, deltaY;
+        juce::int64 playheadPixels; // how far the playhead moves just before the step, its line repainted after it
+        bool badgeShown = false;
+    };
+    const Step steps[] = {
+        {"40 px later", -0.1f, 0.0f, 0},
+        {"40 px later again", -0.1f, 0.0f, 30},
+        {"40 px earlier", 0.1f, 0.0f, 0},
+        {"22 rows down", 0.0f, -0.1f, 0},
+        {"22 rows down again", 0.0f, -0.1f, 30},
+        {"44 rows up", 0.0f, 0.2f, 0},
+        {"40 px later under a component", -0.1f, 0.0f, 0, true},
+        {"22 rows down under a component", 0.0f, -0.1f, 0, true},
+    };
+    for (const auto& step : steps)
+    {
+        // The window shows everything so far; then the playhead moves, its tick (which repaints it) coming after the
+        // step.
+        badge.setVisible (step.badgeShown);
+        timeline.getPeer()->performAnyPendingRepaintsNow();
+        rig.playhead += frameAtPixel (step.playheadPixels) - frameAtPixel (0);
+        const auto before = pixels.moves;
+        tktest::wheelAt (timeline, {900.0f, 300.0f}, step.deltaX, step.deltaY);
+        timeline.followPlayhead (rig.playhead);
+        const auto shown = tktest::shownWindowPixels (timeline);
+        EXPECT_EQ (pixels.moves, before + (step.badgeShown ? 0 : 1)) << step.what;
+
+        // A fresh paint of everything; moved pixels may differ from it by a rounding step of the rasteriser.
+        timeline.sendLookAndFeelChange();
+        auto& content = rig.window->content();
+        const auto fresh =
+            content.createComponentSnapshot (content.getLocalArea (&timeline, timeline.getLocalBounds()), true, 1.0f);
+        const auto difference = firstDifference (shown, fresh, hidden, 4);
+        EXPECT_TRUE (difference.isEmpty()) << step.what << ": " << difference;
+        if (difference.isNotEmpty())
+        {
+            tktest::saveImage (shown, "lab-timeline-scrolled-shown");
+            tktest::saveImage (fresh, "lab-timeline-scrolled-fresh");
+            break;
+        }
+    }
 }

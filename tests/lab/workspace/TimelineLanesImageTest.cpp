@@ -59,6 +59,16 @@ struct StripePainter
     }
 };
 
+/** The lanes' pixels as the image draws them, for the area. */
+juce::Image pictureOf (const TimelineLanesImage& lanes, juce::Rectangle<int> area)
+{
+    juce::Image picture (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+    juce::Graphics g (picture);
+    g.setOrigin (-area.getPosition());
+    lanes.draw (g);
+    return picture;
+}
+
 TimelineLanesKey stripeKey (juce::int64 left, float scroll)
 {
     TimelineLanesKey key;
@@ -89,7 +99,7 @@ TEST (TimelineLanesImage, ScrollsMoveThePixelsAndPaintOnlyWhatCameIntoView)
         TimelineLanesImage other;
         StripePainter p{key, {}};
         other.update (key, area, {90, movable, 20}, [&] (juce::Graphics& g) { p (g); });
-        return other.getImage().createCopy();
+        return pictureOf (other, area);
     };
 
     EXPECT_EQ (update (stripeKey (500, 0.0f)), TimelineLanesImage::Update::painted);
@@ -122,13 +132,20 @@ TEST (TimelineLanesImage, ScrollsMoveThePixelsAndPaintOnlyWhatCameIntoView)
         EXPECT_EQ (update (key), step.expected) << step.left << " " << step.scroll;
         EXPECT_EQ (painter.painted.getBounds(), step.paintedBounds) << step.left << " " << step.scroll;
         juce::String where;
-        EXPECT_TRUE (samePixels (image.getImage(), fresh (key), where)) << step.left << " " << step.scroll << where;
+        EXPECT_TRUE (samePixels (pictureOf (image, area), fresh (key), where))
+            << step.left << " " << step.scroll << where;
     }
     // The sideways steps painted the margin and the new strip only, not the band they moved.
     update (stripeKey (900, 0.0f));
     update (stripeKey (940, 0.0f));
-    EXPECT_EQ (painter.painted.getNumRectangles(), 2);
-    EXPECT_FALSE (painter.painted.containsRectangle ({100, 20, 140, 100}));
+    juce::RectangleList<int> marginAndStrip ({90, 20, 10, 100});
+    marginAndStrip.add ({240, 20, 60, 100});
+    for (const auto& part : painter.painted)
+        EXPECT_TRUE (marginAndStrip.containsRectangle (part)) << part.toString();
+    for (const auto& part : marginAndStrip)
+        EXPECT_TRUE (painter.painted.containsRectangle (part)) << part.toString();
+    juce::String where;
+    EXPECT_TRUE (samePixels (pictureOf (image, area), fresh (stripeKey (940, 0.0f)), where)) << where;
 
     // A lane that shows something else (an edit, a selection, its header selected) is painted again on its own rows;
     // lanes that moved or anything else the lanes show paints everything again.

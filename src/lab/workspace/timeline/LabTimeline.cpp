@@ -3,6 +3,8 @@
 #include "lab/workspace/timeline/TimelineCursor.h"
 #include "lab/workspace/timeline/TimelineHitTest.h"
 
+#include <cmath>
+
 namespace tonekiln::lab
 {
 namespace
@@ -176,14 +178,49 @@ void LabTimeline::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWh
 
 void LabTimeline::scrollByWheel (float x, float deltaX, float deltaY, bool ctrl, bool shift)
 {
+    // A scroll (not a zoom) with no gesture's preview on screen may move the pixels shown instead of painting them.
+    std::optional<TimelineLanesKey> before;
+    if (!ctrl && drag.kind == hitNone && !dropGhost.active && shownPixels != nullptr && shownPixels->prepare (*this))
+        before = lanesKey();
+
     const auto outcome = view.applyWheel (x, deltaX, deltaY, ctrl, shift);
     if (outcome == WheelOutcome::viewChanged && onZoomChanged)
         onZoomChanged();
+    if (before.has_value() && moveShownLanes (*before))
+        return;
     // The title row and the ruler stay as they are while only the lanes scroll.
     if (outcome == WheelOutcome::lanesScrolled)
         repaint (lanesArea());
     else
         repaint();
+}
+
+bool LabTimeline::moveShownLanes (const TimelineLanesKey& before)
+{
+    const auto area = lanesArea();
+    const auto move = TimelineLanesImage::plannedMove (before, lanesKey(), area, lanesMovable());
+    if (!move.has_value() || !shownPixels->move (*this, move->moved, move->delta))
+        return false;
+
+    for (const auto& part : move->exposed)
+        repaint (part);
+    // What does not move with the lanes: the ruler (sideways; the title row above it stays as it is), the scroll
+    // bar and the focus ring; and the playhead's line, moved with the lanes, where it is to be painted away.
+    if (move->delta.x != 0)
+        repaint (getLocalBounds().withTop ((int) std::ceil (view.titleRowBottom()) + 1).withBottom (area.getY()));
+    if (view.hasScrollBar())
+        repaint (view.scrollBarTrack().getSmallestIntegerContainer().expanded (2));
+    if (showFocusRing)
+    {
+        const auto bounds = getLocalBounds();
+        repaint (bounds.withWidth (4));
+        repaint (bounds.withLeft (bounds.getRight() - 4));
+        repaint (bounds.withTop (bounds.getBottom() - 8));
+    }
+    if (paintedPlayheadX.has_value())
+        repaint (juce::Rectangle<float> (*paintedPlayheadX + (float) move->delta.x - 8.0f, 0.0f, 16.0f, view.height)
+                     .getSmallestIntegerContainer());
+    return true;
 }
 
 void LabTimeline::updateCursor (juce::Point<float> position, juce::ModifierKeys modifiers)

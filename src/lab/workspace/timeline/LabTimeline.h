@@ -12,6 +12,7 @@
 #include "lab/workspace/timeline/TimelineLanesImage.h"
 #include "lab/workspace/timeline/TimelineSnapping.h"
 #include "lab/workspace/timeline/TimelineView.h"
+#include "visual/ShownPixels.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -82,6 +83,8 @@ public:
     bool showGridLines = true;
     bool barsRuler = false;
     bool loopEnabled = false;
+    /** Where a scroll moves the pixels already shown (the window's; a benchmark's frame). */
+    visual::ShownPixels* shownPixels = &visual::windowPixels();
 
     /** The track whose header is highlighted; may name no track. */
     void setSelectedTrackId (const juce::String& trackId);
@@ -171,6 +174,10 @@ private:
     /** Where the lanes are drawn (below the ruler), in component pixels, and what they show there. */
     juce::Rectangle<int> lanesArea() const;
     TimelineLanesKey lanesKey() const;
+    TimelineLanesImage::Movable lanesMovable() const;
+    /** After a scroll from what the key showed: moves the shown lanes' pixels and repaints what came into view and
+        what does not move with them; false when the pixels could not move. */
+    bool moveShownLanes (const TimelineLanesKey& before);
     void paintTitleRow (juce::Graphics&) const;
     void paintRulerModes (juce::Graphics&) const;
     void paintRulerTicks (juce::Graphics&, PaintState&) const;

@@ -180,17 +180,12 @@ void LabTimeline::paint (juce::Graphics& g)
         paintScene (g, true);
     else
     {
-        // On a scroll the headers stay, the clip area's columns (but for the edges, where clips and their waveform
-        // columns are cut) and the rows below the ruler move.
-        const auto left = view.clipAreaLeft(), right = view.clipAreaRight();
-        const TimelineLanesImage::Movable movable{juce::roundToInt (left - 10.0f) - 1,
-                                                  {(int) std::ceil (left) + 2, (int) std::floor (right) - 2},
-                                                  (int) std::ceil (view.rulerBottom())};
-        lanesImage.update (lanesKey(), area, movable, [this] (juce::Graphics& lanes) { paintScene (lanes, false); });
+        lanesImage.update (lanesKey(), area, lanesMovable(),
+                           [this] (juce::Graphics& lanes) { paintScene (lanes, false); });
         {
             juce::Graphics::ScopedSaveState state (g);
             g.reduceClipRegion (area);
-            g.drawImageAt (lanesImage.getImage(), area.getX(), area.getY());
+            lanesImage.draw (g);
             paintTrackMeters (g);
         }
         juce::Graphics::ScopedSaveState state (g);
@@ -207,6 +202,16 @@ juce::Rectangle<int> LabTimeline::lanesArea() const
     return juce::Rectangle<float> (0.0f, rulerBottom - 2.0f, view.width, view.height - rulerBottom + 2.0f)
         .toNearestInt()
         .getIntersection (getLocalBounds());
+}
+
+TimelineLanesImage::Movable LabTimeline::lanesMovable() const
+{
+    // On a scroll the headers stay, the clip area's columns (but for the edges, where clips and their waveform
+    // columns are cut) and the rows below the ruler move.
+    const auto left = view.clipAreaLeft(), right = view.clipAreaRight();
+    return {juce::roundToInt (left - 10.0f) - 1,
+            {(int) std::ceil (left) + 2, (int) std::floor (right) - 2},
+            (int) std::ceil (view.rulerBottom())};
 }
 
 TimelineLanesKey LabTimeline::lanesKey() const
@@ -598,26 +603,34 @@ void LabTimeline::paintTrackHeader (juce::Graphics& g, const Track& track, int l
     if (withMeter)
         paintTrackMeter (g, lane, colour);
 
-    const auto grip = view.stemGripRect (lane);
-    g.setColour (track.mute ? colour.withAlpha (0.35f) : colour);
-    g.fillEllipse (grip);
-    visual::drawWaveGlyph (g, grip, colours::gripGlyph().withAlpha (0.85f));
-
+    // A repaint of a strip (a scroll's edge) lays out only the text and shapes it reaches.
+    const auto shows = [&g] (juce::Rectangle<float> r)
+    { return g.clipRegionIntersects (r.getSmallestIntegerContainer()); };
+    if (const auto grip = view.stemGripRect (lane); shows (grip))
+    {
+        g.setColour (track.mute ? colour.withAlpha (0.35f) : colour);
+        g.fillEllipse (grip);
+        visual::drawWaveGlyph (g, grip, colours::gripGlyph().withAlpha (0.85f));
+    }
     const auto badgeWidth = layout.fxBadge.getWidth();
-    g.setColour (colours::trackName());
-    g.setFont (visual::uiFont (13.0f, juce::Font::bold));
-    g.drawFittedText (
-        track.name.toUpperCase(),
-        juce::Rectangle<float> (70.0f * sx, top + 4.0f, 310.0f * sx - badgeWidth - 70.0f * sx - 6.0f, 0.45f * h)
-            .toNearestInt(),
-        juce::Justification::centredLeft, 1, 0.9f);
+    if (const auto nameArea =
+            juce::Rectangle<float> (70.0f * sx, top + 4.0f, 310.0f * sx - badgeWidth - 70.0f * sx - 6.0f, 0.45f * h);
+        shows (nameArea))
+    {
+        g.setColour (colours::trackName());
+        g.setFont (visual::uiFont (13.0f, juce::Font::bold));
+        g.drawFittedText (track.name.toUpperCase(), nameArea.toNearestInt(), juce::Justification::centredLeft, 1, 0.9f);
+    }
 
-    paintFxBadge (g, layout.fxBadge, (int) track.inserts.size(), track.channelEq.on);
+    if (shows (layout.fxBadge))
+        paintFxBadge (g, layout.fxBadge, (int) track.inserts.size(), track.channelEq.on);
 
     for (const auto solo : {true, false})
     {
         const auto on = solo ? track.solo : track.mute;
         const auto button = solo ? layout.soloButton : layout.muteButton;
+        if (!shows (button))
+            continue;
         g.setColour (!on ? colours::buttonOff() : solo ? p.yellow : colours::muteOn());
         g.fillEllipse (button);
         drawText (g, solo ? "S" : "M", button, visual::uiFont (10.5f, juce::Font::bold),
@@ -625,15 +638,20 @@ void LabTimeline::paintTrackHeader (juce::Graphics& g, const Track& track, int l
     }
 
     const auto y = layout.gainSliderY;
-    const auto fill = layout.gainSliderWidth * trackGainSliderPosition (track.gainDb);
-    g.setColour (colours::gainTrack());
-    fillRoundedBox (g, {layout.gainSliderLeft, y - 1.5f, layout.gainSliderWidth, 3.0f}, 1.5f);
-    g.setColour (p.accent);
-    fillRoundedBox (g, {layout.gainSliderLeft, y - 1.5f, fill, 3.0f}, 1.5f);
-    g.setColour (colours::light());
-    g.fillEllipse (juce::Rectangle<float> (14.0f, 14.0f).withCentre ({layout.gainSliderLeft + fill, y}));
+    if (shows ({layout.gainSliderLeft - 8.0f, y - 8.0f, layout.gainSliderWidth + 16.0f, 16.0f}))
+    {
+        const auto fill = layout.gainSliderWidth * trackGainSliderPosition (track.gainDb);
+        g.setColour (colours::gainTrack());
+        fillRoundedBox (g, {layout.gainSliderLeft, y - 1.5f, layout.gainSliderWidth, 3.0f}, 1.5f);
+        g.setColour (p.accent);
+        fillRoundedBox (g, {layout.gainSliderLeft, y - 1.5f, fill, 3.0f}, 1.5f);
+        g.setColour (colours::light());
+        g.fillEllipse (juce::Rectangle<float> (14.0f, 14.0f).withCentre ({layout.gainSliderLeft + fill, y}));
+    }
 
-    visual::drawChevronDown (g, {layout.menuButton.getX() + 11.0f, mid + 11.0f}, colours::chevron(), 3.5f);
+    if (const juce::Point<float> chevron (layout.menuButton.getX() + 11.0f, mid + 11.0f);
+        shows (juce::Rectangle<float> (16.0f, 16.0f).withCentre (chevron)))
+        visual::drawChevronDown (g, chevron, colours::chevron(), 3.5f);
 }
 
 void LabTimeline::paintLaneLine (juce::Graphics& g, int lane) const
@@ -934,6 +952,14 @@ void LabTimeline::paintClipWaveform (juce::Graphics& g, const PaintState& shared
 
 void LabTimeline::paintCrossfade (juce::Graphics& g, const Track& track, const Crossfade& crossfade, int lane) const
 {
+    auto shown = crossfade;
+    if (drag.kind == hitCrossfade && drag.dragging && drag.crossfadeOutgoingId == crossfade.outgoingClipId &&
+        drag.crossfadeIncomingId == crossfade.incomingClipId)
+        shown.startFrame += drag.previewFrame;
+    const auto r = view.crossfadeRect (lane, shown);
+    if (!r.intersects (g.getClipBounds().toFloat()))
+        return;
+
     const Clip *outgoing = nullptr, *incoming = nullptr;
     for (const auto& clip : track.clips)
     {
@@ -943,14 +969,6 @@ void LabTimeline::paintCrossfade (juce::Graphics& g, const Track& track, const C
             incoming = &clip;
     }
     if (outgoing == nullptr || incoming == nullptr)
-        return;
-
-    auto shown = crossfade;
-    if (drag.kind == hitCrossfade && drag.dragging && drag.crossfadeOutgoingId == crossfade.outgoingClipId &&
-        drag.crossfadeIncomingId == crossfade.incomingClipId)
-        shown.startFrame += drag.previewFrame;
-    const auto r = view.crossfadeRect (lane, shown);
-    if (!r.intersects (g.getClipBounds().toFloat()))
         return;
 
     g.setColour (colours::fadeShade().withAlpha (0.45f));

@@ -1,5 +1,7 @@
 #include "lab/workspace/timeline/TimelineLanesImage.h"
 
+#include "visual/OpaqueImageDraw.h"
+
 #include <cmath>
 
 namespace tonekiln::lab
@@ -32,6 +34,8 @@ bool TimelineLanesKey::sameLaneAs (const TimelineLanesKey& o, int lane) const
     const auto& theirs = o.tracks[(size_t) (lane - o.firstLane)];
     if (!(mine == theirs) || (mine.trackId == selectedTrackId) != (theirs.trackId == o.selectedTrackId))
         return false;
+    if (selectedClipIds == o.selectedClipIds)
+        return true;
     for (const auto& clip : mine.clips)
         if (selectedClipIds.contains (clip.clipId) != o.selectedClipIds.contains (clip.clipId))
             return false;
@@ -53,15 +57,94 @@ void TimelineLanesImage::clear()
     shown.reset();
 }
 
-void TimelineLanesImage::paintInto (juce::Rectangle<int> part, const Painter& paint)
+std::vector<TimelineLanesImage::Piece> TimelineLanesImage::piecesOf (juce::Rectangle<int> part) const
 {
+    std::vector<Piece> pieces;
     part = part.getIntersection (area);
     if (part.isEmpty())
-        return;
-    juce::Graphics g (image);
-    g.setOrigin (-area.getPosition());
-    g.reduceClipRegion (part);
-    paint (g);
+        return pieces;
+
+    // Columns: the headers as they are, then the ring, cut where it wraps.
+    std::vector<std::pair<juce::Range<int>, int>> columns; // shown columns and the image column of the first
+    const auto ringStart = area.getX() + ringLeft, ringWidth = area.getWidth() - ringLeft;
+    if (part.getX() < ringStart)
+        columns.push_back ({{part.getX(), std::min (part.getRight(), ringStart)}, part.getX() - area.getX()});
+    for (auto x = std::max (part.getX(), ringStart); x < part.getRight();)
+    {
+        const auto inRing = (x - ringStart + columnStart) % ringWidth;
+        const auto end = std::min (part.getRight(), x + ringWidth - inRing);
+        columns.push_back ({{x, end}, ringLeft + inRing});
+        x = end;
+    }
+    // Rows: one ring, cut where it wraps.
+    for (auto y = part.getY(); y < part.getBottom();)
+    {
+        const auto inRing = (y - area.getY() + rowStart) % area.getHeight();
+        const auto end = std::min (part.getBottom(), y + area.getHeight() - inRing);
+        for (const auto& [range, imageColumn] : columns)
+            pieces.push_back ({{range.getStart(), y, range.getLength(), end - y}, {imageColumn, inRing}});
+        y = end;
+    }
+    return pieces;
+}
+
+void TimelineLanesImage::paintInto (juce::Rectangle<int> part, const Painter& paint)
+{
+    for (const auto& piece : piecesOf (part))
+    {
+        juce::Graphics g (image);
+        g.setOrigin (piece.kept - piece.shown.getPosition());
+        g.reduceClipRegion (piece.shown);
+        paint (g);
+    }
+}
+
+void TimelineLanesImage::draw (juce::Graphics& g) const
+{
+    for (const auto& piece : piecesOf (area))
+        if (g.clipRegionIntersects (piece.shown))
+            visual::drawOpaqueImage (g, image, piece.shown.withPosition (piece.kept), piece.shown.getPosition());
+}
+
+std::optional<TimelineLanesImage::Move> TimelineLanesImage::plannedMove (const TimelineLanesKey& from,
+                                                                         const TimelineLanesKey& to,
+                                                                         juce::Rectangle<int> area, Movable movable)
+{
+    const auto sideways = to.viewStartFrame != from.viewStartFrame, upDown = to.scrollY != from.scrollY;
+    if (sideways == upDown || !to.sameSceneAs (from) || !to.sameSharedLanesAs (from))
+        return std::nullopt;
+
+    Move move;
+    if (sideways)
+    {
+        // The lanes in view are the same ones: only the columns between the margins move.
+        const auto dx =
+            wholePixels ((double) (from.viewStartFrame - to.viewStartFrame) / to.sampleRate * to.pixelsPerSecond);
+        const auto left = movable.columns.getStart(), right = movable.columns.getEnd();
+        if (!dx.has_value() || to.firstLane != from.firstLane || std::abs (*dx) >= right - left)
+            return std::nullopt;
+        move.moved = juce::Rectangle<int> (left, area.getY(), right - left, area.getHeight()).getIntersection (area);
+        move.delta = {*dx, 0};
+        const auto kept = move.moved.getIntersection (move.moved + move.delta);
+        move.exposed.add ({movable.fixedRight, area.getY(), kept.getX() - movable.fixedRight, area.getHeight()});
+        move.exposed.add ({kept.getRight(), area.getY(), area.getRight() - kept.getRight(), area.getHeight()});
+    }
+    else
+    {
+        // Up or down: whole rows move, the lanes leaving and entering view with them; the rows above top are
+        // painted.
+        const auto dy = wholePixels ((double) from.scrollY - (double) to.scrollY);
+        const auto top = juce::jlimit (area.getY(), area.getBottom(), movable.top);
+        if (!dy.has_value() || area.getBottom() - top - std::abs (*dy) <= 0)
+            return std::nullopt;
+        move.moved = area.withTop (top);
+        move.delta = {0, *dy};
+        move.exposed.add (area.withBottom (top + std::max (*dy, 0)));
+        if (*dy < 0)
+            move.exposed.add (area.withTop (area.getBottom() + *dy));
+    }
+    move.exposed.clipTo (area);
+    return move;
 }
 
 TimelineLanesImage::Update TimelineLanesImage::update (TimelineLanesKey key, juce::Rectangle<int> newArea,
@@ -70,9 +153,12 @@ TimelineLanesImage::Update TimelineLanesImage::update (TimelineLanesKey key, juc
     auto paintAll = [&]
     {
         if (image.isNull() || image.getWidth() != newArea.getWidth() || image.getHeight() != newArea.getHeight())
-            image = juce::Image (juce::Image::RGB, std::max (newArea.getWidth(), 1), std::max (newArea.getHeight(), 1),
+            // Opaque, in the windows' own format, so that drawing it copies its rows.
+            image = juce::Image (juce::Image::ARGB, std::max (newArea.getWidth(), 1), std::max (newArea.getHeight(), 1),
                                  false);
         area = newArea;
+        ringLeft = juce::jlimit (0, area.getWidth() - 1, movable.fixedRight - area.getX());
+        columnStart = rowStart = 0;
         paintInto (area, paint);
         shown = std::move (key);
         return Update::painted;
@@ -82,8 +168,7 @@ TimelineLanesImage::Update TimelineLanesImage::update (TimelineLanesKey key, juc
         return paintAll();
 
     const auto& old = *shown;
-    const auto sideways = key.viewStartFrame != old.viewStartFrame, upDown = key.scrollY != old.scrollY;
-    if (!sideways && !upDown)
+    if (key.viewStartFrame == old.viewStartFrame && key.scrollY == old.scrollY)
     {
         // The same lanes in the same place: those that show something else are painted again, row by row.
         if (key.firstLane != old.firstLane || key.tracks.size() != old.tracks.size() ||
@@ -103,40 +188,17 @@ TimelineLanesImage::Update TimelineLanesImage::update (TimelineLanesKey key, juc
             paintInto (part, paint);
         return Update::lanes;
     }
-    if (!key.sameSharedLanesAs (old))
-        return paintAll();
-    if (sideways && upDown)
-        return paintAll();
 
-    if (sideways)
-    {
-        // The lanes in view are the same ones: only the columns between the margins move.
-        const auto dx =
-            wholePixels ((double) (old.viewStartFrame - key.viewStartFrame) / key.sampleRate * key.pixelsPerSecond);
-        const auto left = movable.columns.getStart(), right = movable.columns.getEnd();
-        if (!dx.has_value() || key.firstLane != old.firstLane || std::abs (*dx) >= right - left)
-            return paintAll();
-        const auto kept = juce::Range<int> (left, right).getIntersectionWith ({left + *dx, right + *dx});
-        image.moveImageSection (kept.getStart() - area.getX(), 0, kept.getStart() - *dx - area.getX(), 0,
-                                kept.getLength(), area.getHeight());
-        shown = std::move (key);
-        paintInto ({movable.fixedRight, area.getY(), kept.getStart() - movable.fixedRight, area.getHeight()}, paint);
-        paintInto ({kept.getEnd(), area.getY(), area.getRight() - kept.getEnd(), area.getHeight()}, paint);
-        return Update::moved;
-    }
-
-    // Up or down: whole rows move, the lanes leaving and entering view with them; the rows above top are painted.
-    const auto dy = wholePixels ((double) old.scrollY - (double) key.scrollY);
-    const auto top = juce::jlimit (area.getY(), area.getBottom(), movable.top);
-    const auto rows = area.getBottom() - top - (dy.has_value() ? std::abs (*dy) : 0);
-    if (!dy.has_value() || rows <= 0)
+    // The rings turn with the move: every pixel kept shows, after it, what the pixel delta before it showed.
+    const auto move = plannedMove (old, key, area, movable);
+    if (!move.has_value() || movable.fixedRight - area.getX() != ringLeft)
         return paintAll();
-    const auto from = top - area.getY();
-    image.moveImageSection (0, from + std::max (*dy, 0), 0, from + std::max (-*dy, 0), area.getWidth(), rows);
+    const auto ringWidth = area.getWidth() - ringLeft;
+    columnStart = ((columnStart - move->delta.x) % ringWidth + ringWidth) % ringWidth;
+    rowStart = ((rowStart - move->delta.y) % area.getHeight() + area.getHeight()) % area.getHeight();
     shown = std::move (key);
-    paintInto (area.withBottom (top + std::max (*dy, 0)), paint);
-    if (*dy < 0)
-        paintInto (area.withTop (area.getBottom() + *dy), paint);
+    for (const auto& part : move->exposed)
+        paintInto (part, paint);
     return Update::moved;
 }
 } // namespace tonekiln::lab

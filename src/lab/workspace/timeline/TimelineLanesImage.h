@@ -3,8 +3,9 @@
 // The timeline's lanes as last painted, kept in an opaque image with what they showed: the view's position and
 // scale, the tracks in view with their media and selection, and the settings their ground depends on. While none
 // of it changed the image is drawn as it is; when only some lanes changed (an edit, a selection), only their rows
-// are painted; when only the position moved by whole pixels, its pixels are moved and only the strip that came into
-// view is painted. It holds one image of the lanes' size, nothing more.
+// are painted; when only the position moved by whole pixels, only the strip that came into view is painted. It
+// holds one image of the lanes' size, nothing more: its rows, and the columns right of the headers, are kept as
+// rings whose start moves with a scroll, so that no pixel is copied.
 
 #include "lab/engine/MixSnapshot.h"
 #include "lab/model/Project.h"
@@ -78,21 +79,45 @@ public:
         int top = 0;
     };
 
+    /** Pixels that move from what one key shows to what another does: those in moved (component pixels, where
+        they stood) move by delta, staying within it, and the parts exposed are to be painted afterwards. */
+    struct Move
+    {
+        juce::Rectangle<int> moved;
+        juce::Point<int> delta;
+        juce::RectangleList<int> exposed;
+    };
+
+    /** The move from one key to the other for the lanes' area when only the position moved, by whole pixels and
+        either sideways or up or down, and the lanes both have in view show the same; else none. */
+    static std::optional<Move> plannedMove (const TimelineLanesKey& from, const TimelineLanesKey& to,
+                                            juce::Rectangle<int> area, Movable movable);
+
     /** Brings the image in line with the key for the lanes' area (component pixels). */
     Update update (TimelineLanesKey key, juce::Rectangle<int> area, Movable movable, const Painter& paint);
 
-    /** The lanes' pixels, for the area last updated. */
-    const juce::Image& getImage() const noexcept { return image; }
-    juce::Rectangle<int> getArea() const noexcept { return area; }
+    /** Draws the lanes' pixels where they lie (component pixels), within the graphics' clip. */
+    void draw (juce::Graphics& g) const;
 
     /** Forgets the pixels: the next update paints everything (an appearance switch). */
     void clear();
 
 private:
+    /** A part of the area (component pixels) and where its pixels are kept in the image. */
+    struct Piece
+    {
+        juce::Rectangle<int> shown;
+        juce::Point<int> kept;
+    };
+    /** The pieces that a part of the area is kept in: cut where the headers end and where the rings wrap. */
+    std::vector<Piece> piecesOf (juce::Rectangle<int> part) const;
     void paintInto (juce::Rectangle<int> part, const Painter& paint);
 
     juce::Image image;
     juce::Rectangle<int> area;
     std::optional<TimelineLanesKey> shown;
+    int ringLeft = 0;    // the first image column of the columns' ring (those left of it never move sideways)
+    int columnStart = 0; // the ring's column that the area's first ring column shows
+    int rowStart = 0;    // the image row that the area's first row shows
 };
 } // namespace tonekiln::lab
