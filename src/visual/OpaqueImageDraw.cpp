@@ -74,10 +74,10 @@ void drawOpaqueImage (juce::Graphics& g, const juce::Image& image, juce::Rectang
     {
         const auto area = part.getIntersection (placed).getIntersection (state->image.getBounds());
         for (auto row = area.getY(); row < area.getBottom(); ++row)
-            copyRow (to.getPixelPointer (area.getX(), row), to.pixelFormat,
-                     from.getPixelPointer (area.getX() - placed.getX() + source.getX(),
-                                           row - placed.getY() + source.getY()),
-                     from.pixelFormat, area.getWidth());
+            copyRow (
+                to.getPixelPointer (area.getX(), row), to.pixelFormat,
+                from.getPixelPointer (area.getX() - placed.getX() + source.getX(), row - placed.getY() + source.getY()),
+                from.pixelFormat, area.getWidth());
     }
 }
 } // namespace tonekiln::visual

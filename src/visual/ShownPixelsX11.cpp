@@ -22,7 +22,8 @@ bool isCovered (const juce::Component& component, juce::Rectangle<int> area)
         for (auto i = parent->getIndexOfChildComponent (c) + 1; i < parent->getNumChildComponents(); ++i)
         {
             const auto* sibling = parent->getChildComponent (i);
-            if (sibling->isVisible() && (sibling->isTransformed() || sibling->getBoundsInParent().intersects (inParent)))
+            if (sibling->isVisible() &&
+                (sibling->isTransformed() || sibling->getBoundsInParent().intersects (inParent)))
                 return true;
         }
     }
@@ -100,9 +101,8 @@ public:
         while (XCheckTypedWindowEvent (display, window, GraphicsExpose, &event))
         {
             const auto& e = event.xgraphicsexpose;
-            peer->repaint (juce::Rectangle<int>::leftTopRightBottom (e.x / scale, e.y / scale,
-                                                                      (e.x + e.width + scale - 1) / scale,
-                                                                      (e.y + e.height + scale - 1) / scale));
+            peer->repaint (juce::Rectangle<int>::leftTopRightBottom (
+                e.x / scale, e.y / scale, (e.x + e.width + scale - 1) / scale, (e.y + e.height + scale - 1) / scale));
         }
         while (XCheckTypedWindowEvent (display, window, NoExpose, &event))
         {

@@ -36,8 +36,8 @@ juce::Image shownWindowPixels (juce::Component& component)
     }
 
     const auto scale = peer->getPlatformScaleFactor();
-    const auto area = (peer->getComponent().getLocalArea (&component, component.getLocalBounds()).toDouble() * scale)
-                          .toNearestInt();
+    const auto area =
+        (peer->getComponent().getLocalArea (&component, component.getLocalBounds()).toDouble() * scale).toNearestInt();
     juce::XWindowSystemUtilities::ScopedXLock lock;
     auto* shown = XGetImage (display, window, area.getX(), area.getY(), (unsigned) area.getWidth(),
                              (unsigned) area.getHeight(), AllPlanes, ZPixmap);

@@ -24,10 +24,8 @@ TEST (OpaqueImageDraw, CopiesWhatTheFrameworkWouldDraw)
         bool transformed; // a scaled context, which the copy leaves to the framework
     };
     const Case cases[] = {
-        {juce::Image::ARGB, juce::Image::ARGB, false},
-        {juce::Image::ARGB, juce::Image::RGB, false},
-        {juce::Image::RGB, juce::Image::ARGB, false},
-        {juce::Image::RGB, juce::Image::RGB, false},
+        {juce::Image::ARGB, juce::Image::ARGB, false}, {juce::Image::ARGB, juce::Image::RGB, false},
+        {juce::Image::RGB, juce::Image::ARGB, false},  {juce::Image::RGB, juce::Image::RGB, false},
         {juce::Image::ARGB, juce::Image::ARGB, true},
     };
     for (const auto& c : cases)
@@ -48,8 +46,8 @@ TEST (OpaqueImageDraw, CopiesWhatTheFrameworkWouldDraw)
             if (copying)
                 tonekiln::visual::drawOpaqueImage (g, image, part, {12, 3});
             else
-                g.drawImage (image, 12, 3, part.getWidth(), part.getHeight(), part.getX(), part.getY(),
-                             part.getWidth(), part.getHeight());
+                g.drawImage (image, 12, 3, part.getWidth(), part.getHeight(), part.getX(), part.getY(), part.getWidth(),
+                             part.getHeight());
             return target;
         };
         const auto copied = drawInto (true), drawn = drawInto (false);
