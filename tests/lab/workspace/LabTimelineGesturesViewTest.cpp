@@ -499,23 +499,19 @@ TEST_F (LabTimelineGestures, MenusHeaderButtonsAndTheLoopSwitch)
     open (project);
     const auto right = Keys (Keys::rightButtonModifier);
     const auto& t1 = tktest::fixedId (0x101);
-    const auto menuShows = [] (const char* item)
-    {
-        const auto shown = tktest::menuItemEnabled (item).has_value();
-        juce::PopupMenu::dismissAllActiveMenus();
-        tktest::flushMessages();
-        return shown;
-    };
+    // A gesture that opens a menu, repeated while the menu closes before it is read (it closes whenever the program
+    // is not in front on the display, as when the window that had the focus went).
+    const auto menuShows = [] (const std::function<void()>& open, const char* item)
+    { return !tktest::readMenu (open, {item})[0].endsWith (" [none]"); };
+    const auto gesture = [this] (std::vector<juce::Point<float>> points, Keys keys = {})
+    { return [this, points, keys] { tktest::dragThrough (timeline(), points, keys); }; };
 
     // Right-clicks: inside a crossfade's overlap the crossfade menu, on a clip its menu (selecting it first), on
     // empty lane space the timeline's menu.
-    tktest::dragThrough (timeline(), {{640, lane1}}, right);
-    EXPECT_TRUE (menuShows ("Remove crossfade (cut at its centre)"));
-    tktest::dragThrough (timeline(), {{500, lane0}}, right);
-    EXPECT_TRUE (menuShows ("Split at playhead"));
+    EXPECT_TRUE (menuShows (gesture ({{640, lane1}}, right), "Remove crossfade (cut at its centre)"));
+    EXPECT_TRUE (menuShows (gesture ({{500, lane0}}, right), "Split at playhead"));
     EXPECT_EQ (lab().getProject().uiState.selectedClipIds, ids ({1}));
-    tktest::dragThrough (timeline(), {{1200, lane0}}, right);
-    EXPECT_TRUE (menuShows ("Select all"));
+    EXPECT_TRUE (menuShows (gesture ({{1200, lane0}}, right), "Select all"));
 
     // The header: a click selects the track, the FX badge opens its Channel Settings, the chevron its track menu,
     // the grip drags its stem out (rendered first).
@@ -526,8 +522,7 @@ TEST_F (LabTimelineGestures, MenusHeaderButtonsAndTheLoopSwitch)
     EXPECT_TRUE (lab().getChannelSettings().isVisible());
     EXPECT_EQ (lab().getChannelSettings().getChannelId(), t1);
     lab().closeChannelSettings();
-    tktest::dragThrough (timeline(), {{299, 130}});
-    EXPECT_TRUE (menuShows ("Rename track..."));
+    EXPECT_TRUE (menuShows (gesture ({{299, 130}}), "Rename track..."));
     tktest::dragThrough (timeline(), {{25, 115}, {30, 117}, {45, 120}});
     EXPECT_TRUE (
         tktest::pumpUntil ([this] { return lab().getStatusText().startsWith ("The Track 257 stem is ready"); }))

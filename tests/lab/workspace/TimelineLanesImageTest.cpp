@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace tonekiln::lab;
 using tktest::clipBetween;
@@ -42,6 +43,7 @@ struct StripePainter
 {
     TimelineLanesKey key;
     juce::RectangleList<int> painted;
+    int fixedFrom = std::numeric_limits<int>::max(); // columns from here on show the same at every position
 
     void operator() (juce::Graphics& g)
     {
@@ -50,7 +52,7 @@ struct StripePainter
         for (auto x = area.getX(); x < area.getRight(); ++x)
             for (auto y = area.getY(); y < area.getBottom(); ++y)
             {
-                const auto world = x < 100 ? x : x - 100 + (int) key.viewStartFrame;
+                const auto world = x < 100 || x >= fixedFrom ? x : x - 100 + (int) key.viewStartFrame;
                 const auto row = y + (int) key.scrollY;
                 g.setColour (
                     juce::Colour ((juce::uint8) (world * 7), (juce::uint8) (row * 3), (juce::uint8) (world / 37)));
@@ -179,6 +181,51 @@ TEST (TimelineLanesImage, ScrollsMoveThePixelsAndPaintOnlyWhatCameIntoView)
     EXPECT_EQ (update (edited), TimelineLanesImage::Update::painted);
     image.clear();
     EXPECT_EQ (update (edited), TimelineLanesImage::Update::painted);
+}
+
+TEST (TimelineLanesImage, AMarginRightOfTheLanesStaysPutOnSidewaysScrolls)
+{
+    // Columns 285 and on never change sideways: a sideways step paints the left edge and the new strip up to them.
+    const juce::Rectangle<int> area (0, 20, 300, 100);
+    const TimelineLanesImage::Movable movable{90, {100, 280}, 20, 285};
+    TimelineLanesImage image;
+    StripePainter painter;
+    painter.fixedFrom = 285;
+    auto update = [&] (TimelineLanesKey key)
+    {
+        painter.key = key;
+        painter.painted.clear();
+        return image.update (key, area, movable, [&] (juce::Graphics& g) { painter (g); });
+    };
+    auto fresh = [&] (TimelineLanesKey key)
+    {
+        TimelineLanesImage other;
+        StripePainter p{key, {}, 285};
+        other.update (key, area, movable, [&] (juce::Graphics& g) { p (g); });
+        return pictureOf (other, area);
+    };
+
+    update (stripeKey (500, 0.0f));
+    struct Step
+    {
+        juce::int64 left;
+        float scroll;
+        bool sideways;
+    };
+    const Step steps[] = {{540, 0.0f, true},  {525, 0.0f, true},  {525, 10.0f, false},
+                          {560, 10.0f, true}, {600, 10.0f, true}, {660, 10.0f, true}};
+    for (const auto& step : steps)
+    {
+        const auto key = stripeKey (step.left, step.scroll);
+        EXPECT_EQ (update (key), TimelineLanesImage::Update::moved) << step.left << " " << step.scroll;
+        if (step.sideways)
+        {
+            EXPECT_LE (painter.painted.getBounds().getRight(), 285) << step.left;
+        }
+        juce::String where;
+        EXPECT_TRUE (samePixels (pictureOf (image, area), fresh (key), where))
+            << step.left << " " << step.scroll << where;
+    }
 }
 
 namespace

@@ -207,11 +207,13 @@ juce::Rectangle<int> LabTimeline::lanesArea() const
 TimelineLanesImage::Movable LabTimeline::lanesMovable() const
 {
     // On a scroll the headers stay, the clip area's columns (but for the edges, where clips and their waveform
-    // columns are cut) and the rows below the ruler move.
+    // columns are cut) and the rows below the ruler move; right of the clip area (where no clip, grid line or wash
+    // reaches) nothing changes sideways.
     const auto left = view.clipAreaLeft(), right = view.clipAreaRight();
     return {juce::roundToInt (left - 10.0f) - 1,
             {(int) std::ceil (left) + 2, (int) std::floor (right) - 2},
-            (int) std::ceil (view.rulerBottom())};
+            (int) std::ceil (view.rulerBottom()),
+            (int) std::ceil (right) + 2};
 }
 
 TimelineLanesKey LabTimeline::lanesKey() const

@@ -16,6 +16,12 @@ std::optional<int> wholePixels (double value)
         return std::nullopt;
     return (int) nearest;
 }
+
+/** The first image column right of the columns' ring: where the margin that never moves begins, or the width. */
+int ringRightOf (const TimelineLanesImage::Movable& movable, juce::Rectangle<int> area)
+{
+    return (int) std::min ((juce::int64) movable.fixedLeft - area.getX(), (juce::int64) area.getWidth());
+}
 } // namespace
 
 bool TimelineLanesKey::sameSceneAs (const TimelineLanesKey& o) const
@@ -64,17 +70,22 @@ std::vector<TimelineLanesImage::Piece> TimelineLanesImage::piecesOf (juce::Recta
     if (part.isEmpty())
         return pieces;
 
-    // Columns: the headers as they are, then the ring, cut where it wraps.
+    // Columns: the headers as they are, the ring, cut where it wraps, and the margin right of it as it is.
     std::vector<std::pair<juce::Range<int>, int>> columns; // shown columns and the image column of the first
-    const auto ringStart = area.getX() + ringLeft, ringWidth = area.getWidth() - ringLeft;
+    const auto ringStart = area.getX() + ringLeft, ringEnd = area.getX() + ringRight, ringWidth = ringRight - ringLeft;
     if (part.getX() < ringStart)
         columns.push_back ({{part.getX(), std::min (part.getRight(), ringStart)}, part.getX() - area.getX()});
-    for (auto x = std::max (part.getX(), ringStart); x < part.getRight();)
+    for (auto x = std::max (part.getX(), ringStart); x < std::min (part.getRight(), ringEnd);)
     {
         const auto inRing = (x - ringStart + columnStart) % ringWidth;
-        const auto end = std::min (part.getRight(), x + ringWidth - inRing);
+        const auto end = std::min (std::min (part.getRight(), ringEnd), x + ringWidth - inRing);
         columns.push_back ({{x, end}, ringLeft + inRing});
         x = end;
+    }
+    if (part.getRight() > ringEnd)
+    {
+        const auto x = std::max (part.getX(), ringEnd);
+        columns.push_back ({{x, part.getRight()}, x - area.getX()});
     }
     // Rows: one ring, cut where it wraps.
     for (auto y = part.getY(); y < part.getBottom();)
@@ -121,13 +132,15 @@ std::optional<TimelineLanesImage::Move> TimelineLanesImage::plannedMove (const T
         const auto dx =
             wholePixels ((double) (from.viewStartFrame - to.viewStartFrame) / to.sampleRate * to.pixelsPerSecond);
         const auto left = movable.columns.getStart(), right = movable.columns.getEnd();
-        if (!dx.has_value() || to.firstLane != from.firstLane || std::abs (*dx) >= right - left)
+        if (!dx.has_value() || to.firstLane != from.firstLane || std::abs (*dx) >= right - left ||
+            right > movable.fixedLeft)
             return std::nullopt;
         move.moved = juce::Rectangle<int> (left, area.getY(), right - left, area.getHeight()).getIntersection (area);
         move.delta = {*dx, 0};
         const auto kept = move.moved.getIntersection (move.moved + move.delta);
         move.exposed.add ({movable.fixedRight, area.getY(), kept.getX() - movable.fixedRight, area.getHeight()});
-        move.exposed.add ({kept.getRight(), area.getY(), area.getRight() - kept.getRight(), area.getHeight()});
+        move.exposed.add ({kept.getRight(), area.getY(),
+                           std::min (area.getRight(), movable.fixedLeft) - kept.getRight(), area.getHeight()});
     }
     else
     {
@@ -158,6 +171,7 @@ TimelineLanesImage::Update TimelineLanesImage::update (TimelineLanesKey key, juc
                                  false);
         area = newArea;
         ringLeft = juce::jlimit (0, area.getWidth() - 1, movable.fixedRight - area.getX());
+        ringRight = juce::jlimit (ringLeft + 1, area.getWidth(), ringRightOf (movable, area));
         columnStart = rowStart = 0;
         paintInto (area, paint);
         shown = std::move (key);
@@ -191,9 +205,10 @@ TimelineLanesImage::Update TimelineLanesImage::update (TimelineLanesKey key, juc
 
     // The rings turn with the move: every pixel kept shows, after it, what the pixel delta before it showed.
     const auto move = plannedMove (old, key, area, movable);
-    if (!move.has_value() || movable.fixedRight - area.getX() != ringLeft)
+    if (!move.has_value() || movable.fixedRight - area.getX() != ringLeft ||
+        juce::jlimit (ringLeft + 1, area.getWidth(), ringRightOf (movable, area)) != ringRight)
         return paintAll();
-    const auto ringWidth = area.getWidth() - ringLeft;
+    const auto ringWidth = ringRight - ringLeft;
     columnStart = ((columnStart - move->delta.x) % ringWidth + ringWidth) % ringWidth;
     rowStart = ((rowStart - move->delta.y) % area.getHeight() + area.getHeight()) % area.getHeight();
     shown = std::move (key);

@@ -13,6 +13,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -70,13 +71,15 @@ public:
     };
 
     /** Where the lanes' pixels move with the view, in component pixels: when the view moves sideways, the columns
-        left of fixedRight stay as they are (the headers), those in columns move, and the rest (the edges of the
-        clip area, what came into view) is painted again; when it moves up or down, the rows from top move. */
+        left of fixedRight (the headers) and those from fixedLeft on (a margin right of the lanes) stay as they are,
+        those in columns move, and the rest (the edges of the clip area, what came into view) is painted again; when
+        it moves up or down, the rows from top move. */
     struct Movable
     {
         int fixedRight = 0;
         juce::Range<int> columns;
         int top = 0;
+        int fixedLeft = std::numeric_limits<int>::max();
     };
 
     /** Pixels that move from what one key shows to what another does: those in moved (component pixels, where
@@ -116,8 +119,8 @@ private:
     juce::Image image;
     juce::Rectangle<int> area;
     std::optional<TimelineLanesKey> shown;
-    int ringLeft = 0;    // the first image column of the columns' ring (those left of it never move sideways)
-    int columnStart = 0; // the ring's column that the area's first ring column shows
-    int rowStart = 0;    // the image row that the area's first row shows
+    int ringLeft = 0, ringRight = 0; // the image columns of the columns' ring (those outside never move sideways)
+    int columnStart = 0;             // the ring's column that the area's first ring column shows
+    int rowStart = 0;                // the image row that the area's first row shows
 };
 } // namespace tonekiln::lab
