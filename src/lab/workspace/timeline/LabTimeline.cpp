@@ -181,7 +181,7 @@ void LabTimeline::scrollByWheel (float x, float deltaX, float deltaY, bool ctrl,
     // A scroll (not a zoom) with no gesture's preview on screen may move the pixels shown instead of painting them.
     std::optional<TimelineLanesKey> before;
     if (!ctrl && drag.kind == hitNone && !dropGhost.active && shownPixels != nullptr && shownPixels->prepare (*this))
-        before = lanesKey();
+        before = lanesPlaceKey();
 
     const auto outcome = view.applyWheel (x, deltaX, deltaY, ctrl, shift);
     if (outcome == WheelOutcome::viewChanged && onZoomChanged)
@@ -198,7 +198,7 @@ void LabTimeline::scrollByWheel (float x, float deltaX, float deltaY, bool ctrl,
 bool LabTimeline::moveShownLanes (const TimelineLanesKey& before)
 {
     const auto area = lanesArea();
-    const auto move = TimelineLanesImage::plannedMove (before, lanesKey(), area, lanesMovable());
+    const auto move = TimelineLanesImage::plannedMove (before, lanesPlaceKey(), area, lanesMovable());
     if (!move.has_value() || !shownPixels->move (*this, move->moved, move->delta))
         return false;
 

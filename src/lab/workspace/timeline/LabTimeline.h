@@ -174,9 +174,12 @@ private:
     /** Where the lanes are drawn (below the ruler), in component pixels, and what they show there. */
     juce::Rectangle<int> lanesArea() const;
     TimelineLanesKey lanesKey() const;
+    /** The key's place and scale alone, the lanes' content left out: enough to plan a scroll's move when nothing but
+        the view can have changed. */
+    TimelineLanesKey lanesPlaceKey() const;
     TimelineLanesImage::Movable lanesMovable() const;
-    /** After a scroll from what the key showed: moves the shown lanes' pixels and repaints what came into view and
-        what does not move with them; false when the pixels could not move. */
+    /** After a scroll, nothing else having changed, from the place the key gives: moves the shown lanes' pixels and
+        repaints what came into view and what does not move with them; false when the pixels could not move. */
     bool moveShownLanes (const TimelineLanesKey& before);
     void paintTitleRow (juce::Graphics&) const;
     void paintRulerModes (juce::Graphics&) const;

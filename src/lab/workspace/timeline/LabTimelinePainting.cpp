@@ -216,7 +216,7 @@ TimelineLanesImage::Movable LabTimeline::lanesMovable() const
             (int) std::ceil (right) + 2};
 }
 
-TimelineLanesKey LabTimeline::lanesKey() const
+TimelineLanesKey LabTimeline::lanesPlaceKey() const
 {
     TimelineLanesKey key;
     key.width = view.width;
@@ -226,11 +226,18 @@ TimelineLanesKey LabTimeline::lanesKey() const
     key.pixelsPerSecond = view.pixelsPerSecond;
     key.viewStartFrame = view.viewStartFrame;
     key.scrollY = view.scrollY;
+    key.firstLane = std::max (0, view.laneAt (view.rulerBottom() - 2.0f));
+    key.trackCount = view.trackCount();
+    key.sampleRate = view.sampleRate();
+    return key;
+}
 
+TimelineLanesKey LabTimeline::lanesKey() const
+{
+    auto key = lanesPlaceKey();
     const auto& p = project();
-    const auto first = std::max (0, view.laneAt (view.rulerBottom() - 2.0f));
+    const auto first = key.firstLane;
     const auto last = std::min (view.trackCount() - 1, view.laneAt (view.height));
-    key.firstLane = first;
     for (auto lane = first; lane <= last; ++lane)
     {
         key.tracks.push_back (p.tracks[(size_t) lane]);
@@ -241,8 +248,6 @@ TimelineLanesKey LabTimeline::lanesKey() const
     key.mediaStatus = mediaStatus;
     key.selectedClipIds = p.uiState.selectedClipIds;
     key.selectedTrackId = selectedTrackId;
-    key.trackCount = view.trackCount();
-    key.sampleRate = view.sampleRate();
     key.numerator = p.numerator;
     key.denominator = p.denominator;
     key.tempoBpm = p.tempoBpm;
