@@ -26,6 +26,13 @@ bool isLoadedMetadata (const char* type)
     return false;
 }
 
+/** Chunks whose bytes the reader takes whole as UTF-8 text (and parses as XML, but for "Trkn"): text that is not
+    UTF-8 makes its parser read past the text's end. */
+bool isText (const char* type)
+{
+    return isType (type, "axml") || isType (type, "iXML") || isType (type, "Trkn");
+}
+
 /** Chunks the reader knows; an unknown chunk of length 0 ends its parse. */
 bool isKnown (const char* type)
 {
@@ -133,6 +140,8 @@ public:
             }
             if (isType (type, "fmt ") && !formatIsSafe (body))
                 return false;
+            if (isText (type) && !textIsUtf8 (body, chunkLength))
+                return false;
             // Inside the file, but its pad byte may lie one past the end.
             const auto chunkEnd = body + padded;
             if (isType (type, "LIST") && !listIsSafe (body, body + chunkLength, chunkEnd))
@@ -182,6 +191,16 @@ private:
     {
         const auto format = readUint16 (body);
         return !(format == 0xfffe && readUint16 (body + 2) > maximumNamedChannels) && !isOggVorbisFormat (format);
+    }
+
+    /** Whether the chunk's text, up to its first zero byte, is UTF-8 (it is inside the file and at most the
+        metadata limit long). */
+    bool textIsUtf8 (juce::uint64 body, juce::uint64 bytes)
+    {
+        juce::MemoryBlock text ((size_t) bytes + 1, true);
+        if (read (body, text.getData(), (int) bytes) != (int) bytes)
+            return false;
+        return juce::CharPointer_UTF8::isValidString (static_cast<const char*> (text.getData()), (int) bytes);
     }
 
     /** A "LIST" chunk of [body, listEnd), inside the file; the reader walks it up to chunkEnd (the

@@ -190,6 +190,12 @@ TEST (WavFileReader, ChunkScanRefusesWhatTheFrameworkMisreads)
         {"extensible format of 200 channels", riff ({{"fmt ", fmtBody (0xfffe, 200) + std::string (24, '\0')}, data()}),
          false},
         {"Ogg Vorbis inside", riff ({fmt (0x674f), data()}), false},
+        {"iXML in UTF-8", riff (withMetadata ({"iXML", "<BWFXML><NOTE>caf\xc3\xa9</NOTE></BWFXML>"})), true},
+        {"iXML ending inside a character", riff (withMetadata ({"iXML", "<BWFXML><PROJECT>seed</PROJECT>\xe3"})),
+         false},
+        {"axml with a stray continuation byte", riff (withMetadata ({"axml", "<ebuCoreMain>\xa0</ebuCoreMain>"})),
+         false},
+        {"loop information not in UTF-8", riff (withMetadata ({"Trkn", "<LOOPINFO bpm=\"120\"\xff/>"})), false},
         {"labels list without its pad byte",
          withoutPad (riff ({fmt(), data(), {"LIST", "adtl" + entry ("labl", labelId + "hit") + "x"}})), false},
     };
