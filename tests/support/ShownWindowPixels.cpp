@@ -44,7 +44,8 @@ juce::Image shownWindowPixels (juce::Component& component)
     if (shown == nullptr)
         return {};
     juce::Image image (juce::Image::ARGB, area.getWidth(), area.getHeight(), false);
-    auto channel = [] (unsigned long pixel, unsigned long mask)
+    // Each channel's place in a pixel, from its mask.
+    auto shiftOf = [] (unsigned long mask)
     {
         auto shift = 0;
         while (mask != 0 && (mask & 1) == 0)
@@ -52,15 +53,16 @@ juce::Image shownWindowPixels (juce::Component& component)
             mask >>= 1;
             ++shift;
         }
-        return (juce::uint8) ((pixel >> shift) & 0xff);
+        return shift;
     };
+    const auto red = shiftOf (shown->red_mask), green = shiftOf (shown->green_mask), blue = shiftOf (shown->blue_mask);
     for (int y = 0; y < area.getHeight(); ++y)
         for (int x = 0; x < area.getWidth(); ++x)
         {
             const auto pixel = XGetPixel (shown, x, y);
             image.setPixelAt (x, y,
-                              juce::Colour (channel (pixel, shown->red_mask), channel (pixel, shown->green_mask),
-                                            channel (pixel, shown->blue_mask)));
+                              juce::Colour ((juce::uint8) (pixel >> red), (juce::uint8) (pixel >> green),
+                                            (juce::uint8) (pixel >> blue)));
         }
     XDestroyImage (shown);
     return image;

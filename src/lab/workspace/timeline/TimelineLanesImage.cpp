@@ -3,6 +3,8 @@
 #include "visual/OpaqueImageDraw.h"
 
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 namespace tonekiln::lab
 {
@@ -17,10 +19,13 @@ std::optional<int> wholePixels (double value)
     return (int) nearest;
 }
 
-/** The first image column right of the columns' ring: where the margin that never moves begins, or the width. */
-int ringRightOf (const TimelineLanesImage::Movable& movable, juce::Rectangle<int> area)
+/** The image columns [first, end) of the columns' ring for the movable parts of the area: from the headers' end
+    to the margin that never moves (or the area's end), never empty. */
+std::pair<int, int> ringColumnsOf (const TimelineLanesImage::Movable& movable, juce::Rectangle<int> area)
 {
-    return (int) std::min ((juce::int64) movable.fixedLeft - area.getX(), (juce::int64) area.getWidth());
+    const auto first = juce::jlimit (0, area.getWidth() - 1, movable.fixedRight - area.getX());
+    const auto margin = std::min ((juce::int64) movable.fixedLeft - area.getX(), (juce::int64) area.getWidth());
+    return {first, juce::jlimit (first + 1, area.getWidth(), (int) margin)};
 }
 } // namespace
 
@@ -170,8 +175,7 @@ TimelineLanesImage::Update TimelineLanesImage::update (TimelineLanesKey key, juc
             image = juce::Image (juce::Image::ARGB, std::max (newArea.getWidth(), 1), std::max (newArea.getHeight(), 1),
                                  false);
         area = newArea;
-        ringLeft = juce::jlimit (0, area.getWidth() - 1, movable.fixedRight - area.getX());
-        ringRight = juce::jlimit (ringLeft + 1, area.getWidth(), ringRightOf (movable, area));
+        std::tie (ringLeft, ringRight) = ringColumnsOf (movable, area);
         columnStart = rowStart = 0;
         paintInto (area, paint);
         shown = std::move (key);
@@ -205,8 +209,7 @@ TimelineLanesImage::Update TimelineLanesImage::update (TimelineLanesKey key, juc
 
     // The rings turn with the move: every pixel kept shows, after it, what the pixel delta before it showed.
     const auto move = plannedMove (old, key, area, movable);
-    if (!move.has_value() || movable.fixedRight - area.getX() != ringLeft ||
-        juce::jlimit (ringLeft + 1, area.getWidth(), ringRightOf (movable, area)) != ringRight)
+    if (!move.has_value() || ringColumnsOf (movable, area) != std::pair (ringLeft, ringRight))
         return paintAll();
     const auto ringWidth = ringRight - ringLeft;
     columnStart = ((columnStart - move->delta.x) % ringWidth + ringWidth) % ringWidth;
